@@ -1,0 +1,27 @@
+// Makes the sample game data: TOLMAR.GRP in the folder given as argument.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "grp_writer.h"
+#include "text_members.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tolmar_sampledata OUTPUT_FOLDER\n");
+    return 2;
+  }
+  std::string folder = argv[1];
+  try {
+    sampledata::GroupWriter grp;
+    sampledata::add_text_members(grp);
+    if (!grp.write(folder + "/TOLMAR.GRP")) {
+      std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tolmar_sampledata: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
