@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include "runtime/rt.h"
+
 namespace tolmar {
 
 uint8_t key_down[SCANCODE_COUNT] = {};
@@ -146,6 +148,23 @@ void push_text_char(uint32_t code_point) {
   InputState& state = input_state();
   if (TEXT_CAPTURE) TEXT_CAPTURE->push_back({TextEventKind::Character, 0, code_point});
   if (code_point >= 32 && code_point <= 126) state.key_chars.push_back(static_cast<uint8_t>(code_point));
+}
+
+void push_text_utf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    size_t length = utf8_sequence_length(bytes, text.size(), i);
+    if (length == 0) {
+      push_text_char(0xFFFD);
+      ++i;
+      continue;
+    }
+    static constexpr unsigned char LEAD_MASK[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    uint32_t code_point = bytes[i] & LEAD_MASK[length];
+    for (size_t k = 1; k < length; ++k) code_point = (code_point << 6) | (bytes[i + k] & 0x3F);
+    push_text_char(code_point);
+    i += length;
+  }
 }
 
 void add_wheel_delta(float steps) {

@@ -6,22 +6,14 @@
 #include <limits>
 #include <vector>
 
+#include "input_reset.h"
+
 namespace tolmar {
 namespace {
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    input_state() = InputState{};
-    for (uint8_t& down : key_down) down = 0;
-    last_scancode = 0;
-    ctrl_held = 0;
-    function_bits[0] = function_bits[1] = 0;
-    previous_function_bits[0] = previous_function_bits[1] = 0;
-    pad_function_bits = 0;
-    TEXT_CAPTURE.reset();
-    set_platform_service_hook(nullptr);
-  }
+  void SetUp() override { reset_input_for_test(); }
   void TearDown() override { set_platform_service_hook(nullptr); }
 
   static uint64_t bits() { return function_bits[0] | (uint64_t{function_bits[1]} << 32); }
@@ -90,6 +82,19 @@ TEST_F(InputTest, HeldBackspaceRepeatsItsCharacterAndKeepsTheKeyDown) {
 TEST_F(InputTest, TypedCharactersReachTheQueueOnlyWhenPrintableAscii) {
   for (uint32_t ch : {32u, 97u, 126u, 31u, 127u, 233u, 0x1F600u}) push_text_char(ch);
   EXPECT_EQ(chars(), (std::vector<uint8_t>{' ', 'a', '~'}));
+}
+
+TEST_F(InputTest, TypedTextIsDecodedCharacterByCharacter) {
+  set_text_capture(true);
+  push_text_utf8("a\xC3\xA9\xFF\xF0\x9F\x98\x80\xE2\x82" "b");
+  std::vector<uint32_t> code_points;
+  for (const TextEvent& e : *TEXT_CAPTURE) {
+    EXPECT_EQ(e.kind, TextEventKind::Character);
+    code_points.push_back(e.code_point);
+  }
+  // Each byte of an invalid or cut-short sequence is one replacement character.
+  EXPECT_EQ(code_points, (std::vector<uint32_t>{'a', 0xE9, 0xFFFD, 0x1F600, 0xFFFD, 0xFFFD, 'b'}));
+  EXPECT_EQ(chars(), (std::vector<uint8_t>{'a', 'b'}));
 }
 
 TEST_F(InputTest, TextCaptureRecordsKeysAndCharactersInOrder) {
