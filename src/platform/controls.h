@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "runtime/config.h"
 
 namespace tolmar {
 
@@ -48,5 +51,37 @@ const char* key_name_for_scancode(uint8_t scan);
 // The text shown for a label: "PgDn" gives "PAGE DOWN", "Kpad7" "PAD 7", the
 // empty label "-".
 std::string key_display_name(std::string_view label);
+
+// One line of the controls help: what it does, and the control that does it.
+struct HelpLine {
+  std::string action;
+  std::string control;
+  bool operator==(const HelpLine&) const = default;
+};
+
+// A row of the gamepad's button table as the help needs it.
+struct PadHelpRow {
+  std::string label;             // the text shown for the button
+  std::string key;               // its [Controls] key
+  std::string default_function;  // used when the key is missing
+};
+
+// What the help shows of the gamepads, present while a pad is connected.
+struct PadHelp {
+  std::vector<PadHelpRow> rows;
+  bool any_without_sticks = false;
+};
+
+// The gamepad module installs its source of PadHelp; without one no pad
+// counts as connected and the help has no pad lines.
+using PadHelpSource = std::optional<PadHelp> (*)();
+void set_pad_help_source(PadHelpSource source);
+
+// The lines of the F1 sheet from "TOLMAR.CFG" as it is on disk (the default
+// text when it cannot be read) and the connected pads: mouse buttons, bound
+// keys, pad buttons, then the sheet's own keys.
+std::vector<HelpLine> build_controls_help();
+std::vector<HelpLine> build_controls_help_from(const ConfigText& config,
+                                               const std::optional<PadHelp>& pads);
 
 }  // namespace tolmar
