@@ -20,6 +20,10 @@ namespace {
 
 PlatformServiceHook platform_service_hook = nullptr;
 
+void run_platform_service(uint8_t force) {
+  if (platform_service_hook) platform_service_hook(force);
+}
+
 std::optional<InputState>& input_state_slot() {
   static std::optional<InputState> state;
   return state;
@@ -126,10 +130,6 @@ InputState& input_state() {
 }
 
 void set_platform_service_hook(PlatformServiceHook hook) { platform_service_hook = hook; }
-
-void run_platform_service(uint8_t force) {
-  if (platform_service_hook) platform_service_hook(force);
-}
 
 void handle_key_event(uint8_t scan, bool pressed, bool repeat) {
   if (scan >= SCANCODE_COUNT) return;

@@ -80,13 +80,12 @@ struct InputState {
 // The one input state, set up with the defaults above on first use.
 InputState& input_state();
 
-// The window layer's event service (its `service_platform_events`), which the
-// key-character reads and the input sample run first. The window layer
-// installs it when it creates its platform state; until then nothing is
-// serviced, as when that state is absent.
+// The window layer's event service, `service_platform_events`(force), which
+// the key-character reads and the input sample run (not forced) before they
+// look. The window layer installs it when it creates its platform state;
+// until then nothing is serviced, as when that state is absent.
 using PlatformServiceHook = void (*)(uint8_t force);
 void set_platform_service_hook(PlatformServiceHook hook);
-void run_platform_service(uint8_t force);
 
 // --- Fed by the window layer, the gamepad poll and the test hooks ---
 
