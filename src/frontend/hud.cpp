@@ -16,7 +16,7 @@ constexpr std::string_view KEY_SHEET_HEADER = "CONTROLS  -  CHANGE THEM IN SETUP
 constexpr std::string_view KEY_SHEET_CREDIT = "BRAX ZOLTA 3D  -  THE TOLMAR PROGRAM  -  OWN CODE AND OWN ARTWORK";
 constexpr std::string_view GAME_TITLE = "BRAX ZOLTA 3D";
 constexpr std::string_view TITLE_SUBTITLE = "A SECTOR AND PORTAL ADVENTURE IN EIGHT BITS";
-constexpr std::string_view TITLE_CREDIT_1 = "PROGRAM, PICTURES AND SOUND: THE TOLMAR";
+constexpr std::string_view TITLE_CREDIT_1 = "CODE, PICTURES, SOUNDS: THE TOLMAR TEAM";
 constexpr std::string_view TITLE_CREDIT_2 = "PLAY ALONE, OR WITH UP TO SEVEN FRIENDS, ACROSS THE INTERNET.";
 constexpr std::string_view CORNER_LINE_1 = "BRAX ZOLTA 3D  - THE TOLMAR PROGRAM";
 constexpr std::string_view CORNER_LINE_2 = "MADE ANEW:  EVERY LINE, EVERY PICTURE.";
@@ -118,7 +118,8 @@ void draw_key_sheet(const PictureView& picture, const PictureArea& area) {
     draw_text_8x8(picture, x, y, hud_font_text(lines[k].label, 16), HUD_DIM_GREY, s);
     draw_text_8x8(picture, x + 136 * s, y, hud_font_text(lines[k].keys, 19), HUD_TEXT_WHITE, s);
   }
-  draw_text_8x8(picture, centred_in(left, w, 520 * s), top + 4 * s + (e + 3) * 11 * s, KEY_SHEET_CREDIT, HUD_DIM_GREY, s);
+  draw_text_8x8(picture, centred_in(left, w, 520 * s), top + 4 * s + (e + 3) * 11 * s, KEY_SHEET_CREDIT, HUD_DIM_GREY,
+                s);
 }
 
 void set_prompt_lines(std::vector<PromptLine> lines) {
@@ -189,8 +190,10 @@ void draw_title_card(const PictureView& picture, const PictureArea& area) {
     std::lock_guard lock(TITLE_CARD_MODE.lock);
     mode = TITLE_CARD_MODE.value;
   }
-  if (mode == static_cast<uint8_t>(TitleCardMode::Full)) draw_full_title_card(picture, area);
-  else if (mode == static_cast<uint8_t>(TitleCardMode::Corner)) draw_corner_credit(picture, area);
+  if (mode == static_cast<uint8_t>(TitleCardMode::Full))
+    draw_full_title_card(picture, area);
+  else if (mode == static_cast<uint8_t>(TitleCardMode::Corner))
+    draw_corner_credit(picture, area);
 }
 
 }  // namespace tolmar

@@ -30,12 +30,14 @@ size_t advance_of(const OverlayFont& font, uint32_t ch) {
 
 size_t text_width(const OverlayFont& font, std::string_view text) {
   size_t w = 0;
-  for (size_t pos = 0; pos < text.size(); pos += utf8_char_length(text, pos)) w += advance_of(font, utf8_char_at(text, pos));
+  for (size_t pos = 0; pos < text.size(); pos += utf8_char_length(text, pos))
+    w += advance_of(font, utf8_char_at(text, pos));
   return w;
 }
 
 void set_cell(std::vector<OverlayCell>& cells, int64_t x, int64_t y, OverlayCell cell) {
-  if (x < 0 || y < 0 || x >= static_cast<int64_t>(OVERLAY_GRID_WIDTH) || y >= static_cast<int64_t>(OVERLAY_GRID_HEIGHT))
+  if (x < 0 || y < 0 || x >= static_cast<int64_t>(OVERLAY_GRID_WIDTH) ||
+      y >= static_cast<int64_t>(OVERLAY_GRID_HEIGHT))
     return;
   cells[static_cast<size_t>(y) * OVERLAY_GRID_WIDTH + static_cast<size_t>(x)] = cell;
 }

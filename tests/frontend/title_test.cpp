@@ -29,7 +29,9 @@ TEST(TitleLogo, CompositesPremultipliedOverTheTarget) {
         const uint8_t* s = &logo[((y - 5) * 600 + (x - 10)) * 4];
         uint32_t a = s[3];
         if (a > 0) {
-          auto ch = [&](uint32_t d, uint32_t c) { return std::min<uint32_t>(255, d * (255 - a) / 255 + c * a / 255); };
+          auto ch = [&](uint32_t d, uint32_t c) {
+            return std::min<uint32_t>(255, d * (255 - a) / 255 + c * a / 255);
+          };
           expected = ch(0x80, s[0]) << 16 | ch(0x60, s[1]) << 8 | ch(0x40, s[2]);
         }
       }

@@ -1,0 +1,175 @@
+// The real program with its window: screenshots on the dummy driver, and a
+// fullscreen window on a virtual X display with a window manager.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "process.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testsupport::run_command;
+
+namespace {
+
+const std::string LSAN = std::string("suppressions=") + TOLMAR_SOURCE_DIR + "/tests/e2e/lsan.supp";
+
+// A data folder holding the sample archive and, when given, a configuration.
+std::string make_data_folder(const testsupport::TempDir& dir, const std::string& config) {
+  std::string data = dir.file("data");
+  fs::create_directories(data);
+  fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
+  if (!config.empty()) testsupport::write_text(data + "/TOLMAR.CFG", config);
+  return data;
+}
+
+std::vector<std::string> files_in(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!fs::exists(folder)) return names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every colour of a picture, as 0xRRGGBB, read by ImageMagick.
+std::set<uint32_t> unique_colours(const std::string& picture) {
+  std::string out;
+  run_command("convert '" + picture + "' -depth 8 -unique-colors txt:- | grep -o '#[0-9A-F]\\{6\\}'", &out);
+  std::set<uint32_t> colours;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) colours.insert(std::stoul(line.substr(1), nullptr, 16));
+  return colours;
+}
+
+std::vector<uint32_t> pixels_at(const std::string& picture, const std::vector<std::pair<int, int>>& points) {
+  std::string format;
+  for (auto [x, y] : points) format += "%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}] ";
+  std::string out;
+  run_command("convert '" + picture + "' -format '" + format + "' info:", &out);
+  std::vector<uint32_t> values;
+  std::istringstream words(out);
+  for (std::string w; words >> w;) values.push_back(std::stoul(w.substr(0, 6), nullptr, 16));
+  return values;
+}
+
+}  // namespace
+
+TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
+  testsupport::TempDir dir;
+  std::string data = make_data_folder(dir, "");
+  std::string shots = dir.file("shots");
+  fs::create_directories(shots);
+  e2e::Process program({TOLMAR_PROGRAM, data},
+                       {{"SDL_VIDEODRIVER", "dummy"},
+                        {"SDL_AUDIODRIVER", "dummy"},
+                        {"TOLMAR_SHOTS", shots},
+                        {"TOLMAR_SHOT_SIZE", "640x480"},
+                        {"TOLMAR_SHOT_MS", "200"},
+                        {"LSAN_OPTIONS", LSAN}},
+                       dir.file("log.txt"));
+  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
+  // A quit request (SDL turns the signal into one) ends the program cleanly.
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(dir.file("log.txt"));
+
+  // Each shot is a 640 x 480 bitmap whose colours are 6-bit palette values
+  // converted as (c x 255 + 31) / 63.
+  std::set<uint32_t> converted;
+  for (uint32_t c = 0; c < 64; ++c) converted.insert((c * 255 + 31) / 63);
+  for (const std::string& shot : files_in(shots)) {
+    EXPECT_EQ(fs::path(shot).filename().string().size(), std::string("shot_0000000.bmp").size()) << shot;
+    EXPECT_EQ(fs::file_size(shot), 921654u) << shot;
+    std::string size;
+    run_command("identify -format '%w %h' '" + shot + "'", &size);
+    EXPECT_EQ(size, "640 480") << shot;
+  }
+  std::set<uint32_t> colours = unique_colours(files_in(shots).back());
+  EXPECT_GT(colours.size(), 16u) << "a picture, not a blank";
+  for (uint32_t c : colours)
+    for (int shift : {16, 8, 0}) EXPECT_TRUE(converted.count(c >> shift & 255)) << std::hex << c;
+}
+
+namespace {
+
+// Xvfb on a display it picks itself, which it reports through a pipe.
+std::optional<std::string> start_xvfb(std::optional<e2e::Process>& xvfb) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  xvfb.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
+                                        "-nolisten", "tcp"},
+               e2e::Env{}, "/dev/null", fds[1]);
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  char c;
+  while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return std::nullopt;
+  return ":" + number;
+}
+
+}  // namespace
+
+TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
+  testsupport::TempDir dir;
+  std::optional<e2e::Process> xvfb;
+  auto display = start_xvfb(xvfb);
+  ASSERT_TRUE(display) << "Xvfb did not start";
+  std::string x = "DISPLAY=" + *display + " ";
+  e2e::Process wm({"openbox", "--sm-disable"}, {{"DISPLAY", *display}});
+  ASSERT_TRUE(e2e::wait_until(
+      [&] { return run_command(x + "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }, 15s))
+      << "no window manager";
+
+  std::string data = make_data_folder(dir, "[Screen Setup]\nFullscreen = 1\n");
+  std::string log = dir.file("log.txt");
+  e2e::Process program({TOLMAR_PROGRAM, data},
+                       {{"DISPLAY", *display}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", LSAN}}, log);
+  ASSERT_TRUE(e2e::wait_until(
+      [&] { return run_command(x + "xwininfo -root -tree | grep 'Brax Zolta 3D' | grep -q '1920x1080+0+0'") == 0; },
+      15s))
+      << "no fullscreen window: " << [&] {
+           std::string tree;
+           run_command(x + "xwininfo -root -tree | grep -i brax", &tree);
+           return tree + testsupport::read_text(log);
+         }();
+
+  // The 320 x 200 frame fills a centred 1440 x 1080 picture; the 240-pixel
+  // bars at the sides stay black.
+  std::string shot = dir.file("root.png");
+  std::vector<std::pair<int, int>> points = {{0, 0},       {0, 540},   {239, 540},  {1680, 540},
+                                             {1919, 1079}, {240, 540}, {1679, 540}, {240, 0},
+                                             {1679, 1079}, {960, 0},   {960, 1079}};
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(e2e::wait_until(
+      [&] {
+        run_command(x + "import -window root '" + shot + "'");
+        px = pixels_at(shot, points);
+        return px.size() == points.size() && px[5] != 0;
+      },
+      10s))
+      << "the picture was never drawn";
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(px[i], 0u) << "bar at " << points[i].first << "," << points[i].second;
+  for (size_t i = 5; i < points.size(); ++i)
+    EXPECT_NE(px[i], 0u) << "picture at " << points[i].first << "," << points[i].second;
+
+  // F1 shows the key sheet: logged, and its yellow header is on the screen.
+  run_command(x + "xdotool key F1");
+  EXPECT_TRUE(e2e::wait_until(
+      [&] { return testsupport::read_text(log).find("] key sheet: on\n") != std::string::npos; }, 10s))
+      << testsupport::read_text(log);
+  EXPECT_TRUE(e2e::wait_until(
+      [&] {
+        run_command(x + "import -window root '" + shot + "'");
+        return unique_colours(shot).count(0xF0D060) == 1;
+      },
+      10s));
+
+  // Closing the window through the window manager ends the program with 0.
+  run_command(x + "wmctrl -c 'Brax Zolta 3D'");
+  EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(log);
+}

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "frontend/hud.h"
+#include "platform/input.h"
+#include "platform_fixture.h"
+
+using namespace tolmar;
+
+namespace {
+
+class WindowEvents : public testing::Test {
+ protected:
+  void SetUp() override {
+    state_ = &ensure_platform();
+    reset_input_with_platform();
+    if (key_sheet_visible()) toggle_key_sheet();
+    grab_pointer(false);
+    POINTER_GRAB_ALLOWED = 1;
+    pump_window_events(true);  // drop whatever is pending
+  }
+  void TearDown() override {
+    if (key_sheet_visible()) toggle_key_sheet();
+    set_text_capture(false);
+    grab_pointer(false);
+  }
+  // Pushes the events through one forced pump and answers what was logged.
+  std::string pump_logged() {
+    testing::internal::CaptureStderr();
+    pump_window_events(true);
+    return testing::internal::GetCapturedStderr();
+  }
+  std::string typed() {
+    std::string s(input_state().key_chars.begin(), input_state().key_chars.end());
+    flush_key_chars();
+    return s;
+  }
+  PlatformState* state_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WindowEvents, KeysAndTextReachTheGame) {
+  push_key(SDL_SCANCODE_A, true);
+  push_text("a");
+  push_key(SDL_SCANCODE_RETURN, true);
+  pump_window_events(true);
+  EXPECT_EQ(key_down[0x1E], 1);
+  EXPECT_EQ(last_scancode, 0x1C);
+  EXPECT_EQ(typed(), "a\r");
+  push_key(SDL_SCANCODE_A, false);
+  push_key(SDL_SCANCODE_UNKNOWN, true);  // a key SDL cannot name still types its text
+  push_text("\xC3\xA9!");
+  pump_window_events(true);
+  EXPECT_EQ(key_down[0x1E], 0);
+  EXPECT_EQ(typed(), "!");
+}
+
+TEST_F(WindowEvents, F1ShowsTheSheetAndTheNextKeyOnlyHidesIt) {
+  push_key(SDL_SCANCODE_F1, true);
+  push_key(SDL_SCANCODE_F1, false);
+  std::string log = pump_logged();
+  EXPECT_TRUE(key_sheet_visible());
+  EXPECT_NE(log.find("] key sheet: on\n"), std::string::npos) << log;
+  EXPECT_EQ(key_down[0x3B], 0);
+  EXPECT_EQ(last_scancode, 0);
+
+  push_key(SDL_SCANCODE_A, true);
+  push_text("a");
+  log = pump_logged();
+  EXPECT_FALSE(key_sheet_visible());
+  EXPECT_NE(log.find("] key sheet: off\n"), std::string::npos) << log;
+  EXPECT_EQ(key_down[0x1E], 0) << "the hiding key never reaches the game";
+  EXPECT_EQ(typed(), "") << "nor does its text";
+
+  push_key(SDL_SCANCODE_A, false);
+  push_key(SDL_SCANCODE_A, true);
+  push_text("a");
+  pump_window_events(true);
+  EXPECT_EQ(key_down[0x1E], 1);
+  EXPECT_EQ(typed(), "a");
+}
+
+TEST_F(WindowEvents, SheetShowsTheControlsHelp) {
+  push_key(SDL_SCANCODE_F1, true);
+  pump_window_events(true);
+  ASSERT_TRUE(key_sheet_visible());
+  // The sheet draws the help's lines: its last line names F1.
+  std::vector<uint32_t> pixels(1024 * 768, 0);
+  draw_key_sheet({pixels.data(), pixels.size(), 1024, 768}, {0, 0, 1024, 768});
+  size_t white = 0;
+  for (uint32_t p : pixels) white += p == HUD_TEXT_WHITE;
+  EXPECT_GT(white, 0u);
+  push_button(SDL_BUTTON_LEFT, true);
+  pump_window_events(true);
+  EXPECT_FALSE(key_sheet_visible()) << "a click hides the sheet";
+  EXPECT_EQ(get_mouse_buttons(), 0u) << "and does nothing else";
+  EXPECT_FALSE(state_->pointer_grabbed);
+}
+
+TEST_F(WindowEvents, TextCaptureTakesF1AsAnOrdinaryKey) {
+  set_text_capture(true);
+  push_key(SDL_SCANCODE_F1, true);
+  pump_window_events(true);
+  EXPECT_FALSE(key_sheet_visible());
+  EXPECT_EQ(key_down[0x3B], 1);
+  ASSERT_EQ(TEXT_CAPTURE->size(), 1u);
+  EXPECT_EQ(TEXT_CAPTURE->front().scan, 0x3B);
+}
+
+TEST_F(WindowEvents, CtrlIIsSwallowedPressAndRelease) {
+  push_key(SDL_SCANCODE_LCTRL, true);
+  push_key(SDL_SCANCODE_I, true);
+  push_text("i");
+  pump_window_events(true);
+  EXPECT_EQ(ctrl_held, 1);
+  EXPECT_EQ(key_down[0x1D], 1);
+  EXPECT_EQ(key_down[0x17], 0);
+  EXPECT_EQ(last_scancode, 0x1D);
+  EXPECT_EQ(typed(), "");
+  key_down[0x17] = 1;  // were it held from before, its release would still be swallowed
+  push_key(SDL_SCANCODE_I, false);
+  pump_window_events(true);
+  EXPECT_EQ(key_down[0x17], 1);
+  push_key(SDL_SCANCODE_LCTRL, false);
+  pump_window_events(true);
+  EXPECT_EQ(ctrl_held, 0);
+  EXPECT_EQ(key_down[0x1D], 0);
+}
+
+TEST_F(WindowEvents, LosingFocusReleasesEverything) {
+  push_key(SDL_SCANCODE_W, true);
+  push_key(SDL_SCANCODE_RCTRL, true);
+  push_button(SDL_BUTTON_RIGHT, true);
+  pump_window_events(true);
+  EXPECT_EQ(key_down[0x11], 1);
+  EXPECT_EQ(get_mouse_buttons(), 2u);
+  push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  pump_window_events(true);
+  for (int scan = 0; scan < 128; ++scan) EXPECT_EQ(key_down[scan], 0) << scan;
+  EXPECT_EQ(get_mouse_buttons(), 0u);
+  EXPECT_FALSE(state_->focused);
+  EXPECT_FALSE(state_->pointer_grabbed);
+  push_button(SDL_BUTTON_LEFT, true);
+  pump_window_events(true);
+  EXPECT_FALSE(state_->pointer_grabbed) << "no grab without focus";
+  push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+  pump_window_events(true);
+  EXPECT_TRUE(state_->focused);
+}
+
+// A pointer that has moved more than 20 times without any raw motion is
+// confined, with the log line, at the click that grabs it.
+TEST_F(WindowEvents, GrabConfinesWhenThePointerGivesNoRelativeMotion) {
+  const std::string line =
+      "mouse: pointer gives no relative motion (virtual machine?) - confining instead of locking";
+  struct Case {
+    bool raw_seen;
+    uint32_t moves;
+    bool logged;
+  } cases[] = {{false, 21, true}, {false, 20, false}, {true, 500, false}};
+  for (const Case& c : cases) {
+    grab_pointer(false);
+    state_->raw_motion_seen = c.raw_seen;
+    state_->cursor_moves_ungrabbed = c.moves;
+    push_button(SDL_BUTTON_LEFT, true);
+    std::string log = pump_logged();
+    EXPECT_EQ(log.find(line) != std::string::npos, c.logged) << c.moves << " " << log;
+    EXPECT_EQ(get_mouse_buttons() & 1u, 1u);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "hidden whether or not the grab held";
+    push_button(SDL_BUTTON_LEFT, false);
+    pump_window_events(true);
+  }
+  grab_pointer(false);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  POINTER_GRAB_ALLOWED = 0;
+  state_->raw_motion_seen = true;
+  push_button(SDL_BUTTON_LEFT, true);
+  pump_window_events(true);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "no grab while not allowed";
+  POINTER_GRAB_ALLOWED = 1;
+}
+
+TEST_F(WindowEvents, PointerMovesCountOnlyWhileFree) {
+  state_->cursor_moves_ungrabbed = 0;
+  state_->raw_motion_seen = false;
+  for (int i = 0; i < 3; ++i) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 10 + i, e.motion.y = 10, e.motion.xrel = 1;
+    SDL_PushEvent(&e);
+  }
+  pump_window_events(true);
+  EXPECT_EQ(state_->cursor_moves_ungrabbed, 3u);
+  EXPECT_TRUE(state_->raw_motion_seen);
+  EXPECT_EQ(input_state().mouse_motion[0], 0.0) << "free motion is not mouse look";
+  state_->cursor_moves_ungrabbed = UINT32_MAX;
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  SDL_PushEvent(&e);
+  pump_window_events(true);
+  EXPECT_EQ(state_->cursor_moves_ungrabbed, UINT32_MAX) << "saturates";
+}
