@@ -2,6 +2,7 @@
 
 #include "frontend/hud.h"
 #include "platform/input.h"
+#include "platform/present.h"
 #include "platform_fixture.h"
 
 using namespace tolmar;
@@ -199,4 +200,25 @@ TEST_F(WindowEvents, PointerMovesCountOnlyWhileFree) {
   SDL_PushEvent(&e);
   pump_window_events(true);
   EXPECT_EQ(state_->cursor_moves_ungrabbed, UINT32_MAX) << "saturates";
+}
+
+// While frames come, the waiting loops' calls leave the events to the next
+// frame; once frames have stopped for 20 ms they pump themselves.
+TEST_F(WindowEvents, IdleAndServicePumpOnlyWhenFramesHaveStopped) {
+  std::vector<uint8_t> frame(320 * 200, 0);
+  struct Case {
+    void (*call)();
+  } cases[] = {{[] { platform_idle(); }}, {[] { service_platform_events(0); }}};
+  for (const Case& c : cases) {
+    platform_show_frame(frame.data(), 320, 320, 200);
+    push_key(SDL_SCANCODE_B, true);
+    c.call();
+    EXPECT_EQ(key_down[0x30], 0) << "a frame was shown just now";
+    SDL_Delay(25);
+    c.call();
+    EXPECT_EQ(key_down[0x30], 1);
+    push_key(SDL_SCANCODE_B, false);
+    service_platform_events(1);  // forced: pumps whatever the frames do
+    EXPECT_EQ(key_down[0x30], 0);
+  }
 }
