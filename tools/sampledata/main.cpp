@@ -4,6 +4,7 @@
 #include <string>
 
 #include "grp_writer.h"
+#include "map_data.h"
 #include "text_members.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   try {
     sampledata::GroupWriter grp;
     sampledata::add_text_members(grp);
+    sampledata::add_maps(grp);
     if (!grp.write(folder + "/TOLMAR.GRP")) {
       std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
       return 1;
