@@ -322,6 +322,7 @@ void install_map(const MapImage& map) {
 }  // namespace
 
 int32_t load_map(char* name, int32_t* x, int32_t* y, int32_t* z, int16_t* angle, int16_t* sector) {
+  if (!name) return -1;
   size_t length = std::strlen(name);
   uint8_t archives_only = 0;
   if (length > 0 && static_cast<uint8_t>(name[length - 1]) == 0xFF) {
