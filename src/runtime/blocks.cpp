@@ -31,9 +31,14 @@ struct WorkBuffers {
   WorkBuffers(const WorkBuffers&) = delete;
   WorkBuffers& operator=(const WorkBuffers&) = delete;
 
-  uint8_t* bytes_per_code() const { return lzw_work_buffers[0]; }
-  uint8_t* words_a() const { return lzw_work_buffers[1]; }
-  uint8_t* words_b() const { return lzw_work_buffers[2]; }
+  // Compressing: a byte per code, then a first-child and a next-sibling word per code.
+  uint8_t* code_bytes() const { return lzw_work_buffers[0]; }
+  uint8_t* first_children() const { return lzw_work_buffers[1]; }
+  uint8_t* next_siblings() const { return lzw_work_buffers[2]; }
+  // Expanding: a reversal stack, then a last-byte and a prefix word per code.
+  uint8_t* reversal_stack() const { return lzw_work_buffers[0]; }
+  uint8_t* last_bytes() const { return lzw_work_buffers[1]; }
+  uint8_t* prefixes() const { return lzw_work_buffers[2]; }
   uint8_t* plain() const { return lzw_work_buffers[3]; }
   uint8_t* block() const { return lzw_work_buffers[4]; }
 };
@@ -90,16 +95,16 @@ void put_code(uint8_t* out, int32_t& p, int32_t code, int32_t width, int32_t thr
 }
 
 int32_t find_child(const WorkBuffers& w, int32_t code, uint8_t byte) {
-  for (int32_t child = word_at(w.words_a(), code); child != 0; child = word_at(w.words_b(), child))
-    if (w.bytes_per_code()[child] == byte) return child;
+  for (int32_t child = word_at(w.first_children(), code); child != 0; child = word_at(w.next_siblings(), child))
+    if (w.code_bytes()[child] == byte) return child;
   return -1;
 }
 
 void add_child(const WorkBuffers& w, int32_t parent, int32_t code, uint8_t byte) {
-  w.bytes_per_code()[code] = byte;
-  set_word(w.words_a(), code, 0);
-  set_word(w.words_b(), code, word_at(w.words_a(), parent));
-  set_word(w.words_a(), parent, code);
+  w.code_bytes()[code] = byte;
+  set_word(w.first_children(), code, 0);
+  set_word(w.next_siblings(), code, word_at(w.first_children(), parent));
+  set_word(w.first_children(), parent, code);
 }
 
 int32_t store_block(const uint8_t* source, int32_t n, uint8_t* out) {
@@ -110,7 +115,7 @@ int32_t store_block(const uint8_t* source, int32_t n, uint8_t* out) {
 
 int32_t compress_with(const WorkBuffers& w, const uint8_t* source, int32_t n, uint8_t* out) {
   std::memset(out, 0, static_cast<size_t>(4 * ((n + 18) / 4)));
-  for (int32_t code = 0; code < FIRST_FREE_CODE; ++code) set_word(w.words_a(), code, 0);
+  for (int32_t code = 0; code < FIRST_FREE_CODE; ++code) set_word(w.first_children(), code, 0);
   int32_t next = FIRST_FREE_CODE, width = 8, threshold = 256, p = 8 * LZW_HEADER_BYTES;
   int32_t i = 0, d = 0;
   for (;;) {
@@ -156,17 +161,17 @@ struct Expansion {
 // Writes the string of `code` (entry `next` being defined) and completes
 // entry next - 1 with the string's first byte.
 bool put_string(Expansion& x, int32_t code, int32_t next) {
-  uint8_t* stack = x.w.bytes_per_code();
+  uint8_t* stack = x.w.reversal_stack();
   const int32_t room = x.expected - x.produced;
   int32_t depth = 0;
   int32_t walk = code;
-  for (; walk >= FIRST_FREE_CODE; walk = word_at(x.w.words_b(), walk)) {
+  for (; walk >= FIRST_FREE_CODE; walk = word_at(x.w.prefixes(), walk)) {
     if (depth >= room) return false;
-    stack[depth++] = static_cast<uint8_t>(word_at(x.w.words_a(), walk));
+    stack[depth++] = static_cast<uint8_t>(word_at(x.w.last_bytes(), walk));
   }
   if (depth >= room) return false;
   stack[depth++] = static_cast<uint8_t>(walk);
-  if (next > FIRST_FREE_CODE) set_word(x.w.words_a(), next - 1, walk);
+  if (next > FIRST_FREE_CODE) set_word(x.w.last_bytes(), next - 1, walk);
   // The entry defined just before this one ends with its own first byte.
   if (code == next - 1) stack[0] = static_cast<uint8_t>(walk);
   for (int32_t k = depth - 1; k >= 0; --k) x.out[x.produced++] = stack[k];
@@ -199,7 +204,7 @@ Result<int32_t> expand_with(const WorkBuffers& w, const uint8_t* block, int32_t 
     p += short_code ? width - 1 : width;
     if (p > 8 * length) return Error{"compressed block: codes run past its end"};
     if (code >= next) return Error{"compressed block: code past the dictionary"};
-    set_word(w.words_b(), next, code);
+    set_word(w.prefixes(), next, code);
     if (!put_string(x, code, next)) return Error{"compressed block: expands past its length"};
     if (next >= threshold) {
       threshold *= 2;

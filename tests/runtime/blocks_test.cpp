@@ -408,6 +408,7 @@ TEST_F(Blocks, ArraysReadBackFromAGroupMember) {
   EXPECT_FALSE(read_compressed_blocks_group(past.data(), 3, 1, handle).ok());
   group_close_file(handle);
   group_close_archives();
+  group_archive_count = 0;  // the slots are for the whole run; free them for other tests
 }
 
 TEST_F(Blocks, WriteFailuresAreReported) {
