@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -333,4 +334,36 @@ TEST_F(EngineTest, FixedTilesAreMadeCopiedAndTransposed) {
   }
   transpose_square_tile(200);  // not square: left alone
   EXPECT_TRUE(std::equal(src, src + 6, source));
+}
+
+TEST_F(EngineTest, MutatedArtFilesLoadOrAreRefusedAndNeverReadPastTheirPixels) {
+  ArtSpec spec;
+  spec.widths = {4, 0, 8};
+  spec.heights = {4, 0, 2};
+  spec.last = spec.first + 2;
+  const std::vector<uint8_t> good = art_bytes(spec);
+  std::mt19937 random(11);
+  int refused = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<uint8_t> bytes = good;
+    int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) bytes[random() % 40] = static_cast<uint8_t>(random());
+    if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+    testsupport::write_file(file("tiles000.art"), bytes);
+    testing::internal::CaptureStdout();
+    int32_t result = load_art_files("tiles000.art");
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(result == 0 || result == -1);
+    ASSERT_EQ(result == -1, out.rfind("Bad art file tiles000.art: ", 0) == 0) << out;
+    refused += result == -1;
+    for (int t = 0; t < MAX_TILES; ++t) {
+      int64_t size = int64_t{tile_width[t]} * tile_height[t];
+      if (size <= 0) continue;
+      ASSERT_LE(tile_file_offset[t] + size, static_cast<int64_t>(bytes.size())) << "trial " << trial;
+      cache_tile_pixels(t);
+      ASSERT_NE(tile_pixels[t], nullptr);
+    }
+  }
+  EXPECT_GT(refused, 50);
+  EXPECT_LT(refused, 400);
 }
