@@ -1,0 +1,112 @@
+#include "file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace tolmar {
+
+namespace {
+
+Error failure(const std::string& path, const char* what, int err) {
+  return Error{path + ": " + what + ": " + std::strerror(err)};
+}
+
+// Closes the descriptor when it goes out of scope.
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file beside the target, created exclusively; its name in `name`.
+int create_temporary(const std::string& path, std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Fills and renames the temporary; on failure returns the errno and what failed.
+const char* write_and_rename(int fd, const std::string& temp, const std::string& path,
+                             std::string_view bytes) {
+  struct stat old;
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      ::fchmod(fd, old.st_mode & 07777) != 0)
+    return "cannot set permissions";
+  if (!write_all(fd, bytes)) return "cannot write";
+  if (::fsync(fd) != 0) return "cannot flush";
+  if (::rename(temp.c_str(), path.c_str()) != 0) return "cannot replace";
+  return nullptr;
+}
+
+}  // namespace
+
+Result<std::string> read_whole_file(const std::string& path) {
+  // Non-blocking so that a pipe in the file's place cannot hang the reader.
+  FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (file.fd < 0) return failure(path, "cannot open", errno);
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0) return failure(path, "cannot read", errno);
+  if (!S_ISREG(st.st_mode)) return Error{path + ": not a regular file"};
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failure(path, "cannot read", errno);
+    if (n == 0) return bytes;
+    if (bytes.size() + static_cast<size_t>(n) > WHOLE_FILE_LIMIT)
+      return Error{path + ": larger than " + std::to_string(WHOLE_FILE_LIMIT) + " bytes"};
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+bool path_is_missing(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+Status replace_file_contents(const std::string& path, std::string_view bytes) {
+  std::string temp;
+  int fd = create_temporary(path, temp);
+  if (fd < 0) return failure(path, "cannot create a temporary file", errno);
+  const char* what = write_and_rename(fd, temp, path, bytes);
+  int err = errno;
+  ::close(fd);
+  if (what) {
+    ::unlink(temp.c_str());
+    return failure(path, what, err);
+  }
+  // Make the rename itself durable.
+  FdCloser folder{::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd >= 0) ::fsync(folder.fd);
+  return ok_status();
+}
+
+}  // namespace tolmar

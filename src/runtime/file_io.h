@@ -1,0 +1,25 @@
+#pragma once
+// Whole-file reading and replacing for the configuration files.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace tolmar {
+
+// Larger files are refused: no configuration text comes near it.
+inline constexpr size_t WHOLE_FILE_LIMIT = 16 * 1024 * 1024;
+
+// The whole of a regular file of at most WHOLE_FILE_LIMIT bytes.
+Result<std::string> read_whole_file(const std::string& path);
+
+// Whether nothing at all is at the path (not even a dangling link).
+bool path_is_missing(const std::string& path);
+
+// Writes the bytes to a new file in the same folder and renames it over the
+// path, so a crash or a full disk leaves either the old or the new file,
+// never a cut one. An existing file's permission bits are kept.
+Status replace_file_contents(const std::string& path, std::string_view bytes);
+
+}  // namespace tolmar

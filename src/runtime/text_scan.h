@@ -1,0 +1,30 @@
+#pragma once
+// Text scanning shared by the configuration readers: Unicode white space at
+// the ends of byte strings that need not be valid UTF-8, and names compared
+// with only the ASCII letters folded.
+#include <string_view>
+#include <vector>
+
+namespace tolmar {
+
+bool is_unicode_white_space(char32_t c);
+
+// Trims valid UTF-8 white-space characters; other bytes (invalid sequences
+// included) stop the trim.
+std::string_view trim_white_space_start(std::string_view text);
+std::string_view trim_white_space_end(std::string_view text);
+std::string_view trim_white_space(std::string_view text);
+bool is_blank(std::string_view text);
+
+// The length in bytes of the white-space character at the start of the text,
+// or 0 when it starts with anything else.
+size_t white_space_length_at(std::string_view text);
+
+// The lines of a text split at each LF, each without its LF and one CR
+// before it; a final LF does not start another, empty line.
+std::vector<std::string_view> split_lines(std::string_view text);
+
+// Equal length and equal bytes once A-Z are folded to a-z.
+bool names_match(std::string_view a, std::string_view b);
+
+}  // namespace tolmar
