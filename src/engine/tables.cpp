@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine_math.h"
 #include "file_bytes.h"
 #include "runtime/grp.h"
 
@@ -44,6 +45,7 @@ void parse_tables(const uint8_t* bytes) {
 
 void load_tables_file() {
   if (tables_loaded) return;
+  build_sqrt_tables();
   build_reciprocal_table();
   tables_loaded = 1;
   int32_t handle = group_open_file("tables.dat", 0);

@@ -15,7 +15,7 @@ extern uint8_t font_small[128][8];
 extern uint8_t brightness_table[16][64];
 extern uint8_t tables_loaded;
 
-// Once per run: builds the reciprocal table and reads "tables.dat"; a missing
+// Once per run: builds the square-root and reciprocal tables and reads "tables.dat"; a missing
 // or short file leaves the file's tables zero.
 void load_tables_file();
 

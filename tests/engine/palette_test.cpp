@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_math.h"
 #include "engine/tables.h"
 #include "engine/video.h"
 #include "engine_fixture.h"
@@ -81,10 +82,15 @@ TEST_F(EngineTest, SampleTablesLoadWithTheirAngleRules) {
 }
 
 TEST_F(EngineTest, TablesFileMissingOrShortLeavesTheFileTablesZero) {
+  std::memset(sqrt_root_table, 0, sizeof sqrt_root_table);
+  std::memset(sqrt_shift_table, 0, sizeof sqrt_shift_table);
   load_tables_file();
   EXPECT_EQ(tables_loaded, 1);
   EXPECT_EQ(sine_by_angle[512], 0);
-  EXPECT_EQ(reciprocal_table[0], 1 << 30);  // built all the same
+  // Built all the same.
+  EXPECT_EQ(reciprocal_table[0], 1 << 30);
+  EXPECT_EQ(reciprocal_lookup(1), 1 << 30);
+  EXPECT_EQ(table_sqrt(4224), 65u);
 
   tables_loaded = 0;
   std::vector<uint8_t> almost(TABLES_FILE_BYTES - 1, 5);
