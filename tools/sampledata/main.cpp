@@ -3,7 +3,9 @@
 #include <exception>
 #include <string>
 
+#include "engine_data.h"
 #include "grp_writer.h"
+#include "map_data.h"
 #include "text_members.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
   try {
     sampledata::GroupWriter grp;
     sampledata::add_text_members(grp);
+    sampledata::add_palette_file(grp);
+    sampledata::add_tables_file(grp);
+    sampledata::add_art_files(grp);
+    sampledata::add_maps(grp);
     if (!grp.write(folder + "/TOLMAR.GRP")) {
       std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
       return 1;

@@ -19,5 +19,10 @@ inline constexpr int SPRITE_DECAL = 34;  // floor-aligned sprite
 inline constexpr int SPRITE_TREE = 35;   // face sprite with transparency
 inline constexpr int SPRITE_SPIN = 36;   // animated tile (tile_anim frames follow)
 inline constexpr int SPRITE_SPIN_FRAMES = 4;
+inline constexpr int SPRITE_SPIN_ANIM_KIND = 2;   // forward
+inline constexpr int SPRITE_SPIN_ANIM_SPEED = 3;  // clock >> 3: 15 frames a second
+
+// Art files: tiles000.art holds 0..SKY_FIRST + SKY_COUNT - 1 (walls, floors,
+// sky), tiles001.art SPRITE_LAMP..SPRITE_SPIN + SPRITE_SPIN_FRAMES - 1.
 
 }  // namespace sampledata::tiles

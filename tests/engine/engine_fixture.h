@@ -1,0 +1,66 @@
+#pragma once
+// Shared set-up of the engine tests: a fresh folder as the data folder, the
+// group layer emptied after each test, and the engine's load flags cleared.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/palette.h"
+#include "engine/tables.h"
+#include "engine/tiles.h"
+#include "engine/video.h"
+#include "runtime/grp.h"
+#include "temp_dir.h"
+
+namespace enginetest {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest() : cwd_(dir_.path()) {}
+
+  void SetUp() override {
+    tolmar::release_art_files();
+    tolmar::release_palette_tables();
+    tolmar::tables_loaded = 0;
+    std::memset(tolmar::sine_by_angle, 0, sizeof tolmar::sine_by_angle);
+    std::memset(tolmar::atan_table, 0, sizeof tolmar::atan_table);
+    std::memset(tolmar::font_8x8, 0, sizeof tolmar::font_8x8);
+    std::memset(tolmar::font_small, 0, sizeof tolmar::font_small);
+    std::memset(tolmar::brightness_table, 0, sizeof tolmar::brightness_table);
+    tolmar::video_option = 0;
+    tolmar::video_mode_class = 0;
+    tolmar::view_clock = 0;
+    tolmar::tile_load_trace = 0;
+  }
+
+  void TearDown() override {
+    tolmar::release_art_files();
+    tolmar::release_palette_tables();
+    for (int h = 0; h < tolmar::MAX_GROUP_HANDLES; ++h) tolmar::group_close_file(h);
+    tolmar::group_close_archives();
+    tolmar::group_archive_count = 0;
+  }
+
+  void add_sample_archive() {
+    ASSERT_GE(tolmar::group_add_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP"), 0);
+  }
+
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+  testsupport::TempDir dir_;
+  testsupport::ScopedCwd cwd_;
+};
+
+inline void put_u16(std::vector<uint8_t>& out, int v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void put_u32(std::vector<uint8_t>& out, int64_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace enginetest
