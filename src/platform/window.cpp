@@ -72,7 +72,7 @@ SDL_Window* create_window(const std::optional<WindowRect>& rect) {
   int y = rect ? rect->top : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
   SDL_Window* window = SDL_CreateWindow(WINDOW_TITLE, x, y, rect ? rect->width : WINDOW_WIDTH,
                                         rect ? rect->height : WINDOW_HEIGHT, flags);
-  if (!window) fatal_exit((std::string("cannot create window: ") + SDL_GetError()).c_str());
+  if (!window) fatal_exit("cannot create window");
   if (rect && !fullscreen) {
     // The rectangle gives the outer corner; SDL places the client area.
     int top = 0, left = 0;
@@ -136,7 +136,7 @@ std::string format_window_rect(const WindowRect& rect) {
 
 void init_platform() {
   if (PLATFORM) return;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) fatal_exit((std::string("cannot create event loop: ") + SDL_GetError()).c_str());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) fatal_exit("cannot create event loop");
   auto* state = new PlatformState;  // lives until the process ends
   auto now = PlatformClock::now();
   state->last_raw_motion = now - std::chrono::seconds(60);
@@ -153,8 +153,7 @@ void on_resumed() {
   if (!state || state->window) return;
   SDL_Window* window = create_window(rect_from_environment());
   set_icon(window);
-  if (!SDL_GetWindowSurface(window))
-    fatal_exit((std::string("cannot create window surface: ") + SDL_GetError()).c_str());
+  if (!SDL_GetWindowSurface(window)) fatal_exit("cannot create window surface");
   SDL_StartTextInput();
   state->window = window;
 }

@@ -155,3 +155,13 @@ TEST(Window, FullscreenAndQuitFlags) {
   EXPECT_EQ(quit_requested(), 1);
   QUIT_REQUESTED = 0;
 }
+
+TEST(Window, NoVideoEndsTheProgramWithTheFatalError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+        init_platform();
+      },
+      testing::ExitedWithCode(1), "cannot create event loop");
+}
