@@ -15,14 +15,4 @@ void sample_and_send_input_seam();
 // from `start`; does nothing until the platform exists.
 void palette_upload_seam(const uint8_t* rgb_triples, int32_t start, int32_t count);
 
-// Stand-in for the runtime cache allocator until it lands: gives each object
-// its own system block (never evicted) and stores its address in the owner's
-// pointer variable. `interim_cache_init` takes the place of handing the
-// cache block over (the interim needs no block) and starts empty;
-// `interim_cache_reset` frees every object and clears its owner's pointer.
-void interim_cache_init(uint8_t* block, int32_t size);
-void interim_cache_allocate(uint8_t** handle, int32_t bytes, uint8_t* lock);
-void interim_cache_remove_object(const uint8_t* object);
-void interim_cache_reset();
-
 }  // namespace tolmar

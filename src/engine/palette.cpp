@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine_seams.h"
+#include "runtime/cache.h"
 #include "runtime/grp.h"
 #include "tables.h"
 #include "video.h"
@@ -51,14 +52,14 @@ void allocate_table(uint8_t** slot, size_t bytes, uint8_t* lock, bool* from_cach
   *from_cache = *slot == nullptr;
   if (*from_cache) {
     *lock = 255;
-    interim_cache_allocate(slot, static_cast<int32_t>(bytes), lock);
+    cache_allocate(slot, static_cast<uint32_t>(bytes), lock);
   }
 }
 
 void free_table(uint8_t** slot, bool from_cache) {
   if (!*slot) return;
   if (from_cache) {
-    interim_cache_remove_object(*slot);
+    cache_remove_object(*slot);
   } else {
     std::free(*slot);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine_seams.h"
+#include "runtime/cache.h"
 #include "file_bytes.h"
 #include "runtime/grp.h"
 
@@ -142,7 +143,7 @@ bool allocate_art_cache(int64_t wanted) {
     art_cache_memory = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
     if (art_cache_memory) {
       art_cache_size = static_cast<int32_t>(size);
-      interim_cache_init(art_cache_memory, art_cache_size);
+      cache_init(art_cache_memory, art_cache_size);
       return true;
     }
   }
@@ -219,8 +220,8 @@ int32_t load_art_files(const char* name_template) {
 
 void release_art_files() {
   close_open_art_file();
-  interim_cache_reset();
   std::fill(std::begin(tile_pixels), std::end(tile_pixels), nullptr);
+  cache_init(nullptr, 0);  // the block goes back to the system below
   std::free(art_cache_memory);
   art_cache_memory = nullptr;
   art_cache_size = 0;
@@ -234,7 +235,7 @@ void cache_tile_pixels(int32_t tile) {
   int32_t size = tile_bytes(tile);
   if (!tile_pixels[tile]) {
     tile_lock[tile] = TILE_LOCK_ON_DEMAND;
-    interim_cache_allocate(&tile_pixels[tile], size, &tile_lock[tile]);
+    cache_allocate(&tile_pixels[tile], static_cast<uint32_t>(size), &tile_lock[tile]);
   }
   if (tile_file_offset[tile] != art_file_position) {
     group_seek(art_file_handle, tile_file_offset[tile] - art_file_position, 1);
@@ -277,9 +278,9 @@ uint8_t* make_fixed_tile(int32_t tile, int32_t width, int32_t height) {
   if (!tile_is_valid(tile) || width < 1 || height < 1 || width > INT16_MAX || height > INT16_MAX) return nullptr;
   // An older cached block of this tile would later be evicted through the
   // same pointer variable, so it goes first.
-  if (tile_pixels[tile]) interim_cache_remove_object(tile_pixels[tile]);
+  if (tile_pixels[tile]) cache_remove_object(tile_pixels[tile]);
   tile_lock[tile] = TILE_LOCK_FIXED;
-  interim_cache_allocate(&tile_pixels[tile], width * height, &tile_lock[tile]);
+  cache_allocate(&tile_pixels[tile], static_cast<uint32_t>(width * height), &tile_lock[tile]);
   std::memset(tile_pixels[tile], 0, static_cast<size_t>(width) * height);
   tile_width[tile] = static_cast<int16_t>(width);
   tile_height[tile] = static_cast<int16_t>(height);

@@ -12,6 +12,7 @@
 #include "engine_fixture.h"
 #include "runtime/grp.h"
 #include "temp_dir.h"
+#include "../../tools/sampledata/map_tiles.h"
 #include "../../tools/sampledata/sample_tiles.h"
 
 using namespace tolmar;
@@ -88,12 +89,12 @@ std::vector<uint8_t> art_bytes(const ArtSpec& s) {
 
 }  // namespace
 
-TEST_F(EngineTest, SampleArtLoadsFromTheArchiveInTwoFiles) {
+TEST_F(EngineTest, SampleArtLoadsFromTheArchiveAcrossItsFiles) {
   add_sample_archive();
   auto archive = open_group_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP");
   ASSERT_TRUE(archive.ok());
   EXPECT_EQ(load_art_files("tiles000.art"), 0);
-  EXPECT_EQ(art_file_count, 2);
+  EXPECT_EQ(art_file_count, 3);
 
   EXPECT_EQ(tile_width[st::WALL_STONE], 64);
   EXPECT_EQ(tile_size_log2[st::WALL_STONE], 0x66);
@@ -107,7 +108,8 @@ TEST_F(EngineTest, SampleArtLoadsFromTheArchiveInTwoFiles) {
 
   // Out of file order and across both files; each read must match the
   // member's bytes at the offset the header gives.
-  for (int tile : {st::SKY_FIRST, st::WALL_STONE, st::SPRITE_TREE, st::MASKED_GRATE, st::SPRITE_SPIN + 2}) {
+  for (int tile : {st::SKY_FIRST, st::WALL_STONE, sampledata::GAME_MIRROR_TILE, st::SPRITE_TREE, st::MASKED_GRATE,
+                   st::SPRITE_SPIN + 2}) {
     cache_tile_pixels(tile);
     char name[] = "tiles000.art";
     name[7] = static_cast<char>('0' + tile_file_number[tile]);

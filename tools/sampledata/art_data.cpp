@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine_data.h"
+#include "map_tiles.h"
 #include "sample_tiles.h"
 
 namespace sampledata {
@@ -313,6 +314,12 @@ void add_art_files(GroupWriter& grp) {
   sprites[st::SPRITE_SPIN - sprites_first].anim =
       anim_word(st::SPRITE_SPIN_FRAMES - 1, st::SPRITE_SPIN_ANIM_KIND, 0, 0, st::SPRITE_SPIN_ANIM_SPEED);
   grp.add("tiles001.art", art_file(sprites_first, sprites));
+
+  // The masked-layer picture of mirror walls, in a file of its own since it
+  // sits far above the other sample tiles.
+  std::vector<ArtTile> mirror_file(1);
+  place(mirror_file, GAME_MIRROR_TILE, GAME_MIRROR_TILE, mirror());
+  grp.add("tiles002.art", art_file(GAME_MIRROR_TILE, mirror_file));
 }
 
 }  // namespace sampledata

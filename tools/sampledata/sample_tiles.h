@@ -23,6 +23,7 @@ inline constexpr int SPRITE_SPIN_ANIM_KIND = 2;   // forward
 inline constexpr int SPRITE_SPIN_ANIM_SPEED = 3;  // clock >> 3: 15 frames a second
 
 // Art files: tiles000.art holds 0..SKY_FIRST + SKY_COUNT - 1 (walls, floors,
-// sky), tiles001.art SPRITE_LAMP..SPRITE_SPIN + SPRITE_SPIN_FRAMES - 1.
+// sky), tiles001.art SPRITE_LAMP..SPRITE_SPIN + SPRITE_SPIN_FRAMES - 1,
+// tiles002.art the mirror picture GAME_MIRROR_TILE of map_tiles.h.
 
 }  // namespace sampledata::tiles
