@@ -43,9 +43,9 @@ std::vector<uint8_t> header(uint32_t n) {
 }
 
 void add_entry(std::vector<uint8_t>& b, const char* name, uint32_t size) {
-  char n[12] = {};
-  std::strncpy(n, name, 12);
-  b.insert(b.end(), n, n + 12);
+  std::string n(name);
+  n.resize(12, '\0');
+  b.insert(b.end(), n.begin(), n.end());
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(size >> (8 * i)));
 }
 

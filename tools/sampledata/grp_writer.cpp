@@ -21,9 +21,8 @@ void GroupWriter::add_text(const std::string& name, const std::string& text) {
 }
 
 std::vector<uint8_t> GroupWriter::build() const {
-  std::vector<uint8_t> out;
-  const char magic[] = "Orlendmagrav";
-  out.insert(out.end(), magic, magic + 12);
+  const std::string magic = "Orlendmagrav";
+  std::vector<uint8_t> out(magic.begin(), magic.end());
   put_u32(out, static_cast<uint32_t>(members_.size()));
   for (const Member& m : members_) {
     for (size_t i = 0; i < 12; ++i) out.push_back(i < m.name.size() ? static_cast<uint8_t>(m.name[i]) : 0);
