@@ -60,7 +60,7 @@ int count_sized_tiles() {
   return n;
 }
 
-struct ArtSpec {
+struct ArtLayout {
   int32_t version = 1;
   int32_t first = 100;
   int32_t last = 101;
@@ -70,7 +70,7 @@ struct ArtSpec {
   std::optional<size_t> cut_to;
 };
 
-std::vector<uint8_t> art_bytes(const ArtSpec& s) {
+std::vector<uint8_t> art_bytes(const ArtLayout& s) {
   std::vector<uint8_t> out;
   put_u32(out, s.version);
   put_u32(out, static_cast<int32_t>(s.widths.size()));
@@ -168,10 +168,10 @@ TEST_F(EngineTest, ArtFromAnIndependentWriterLoadsWithItsSizesWordsAndPixels) {
 }
 
 TEST_F(EngineTest, SmallArtGetsTheMinimumCacheAndTracesTileReads) {
-  ArtSpec spec;
-  spec.first = 0;
-  spec.last = 1;
-  testsupport::write_file(file("tiles000.art"), art_bytes(spec));
+  ArtLayout layout;
+  layout.first = 0;
+  layout.last = 1;
+  testsupport::write_file(file("tiles000.art"), art_bytes(layout));
   ASSERT_EQ(load_art_files("tiles000.art"), 0);
   EXPECT_EQ(art_cache_size, 1048576);
   tile_load_trace = 1;
@@ -191,8 +191,8 @@ TEST_F(EngineTest, NoArtFileLeavesEveryTileEmpty) {
 }
 
 TEST_F(EngineTest, ArtFileGoneDuringPlayGivesABlackTileAndAMessage) {
-  ArtSpec spec;
-  testsupport::write_file(file("tiles000.art"), art_bytes(spec));
+  ArtLayout layout;
+  testsupport::write_file(file("tiles000.art"), art_bytes(layout));
   ASSERT_EQ(load_art_files("tiles000.art"), 0);
   ASSERT_EQ(std::remove(file("tiles000.art").c_str()), 0);
   testing::internal::CaptureStdout();
@@ -206,19 +206,19 @@ TEST_F(EngineTest, ArtFileGoneDuringPlayGivesABlackTileAndAMessage) {
 
 struct MalformedArt {
   const char* label;
-  ArtSpec spec;
+  ArtLayout layout;
   const char* message;
 };
 
 class MalformedArtFile : public EngineTest, public ::testing::WithParamInterface<MalformedArt> {};
 
 TEST_P(MalformedArtFile, IsRefusedWithAMessageAndChangesNothing) {
-  ArtSpec good;
+  ArtLayout good;
   good.first = 0;
   good.last = 1;
   testsupport::write_file(file("tiles000.art"), art_bytes(good));
-  testsupport::write_file(file("tiles001.art"), art_bytes(GetParam().spec));
-  testsupport::write_file(file("tiles002.art"), art_bytes(ArtSpec{}));
+  testsupport::write_file(file("tiles001.art"), art_bytes(GetParam().layout));
+  testsupport::write_file(file("tiles002.art"), art_bytes(ArtLayout{}));
   testing::internal::CaptureStdout();
   EXPECT_EQ(load_art_files("tiles000.art"), -1);
   std::string out = testing::internal::GetCapturedStdout();
@@ -236,8 +236,8 @@ TEST_P(MalformedArtFile, IsRefusedWithAMessageAndChangesNothing) {
   EXPECT_EQ(tile_pixels[1][0], 9);
 }
 
-ArtSpec with(void (*edit)(ArtSpec&)) {
-  ArtSpec s;
+ArtLayout with(void (*edit)(ArtLayout&)) {
+  ArtLayout s;
   edit(s);
   return s;
 }
@@ -245,21 +245,21 @@ ArtSpec with(void (*edit)(ArtSpec&)) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedArtFile,
     ::testing::Values(
-        MalformedArt{"short_header", with([](ArtSpec& s) { s.cut_to = 10; }), "truncated header"},
-        MalformedArt{"empty_file", with([](ArtSpec& s) { s.cut_to = 0; }), "truncated header"},
-        MalformedArt{"version", with([](ArtSpec& s) { s.version = 2; }), "version 2 is not 1"},
-        MalformedArt{"first_negative", with([](ArtSpec& s) { s.first = -1, s.last = 0; }), "tile range -1..0"},
-        MalformedArt{"last_past_6143", with([](ArtSpec& s) { s.first = 6143, s.last = 6144; }),
+        MalformedArt{"short_header", with([](ArtLayout& s) { s.cut_to = 10; }), "truncated header"},
+        MalformedArt{"empty_file", with([](ArtLayout& s) { s.cut_to = 0; }), "truncated header"},
+        MalformedArt{"version", with([](ArtLayout& s) { s.version = 2; }), "version 2 is not 1"},
+        MalformedArt{"first_negative", with([](ArtLayout& s) { s.first = -1, s.last = 0; }), "tile range -1..0"},
+        MalformedArt{"last_past_6143", with([](ArtLayout& s) { s.first = 6143, s.last = 6144; }),
                      "tile range 6143..6144 outside 0..6143"},
-        MalformedArt{"last_below_first", with([](ArtSpec& s) { s.first = 101, s.last = 100; }), "tile range 101..100"},
-        MalformedArt{"huge_range", with([](ArtSpec& s) { s.first = INT32_MIN, s.last = INT32_MAX; }), "tile range"},
-        MalformedArt{"negative_width", with([](ArtSpec& s) { s.widths[1] = -3; }), "negative size of tile 101"},
-        MalformedArt{"negative_height", with([](ArtSpec& s) { s.heights[0] = 0x8000; }), "negative size of tile 100"},
-        MalformedArt{"tables_cut", with([](ArtSpec& s) { s.cut_to = 16 + 8 * 2 - 1; }), "truncated tile tables"},
-        MalformedArt{"range_beyond_tables", with([](ArtSpec& s) { s.first = 0, s.last = 6143; }),
+        MalformedArt{"last_below_first", with([](ArtLayout& s) { s.first = 101, s.last = 100; }), "tile range 101..100"},
+        MalformedArt{"huge_range", with([](ArtLayout& s) { s.first = INT32_MIN, s.last = INT32_MAX; }), "tile range"},
+        MalformedArt{"negative_width", with([](ArtLayout& s) { s.widths[1] = -3; }), "negative size of tile 101"},
+        MalformedArt{"negative_height", with([](ArtLayout& s) { s.heights[0] = 0x8000; }), "negative size of tile 100"},
+        MalformedArt{"tables_cut", with([](ArtLayout& s) { s.cut_to = 16 + 8 * 2 - 1; }), "truncated tile tables"},
+        MalformedArt{"range_beyond_tables", with([](ArtLayout& s) { s.first = 0, s.last = 6143; }),
                      "truncated tile tables"},
-        MalformedArt{"pixels_one_short", with([](ArtSpec& s) { s.pixel_bytes_delta = -1; }), "past the end"},
-        MalformedArt{"huge_tile", with([](ArtSpec& s) { s.widths[0] = 32767, s.heights[0] = 32767, s.cut_to = 100; }),
+        MalformedArt{"pixels_one_short", with([](ArtLayout& s) { s.pixel_bytes_delta = -1; }), "past the end"},
+        MalformedArt{"huge_tile", with([](ArtLayout& s) { s.widths[0] = 32767, s.heights[0] = 32767, s.cut_to = 100; }),
                      "past the end"}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -339,11 +339,11 @@ TEST_F(EngineTest, FixedTilesAreMadeCopiedAndTransposed) {
 }
 
 TEST_F(EngineTest, MutatedArtFilesLoadOrAreRefusedAndNeverReadPastTheirPixels) {
-  ArtSpec spec;
-  spec.widths = {4, 0, 8};
-  spec.heights = {4, 0, 2};
-  spec.last = spec.first + 2;
-  const std::vector<uint8_t> good = art_bytes(spec);
+  ArtLayout layout;
+  layout.widths = {4, 0, 8};
+  layout.heights = {4, 0, 2};
+  layout.last = layout.first + 2;
+  const std::vector<uint8_t> good = art_bytes(layout);
   std::mt19937 random(11);
   int refused = 0;
   for (int trial = 0; trial < 400; ++trial) {
