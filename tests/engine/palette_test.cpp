@@ -166,6 +166,8 @@ struct BadPalette {
   const char* message;
 };
 
+void PrintTo(const BadPalette& c, std::ostream* os) { *os << c.label; }
+
 class MalformedPaletteFile : public EngineTest, public ::testing::WithParamInterface<BadPalette> {};
 
 TEST_P(MalformedPaletteFile, IsRefusedWithAMessageAndChangesNothing) {

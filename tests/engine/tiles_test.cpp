@@ -210,6 +210,9 @@ struct MalformedArt {
   const char* message;
 };
 
+// Keeps the test list readable: the case's label instead of its bytes.
+void PrintTo(const MalformedArt& c, std::ostream* os) { *os << c.label; }
+
 class MalformedArtFile : public EngineTest, public ::testing::WithParamInterface<MalformedArt> {};
 
 TEST_P(MalformedArtFile, IsRefusedWithAMessageAndChangesNothing) {
