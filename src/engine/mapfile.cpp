@@ -9,6 +9,7 @@
 
 #include "automap_bits.h"
 #include "geometry.h"
+#include "runtime/bytes.h"
 #include "runtime/grp.h"
 #include "runtime/rt.h"
 #include "world.h"
@@ -293,8 +294,7 @@ std::string read_map_file(int32_t handle, std::vector<uint8_t>& bytes) {
   if (length < 4) return "it is too short to hold a version";
   uint8_t head[4];
   if (group_read(handle, head, 4) != 4) return "its version cannot be read";
-  map_version = static_cast<int32_t>(head[0] | head[1] << 8 | head[2] << 16 |
-                                     static_cast<uint32_t>(head[3]) << 24);
+  map_version = read_le32(head);
   if (map_version != MAP_VERSION) return text_of("its version is %d, not %d", map_version, MAP_VERSION);
   if (length > LARGEST_MAP_BYTES) return text_of("its %d bytes are more than any map holds", length);
   bytes.assign(head, head + 4);

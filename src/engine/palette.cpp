@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine_seams.h"
+#include "runtime/bytes.h"
 #include "runtime/cache.h"
 #include "runtime/grp.h"
 #include "tables.h"
@@ -81,7 +82,7 @@ std::string check_palette_bytes(const std::vector<uint8_t>& bytes, int32_t& rows
   for (int32_t i = 0; i < PALETTE_BYTES; ++i) {
     if (bytes[i] > MAX_COLOUR_COMPONENT) return "colour component above 63 at byte " + std::to_string(i);
   }
-  rows = static_cast<int16_t>(bytes[PALETTE_BYTES] | bytes[PALETTE_BYTES + 1] << 8);
+  rows = read_le16(&bytes[PALETTE_BYTES]);
   if (rows < 1) return "shade row count " + std::to_string(rows) + " is below 1";
   size_t need = PALETTE_HEADER_BYTES + static_cast<size_t>(rows) * SHADE_ROW_BYTES + TRANSLUCENCY_BYTES;
   if (bytes.size() < need) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine_math.h"
-#include "file_bytes.h"
+#include "runtime/bytes.h"
 #include "runtime/grp.h"
 
 namespace tolmar {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine_seams.h"
+#include "runtime/bytes.h"
 #include "runtime/cache.h"
-#include "file_bytes.h"
 #include "runtime/grp.h"
 
 namespace tolmar {

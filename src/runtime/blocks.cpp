@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "cache.h"
 #include "grp.h"
 
@@ -54,8 +55,6 @@ void set_word(uint8_t* table, int32_t code, int32_t value) {
   const uint16_t v = static_cast<uint16_t>(value);
   std::memcpy(table + 2 * code, &v, sizeof v);
 }
-
-int32_t read_u16le(const uint8_t* p) { return p[0] | p[1] << 8; }
 
 void write_u16le(uint8_t* p, int32_t value) {
   p[0] = static_cast<uint8_t>(value);

@@ -3,15 +3,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "bytes.h"
 #include "grp.h"
 
 namespace tolmar {
 
 namespace {
-
-uint32_t read_u32le(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 std::string upper_ascii(std::string s) {
   for (char& c : s)

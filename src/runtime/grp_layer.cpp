@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "bytes.h"
 #include "grp.h"
 #include "rt.h"
 
@@ -33,10 +34,6 @@ constexpr int GROUP_NAME_LENGTH = 12;
   std::fputs(message, stdout);
   std::fflush(stdout);
   std::exit(1);
-}
-
-uint32_t read_u32le(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
