@@ -7,6 +7,7 @@
 #include "frontend/font8x8.h"
 #include "net/net_log.h"
 #include "net/text_filters.h"
+#include "runtime/utf8.h"
 
 namespace tolmar {
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "net/text_filters.h"
+#include "runtime/utf8.h"
 
 namespace tolmar {
 

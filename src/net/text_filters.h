@@ -28,12 +28,4 @@ std::string hud_font_text(std::string_view text, size_t limit);
 // Two lower-case hexadecimal digits per byte.
 std::string lower_hex(std::span<const uint8_t> bytes);
 
-// The length in bytes of the UTF-8 character that starts at text[pos]; a byte
-// that starts no well-formed character counts as a character of its own.
-size_t utf8_char_length(std::string_view text, size_t pos);
-// The code point of the character at text[pos] (U+FFFD for a malformed one).
-uint32_t utf8_char_at(std::string_view text, size_t pos);
-// Whether the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace tolmar

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <thread>
 
-#include "runtime/rt.h"
+#include "runtime/utf8.h"
 
 namespace tolmar {
 
@@ -151,19 +151,10 @@ void push_text_char(uint32_t code_point) {
 }
 
 void push_text_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   for (size_t i = 0; i < text.size();) {
-    size_t length = utf8_sequence_length(bytes, text.size(), i);
-    if (length == 0) {
-      push_text_char(0xFFFD);
-      ++i;
-      continue;
-    }
-    static constexpr unsigned char LEAD_MASK[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    uint32_t code_point = bytes[i] & LEAD_MASK[length];
-    for (size_t k = 1; k < length; ++k) code_point = (code_point << 6) | (bytes[i + k] & 0x3F);
-    push_text_char(code_point);
-    i += length;
+    Utf8Char ch = utf8_char(text, i);
+    push_text_char(ch.code);
+    i += ch.length;
   }
 }
 

@@ -7,9 +7,9 @@
 #include <mutex>
 
 #include "net/net_log.h"
-#include "net/text_filters.h"
 #include "platform/compose.h"
 #include "platform/platform_state.h"
+#include "runtime/utf8.h"
 
 namespace tolmar {
 

@@ -8,7 +8,6 @@
 
 #include "frontend/hud.h"
 #include "net/net_log.h"
-#include "net/text_filters.h"
 #include "platform/icon.h"
 #include "platform/pad.h"
 #include "platform/platform.h"
@@ -16,6 +15,7 @@
 #include "platform/test_hooks.h"
 #include "platform/window_rect.h"
 #include "runtime/config.h"
+#include "runtime/utf8.h"
 #include "runtime/util.h"
 
 namespace tolmar {

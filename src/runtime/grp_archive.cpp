@@ -5,6 +5,7 @@
 
 #include "bytes.h"
 #include "grp.h"
+#include "utf8.h"
 
 namespace tolmar {
 
@@ -19,15 +20,7 @@ std::string upper_ascii(std::string s) {
 // Directory names are Latin-1; kept as UTF-8 text, ASCII letters upper-cased.
 std::string member_name(const uint8_t* entry) {
   std::string name;
-  for (int i = 0; i < GROUP_MAGIC_LENGTH && entry[i] != 0; ++i) {
-    uint8_t b = entry[i];
-    if (b < 0x80) {
-      name += static_cast<char>(b);
-    } else {
-      name += static_cast<char>(0xC0 | (b >> 6));
-      name += static_cast<char>(0x80 | (b & 0x3F));
-    }
-  }
+  for (int i = 0; i < GROUP_MAGIC_LENGTH && entry[i] != 0; ++i) append_utf8(name, entry[i]);
   return upper_ascii(name);
 }
 

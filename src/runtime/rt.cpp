@@ -12,6 +12,9 @@
 #include <mutex>
 #include <vector>
 
+#include "text_scan.h"
+#include "utf8.h"
+
 namespace tolmar {
 
 struct FileSearchEntry {
@@ -40,24 +43,6 @@ RuntimeFileTable& runtime_files() {
 std::mutex NEXT_RUNTIME_FD_LOCK;
 int32_t NEXT_RUNTIME_FD = FIRST_RUNTIME_FD;
 
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool path_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
@@ -76,15 +61,6 @@ std::vector<std::string> list_folder(const std::string& folder) {
   return names;
 }
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_folded(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
-
 bool wildcard_walk(const char* p, const char* n) {
   for (; *p; ++p) {
     if (*n == '\0') {
@@ -99,7 +75,7 @@ bool wildcard_walk(const char* p, const char* n) {
         if (wildcard_walk(p + 1, tail)) return true;
       n += std::strlen(n);
     } else {
-      if (fold(*p) != fold(*n)) return false;
+      if (fold_ascii(*p) != fold_ascii(*n)) return false;
       ++n;
     }
   }
@@ -126,43 +102,6 @@ void store_entry(FileSearchRecord* record, const FileSearchEntry& entry) {
 
 }  // namespace
 
-size_t utf8_sequence_length(const unsigned char* s, size_t n, size_t i) {
-  unsigned char c = s[i];
-  if (c < 0x80) return 1;
-  size_t len;
-  uint32_t cp;
-  if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-  else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-  else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-  else return 0;
-  if (i + len > n) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if ((s[i + k] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[i + k] & 0x3F);
-  }
-  static constexpr uint32_t min_cp[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < min_cp[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
-std::string decode_utf8(std::string_view bytes) {
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size();
-  std::string out;
-  out.reserve(n);
-  for (size_t i = 0; i < n;) {
-    size_t len = utf8_sequence_length(s, n, i);
-    if (len == 0) {
-      append_utf8(out, 0xFFFD);
-      ++i;
-    } else {
-      out.append(bytes.data() + i, len);
-      i += len;
-    }
-  }
-  return out;
-}
-
 std::string decode_name(const char* name) {
   if (!name) return {};
   return decode_utf8(name);
@@ -178,7 +117,7 @@ std::string resolve_runtime_path(const char* raw) {
   std::string listed = folder.empty() ? std::string(".") : folder;
   if (slash == 0) listed = "/";
   for (const std::string& entry : list_folder(listed)) {
-    if (equal_folded(entry, last)) {
+    if (names_match(entry, last)) {
       if (slash == std::string::npos) return entry;
       return name.substr(0, slash + 1) + entry;
     }

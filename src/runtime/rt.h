@@ -58,9 +58,5 @@ bool wildcard_match(const char* pattern, const char* name);
 // Text of a NUL-terminated 8-bit name decoded as UTF-8, invalid sequences
 // replaced by U+FFFD; a null name is the empty text.
 std::string decode_name(const char* name);
-// The same for bytes of a given length, which may hold NUL bytes.
-std::string decode_utf8(std::string_view bytes);
-// Length of the valid UTF-8 sequence at bytes[i], or 0 when it is not valid.
-size_t utf8_sequence_length(const unsigned char* bytes, size_t n, size_t i);
 
 }  // namespace tolmar

@@ -13,6 +13,7 @@
 #include "file_io.h"
 #include "rt.h"
 #include "text_scan.h"
+#include "utf8.h"
 
 namespace tolmar {
 

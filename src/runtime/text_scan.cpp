@@ -2,36 +2,24 @@
 
 #include <cstdint>
 
-#include "rt.h"
+#include "utf8.h"
 
 namespace tolmar {
 
 namespace {
-
-const unsigned char* bytes_of(std::string_view text) {
-  return reinterpret_cast<const unsigned char*>(text.data());
-}
-
-// The code point of the valid sequence of `len` bytes at s.
-char32_t code_point(const unsigned char* s, size_t len) {
-  static constexpr unsigned char lead_mask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t cp = s[0] & lead_mask[len];
-  for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[k] & 0x3F);
-  return cp;
-}
 
 // The length of the white-space character that ends the text, or 0.
 size_t white_space_length_before_end(std::string_view text) {
   size_t n = text.size();
   for (size_t len = 1; len <= 4 && len <= n; ++len) {
     size_t start = n - len;
-    if (utf8_sequence_length(bytes_of(text), n, start) != len) continue;
-    return is_unicode_white_space(code_point(bytes_of(text) + start, len)) ? len : 0;
+    Utf8Char ch = utf8_char(text, start);
+    bool malformed = ch.length == 1 && ch.code == 0xFFFD;
+    if (ch.length != len || malformed) continue;
+    return is_unicode_white_space(ch.code) ? len : 0;
   }
   return 0;
 }
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -48,9 +36,8 @@ bool is_unicode_white_space(char32_t c) {
 
 size_t white_space_length_at(std::string_view text) {
   if (text.empty()) return 0;
-  size_t len = utf8_sequence_length(bytes_of(text), text.size(), 0);
-  if (len == 0 || !is_unicode_white_space(code_point(bytes_of(text), len))) return 0;
-  return len;
+  Utf8Char ch = utf8_char(text, 0);
+  return is_unicode_white_space(ch.code) ? ch.length : 0;
 }
 
 std::string_view trim_white_space_start(std::string_view text) {
@@ -88,7 +75,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 bool names_match(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
+    if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
   return true;
 }
 

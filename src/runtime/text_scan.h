@@ -24,6 +24,9 @@ size_t white_space_length_at(std::string_view text);
 // before it; a final LF does not start another, empty line.
 std::vector<std::string_view> split_lines(std::string_view text);
 
+// A-Z folded to a-z; every other byte as it is.
+inline char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Equal length and equal bytes once A-Z are folded to a-z.
 bool names_match(std::string_view a, std::string_view b);
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "rt.h"
+#include "text_scan.h"
 
 namespace tolmar {
 
@@ -23,8 +24,6 @@ void (*EXIT_HOOK)() = nullptr;
   std::fflush(stderr);
   std::exit(1);
 }
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view trim(const char* text) {
   std::string_view s = text ? text : "";
@@ -119,7 +118,7 @@ int32_t find_command_line_switch(const char* name) {
     if (!arg || (arg[0] != '-' && arg[0] != '/')) continue;
     if (std::strlen(arg) != want.size() + 1) continue;
     bool same = true;
-    for (size_t k = 0; k < want.size() && same; ++k) same = fold(arg[k + 1]) == fold(want[k]);
+    for (size_t k = 0; k < want.size() && same; ++k) same = fold_ascii(arg[k + 1]) == fold_ascii(want[k]);
     if (same) return i;
   }
   return 0;
@@ -186,8 +185,8 @@ int32_t compare_prefix_ignoring_case(const char* a, const char* b, int32_t n) {
   const auto* x = reinterpret_cast<const unsigned char*>(a ? a : "");
   const auto* y = reinterpret_cast<const unsigned char*>(b ? b : "");
   for (int32_t i = 0; n < 0 || i < n; ++i) {
-    int cx = static_cast<unsigned char>(fold(static_cast<char>(x[i])));
-    int cy = static_cast<unsigned char>(fold(static_cast<char>(y[i])));
+    int cx = static_cast<unsigned char>(fold_ascii(static_cast<char>(x[i])));
+    int cy = static_cast<unsigned char>(fold_ascii(static_cast<char>(y[i])));
     if (cx != cy) return cx - cy;
     if (cx == 0) return 0;
   }
@@ -201,7 +200,7 @@ int32_t compare_text_ignoring_case(const char* a, const char* b) {
 int32_t text_sign(int32_t value) { return (value > 0) - (value < 0); }
 
 char* text_to_lower(char* text) {
-  for (char* p = text; p && *p; ++p) *p = fold(*p);
+  for (char* p = text; p && *p; ++p) *p = fold_ascii(*p);
   return text;
 }
 

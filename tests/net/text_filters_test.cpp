@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "runtime/utf8.h"
+
 using namespace tolmar;
 
 namespace {
