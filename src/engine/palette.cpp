@@ -192,7 +192,7 @@ void upload_display_entries(int32_t start, int32_t count) {
     rgb[3 * i + 1] = display_palette[start + i][1];
     rgb[3 * i + 2] = display_palette[start + i][0];
   }
-  platform_set_palette(start, count, rgb);
+  load_vga_palette_and_present(start, count, rgb);
 }
 
 // The pixel loops draw through shade set 0, row 0, and the translucency
