@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/hud.h"
+#include "overlay/hud.h"
 #include "platform/input.h"
 #include "platform/present.h"
 #include "platform_fixture.h"
