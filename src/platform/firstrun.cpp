@@ -43,9 +43,9 @@ std::vector<std::string> sentences(const std::string& text) {
   std::vector<std::string> lines;
   for (size_t start = 0;;) {
     size_t stop = text.find(". ", start);
-    std::string piece = text.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
-    while (!piece.empty() && piece.back() == '.') piece.pop_back();
-    lines.push_back(piece + ".");
+    std::string sentence = text.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+    while (!sentence.empty() && sentence.back() == '.') sentence.pop_back();
+    lines.push_back(sentence + ".");
     if (stop == std::string::npos) return lines;
     start = stop + 2;
   }
