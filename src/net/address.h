@@ -42,6 +42,7 @@ SocketAddress to_ipv4_mapped(const SocketAddress& address);
 std::string address_text(const SocketAddress& address);
 // The address alone, without port or brackets.
 std::string host_text(const SocketAddress& address);
+// The text forms come from the system's converters (posix_backend.cpp).
 // Reads the numeric forms that address_text writes ("a.b.c.d:port",
 // "[v6]:port", "[v6%scope]:port"); no name lookup.
 std::optional<SocketAddress> parse_socket_address(std::string_view text);
