@@ -205,5 +205,22 @@ TEST_F(AudioOn, LoopingSoundPlaysUntilDropped) {
   EXPECT_EQ(peak_of(output->pull(1024), 0, 2), 0.0f);
 }
 
+// Damaged sounds through the whole path: a start refused with -2, or a voice
+// that mixes at whatever rate it claims and ends.
+TEST_F(AudioOn, MutatedSoundsAreRefusedOrPlay) {
+  int played = 0;
+  for (const char* name : {"BLIP.VOC", "CHIME.VOC", "HUM.WAV", "CLICK.WAV"}) {
+    for (const Bytes& file : mutations(sample_sound(name), 150, 99)) {
+      int32_t handle = start(file, 0, 1);
+      ASSERT_TRUE(handle > 0 || handle == -2);
+      if (handle < 0) continue;
+      ++played;
+      for (float v : output->pull(512)) ASSERT_TRUE(v >= -1.0f && v <= 1.0f);
+      mixer_drop_all_voices();
+    }
+  }
+  EXPECT_GT(played, 100);
+}
+
 }  // namespace
 }  // namespace tolmar

@@ -2,7 +2,6 @@
 // sample values they give, and malformed files refused or cut short.
 #include <gtest/gtest.h>
 
-#include <random>
 
 #include "runtime/grp.h"
 #include "sound/decode.h"
@@ -217,10 +216,14 @@ TEST(Decode, SampleArchiveSounds) {
 TEST(Decode, TruncatedAndMutatedFilesAreSafe) {
   auto grp = open_group_archive(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP");
   ASSERT_TRUE(grp);
-  std::mt19937 random(1234);
-  auto check = [](const Bytes& file) {
+  int decoded = 0, refused = 0;
+  auto check = [&](const Bytes& file) {
     Result<DecodedSound> sound = decode(file);
-    if (!sound) return;
+    if (!sound) {
+      ++refused;
+      return;
+    }
+    ++decoded;
     EXPECT_GE(sound.value().samples.size(), 2u);
     EXPECT_GT(sound.value().rate, 0.0);
     for (float s : sound.value().samples) ASSERT_TRUE(s >= -1.0f && s <= 1.0f);
@@ -230,15 +233,11 @@ TEST(Decode, TruncatedAndMutatedFilesAreSafe) {
     ASSERT_FALSE(original.empty()) << name;
     for (size_t n = 0; n < std::min<size_t>(original.size(), 96); ++n)
       check(Bytes(original.begin(), original.begin() + n));
-    for (int round = 0; round < 300; ++round) {
-      Bytes file = original;
-      // Most damage is in the headers: mutate near the start more often.
-      size_t span = round % 2 ? file.size() : std::min<size_t>(file.size(), 64);
-      for (int k = 0, n = 1 + int(random() % 4); k < n; ++k) file[random() % span] = uint8_t(random());
-      if (round % 5 == 0) file.resize(random() % file.size());
-      check(file);
-    }
+    for (const Bytes& file : mutations(original, 300, 1234)) check(file);
   }
+  // Both ways must be taken often for the run to mean anything.
+  EXPECT_GT(decoded, 300);
+  EXPECT_GT(refused, 300);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // VOC and WAVE files built in the tests, block by block and chunk by chunk,
 // so each case shows the bytes it is about.
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,21 @@ inline Bytes wav_file(uint16_t channels, uint32_t rate, uint16_t bits, const Byt
 inline Bytes s16_frames(std::initializer_list<int16_t> values) {
   Bytes out;
   for (int16_t v : values) put_le(out, static_cast<uint16_t>(v), 2);
+  return out;
+}
+
+// Damaged copies of a file: a few bytes changed, mostly in the headers,
+// and every fifth one cut short.
+inline std::vector<Bytes> mutations(const Bytes& original, int count, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<Bytes> out;
+  for (int round = 0; round < count; ++round) {
+    Bytes file = original;
+    size_t span = round % 2 ? file.size() : std::min<size_t>(file.size(), 64);
+    for (int k = 0, n = 1 + int(random() % 4); k < n; ++k) file[random() % span] = uint8_t(random());
+    if (round % 5 == 0) file.resize(random() % file.size());
+    out.push_back(std::move(file));
+  }
   return out;
 }
 
