@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "engine/pixel_loops.h"
@@ -328,4 +329,90 @@ TEST_F(ScreenTiles, ClipQuadKeepsInsideCornersAndAddsCrossings) {
   // Entirely outside: nothing left.
   for (int32_t i = 0; i < 4; ++i) screen_tile_corner_x[i] = (dx[i] + 100) << 16;
   EXPECT_EQ(clip_quad_to_rect(-6 << 16, -6 << 16, 6 << 16, 6 << 16), 0);
+}
+
+// Any placement, size, angle, flag and clip rectangle stays inside the frame
+// and reads only the tile's own bytes (held apart so that the sanitizer sees
+// a read past them).
+TEST_F(ScreenTiles, RandomPicturesStayInsideTheFrameAndTheTile) {
+  start(1, 97, 61);
+  std::mt19937 rng(1234);
+  auto pick = [&rng](std::initializer_list<int64_t> values) {
+    return *(values.begin() + rng() % values.size());
+  };
+  const size_t table_bytes = 8 * static_cast<size_t>(frame_height) * sizeof(int32_t);
+  std::vector<uint8_t> tables(reinterpret_cast<uint8_t*>(row_reciprocal),
+                              reinterpret_cast<uint8_t*>(row_reciprocal) + table_bytes);
+  int32_t drawn_by_path[3] = {};
+  for (int32_t trial = 0; trial < 3000; ++trial) {
+    int32_t w = 1 + static_cast<int32_t>(rng() % (trial % 10 == 0 ? 400 : 40));
+    int32_t h = 1 + static_cast<int32_t>(rng() % (trial % 7 == 0 ? 400 : 40));
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h);
+    for (auto& p : pixels) p = static_cast<uint8_t>(rng());
+    tile_width[TEST_TILE] = static_cast<int16_t>(w);
+    tile_height[TEST_TILE] = static_cast<int16_t>(h);
+    auto offset = [&rng] { return static_cast<int32_t>(rng() % 17) - 8; };
+    tile_anim[TEST_TILE] = (offset() & 255) << 8 | (offset() & 255) << 16;
+    tile_pixels[TEST_TILE] = pixels.data();
+    bool extreme = trial % 10 == 0;
+    int32_t x = extreme ? static_cast<int32_t>(pick({INT32_MIN / 2, INT32_MAX / 2, -(300 << 16)}))
+                        : static_cast<int32_t>(rng() % (130 << 16)) - (15 << 16);
+    int32_t y = extreme ? static_cast<int32_t>(pick({INT32_MIN / 2, INT32_MAX / 2, 200 << 16}))
+                        : static_cast<int32_t>(rng() % (90 << 16)) - (15 << 16);
+    int32_t zoom = static_cast<int32_t>(extreme ? pick({17, 300, 3000000, INT32_MAX}) : 8000 + rng() % 200000);
+    auto angle = static_cast<int16_t>(rng() % 2 == 0 ? (rng() % 4) * 512 : rng());
+    // Screen units in a quarter of the pictures: they mostly land beside a small frame.
+    auto flags = static_cast<uint8_t>(rng() & (trial % 4 == 0 ? 0xff : ~SCREEN_TILE_SCREEN_UNITS));
+    int32_t cx1 = -5, cy1 = -5, cx2 = 200, cy2 = 200;
+    if (trial % 2 == 0) {
+      cx1 = static_cast<int32_t>(rng() % 60) - 20;
+      cy1 = static_cast<int32_t>(rng() % 40) - 20;
+      cx2 = cx1 + static_cast<int32_t>(rng() % 140);
+      cy2 = cy1 + static_cast<int32_t>(rng() % 100);
+    }
+    if (trial % 3 == 0) {
+      set_view_window(static_cast<int32_t>(rng() % 97), static_cast<int32_t>(rng() % 61),
+                      static_cast<int32_t>(rng() % 97), static_cast<int32_t>(rng() % 61));
+    } else {
+      set_view_window(0, 0, 96, 60);
+    }
+    std::vector<uint8_t> before(frame_pixels, frame_pixels + 97 * 61);
+    draw_screen_tile(x, y, zoom, angle, TEST_TILE, static_cast<int8_t>(rng()), 0, flags, cx1, cy1, cx2, cy2);
+    if (before != std::vector<uint8_t>(frame_pixels, frame_pixels + 97 * 61)) {
+      int path = (flags & SCREEN_TILE_TRANSLUCENT) ? 0 : (angle & 1023) == 0 && h <= 256 ? 1 : 2;
+      ++drawn_by_path[path];
+    }
+    ASSERT_EQ(std::memcmp(tables.data(), row_reciprocal, table_bytes), 0) << "trial " << trial;
+  }
+  tile_pixels[TEST_TILE] = nullptr;
+  // Translucent, upright and rotated pictures all reach the frame.
+  for (int32_t path = 0; path < 3; ++path) EXPECT_GT(drawn_by_path[path], 150) << path;
+}
+
+// The three ways of drawing (four columns for upright pictures, rows for
+// turned or tall ones, single translucent columns) choose the same texels.
+TEST_F(ScreenTiles, EveryDrawingWayChoosesTheSameTexels) {
+  start(1, 120, 90);
+  std::vector<uint8_t> keep_new(65536);
+  for (int32_t i = 0; i < 65536; ++i) keep_new[i] = static_cast<uint8_t>(i & 255);
+  std::mt19937 rng(77);
+  int32_t compared = 0;
+  for (int32_t trial = 0; trial < 300; ++trial) {
+    int32_t w = 1 + static_cast<int32_t>(rng() % 50), h = 1 + static_cast<int32_t>(rng() % (trial % 5 ? 50 : 300));
+    make_tile(w, h, [](int32_t i, int32_t j) { return (i * 5 + j) % 11 == 0; });
+    int32_t x = static_cast<int32_t>(rng() % (120 << 16)), y = static_cast<int32_t>(rng() % (90 << 16));
+    int32_t zoom = 20000 + static_cast<int32_t>(rng() % 150000);
+    auto angle = static_cast<int16_t>(trial % 2 ? (rng() % 4) * 512 : rng() % 2048);
+    auto flags = static_cast<uint8_t>(rng() & (SCREEN_TILE_FLIP_Y | SCREEN_TILE_WHOLE_FRAME | SCREEN_TILE_TOP_LEFT));
+    clear_all_pages(FRAME_COLOUR);
+    set_loop_translucency_table(translucency_table);
+    draw(x, y, zoom, angle, flags);
+    std::vector<uint8_t> masked(frame_pixels, frame_pixels + 120 * 90);
+    clear_all_pages(FRAME_COLOUR);
+    set_loop_translucency_table(keep_new.data());
+    draw(x, y, zoom, angle, flags | SCREEN_TILE_TRANSLUCENT);
+    ASSERT_EQ(std::vector<uint8_t>(frame_pixels, frame_pixels + 120 * 90), masked) << "trial " << trial;
+    compared += changed_box().count > 0;
+  }
+  EXPECT_GT(compared, 200);
 }
