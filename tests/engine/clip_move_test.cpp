@@ -4,6 +4,7 @@
 
 #include "collision_world.h"
 #include "engine/geometry.h"
+#include "engine/probes.h"
 #include "engine/world.h"
 #include "test_world.h"
 
@@ -309,6 +310,24 @@ TEST_F(ClipMove, TraceAndPushOffClipLines) {
   py = 100;
   push_off_clip_line(&px, &py, 2);
   EXPECT_EQ(py, 101);
+}
+
+TEST_F(ClipMove, FullListsTakeNoMore) {
+  // More blocking sprites than the clip lines have room for: the list stops at its capacity.
+  for (int32_t i = 0; i < 300; ++i) add_sprite(0, 200 + (i % 20) * 30, 200 + (i / 20) * 30, 0, SPRITE_BLOCKS_MOVEMENT);
+  Mover m;
+  m.x = 100;
+  m.y = 100;
+  m.z = -1000;
+  EXPECT_NE(m.move(600, 600), 0);
+  EXPECT_EQ(clip_line_count, MAX_CLIP_LINES);
+
+  // More sectors in a row than the work list holds: sight stops where the list does.
+  build_row(MAX_CLIP_SECTORS + 20);
+  int32_t far_x = ROOM * (MAX_CLIP_SECTORS + 10) + 512;
+  EXPECT_EQ(test_line_of_sight(512, 512, -4096, 0, far_x, 512, -4096, MAX_CLIP_SECTORS + 10), 0);
+  EXPECT_EQ(clip_sector_count, MAX_CLIP_SECTORS);
+  EXPECT_EQ(test_line_of_sight(512, 512, -4096, 0, far_x - 20 * ROOM, 512, -4096, MAX_CLIP_SECTORS - 10), 1);
 }
 
 TEST(HitWord, DecodesEveryForm) {
