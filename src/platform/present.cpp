@@ -7,9 +7,9 @@
 #include <cstring>
 #include <thread>
 
-#include "frontend/hud.h"
-#include "frontend/net_stats.h"
-#include "frontend/overlay.h"
+#include "overlay/hud.h"
+#include "overlay/net_stats.h"
+#include "overlay/overlay.h"
 #include "net/net_log.h"
 #include "platform/compose.h"
 #include "platform/pad.h"

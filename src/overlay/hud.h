@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/picture.h"
+#include "overlay/picture.h"
 
 namespace tolmar {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The network statistics overlay as the platform calls it. Its module is not
 // built yet: these are seams that do nothing until it exists.
-#include "frontend/picture.h"
+#include "overlay/picture.h"
 
 namespace tolmar {
 

@@ -1,10 +1,10 @@
-#include "frontend/hud.h"
+#include "overlay/hud.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "frontend/font8x8.h"
+#include "overlay/font8x8.h"
 #include "picture_fixture.h"
 
 using namespace tolmar;

@@ -1,4 +1,4 @@
-#include "frontend/font8x8.h"
+#include "overlay/font8x8.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "frontend/overlay.h"
+#include "overlay/overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontend/overlay.h"
+#include "overlay/overlay.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "frontend/net_stats.h"
+#include "overlay/net_stats.h"
 
 namespace tolmar {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/picture.h"
+#include "overlay/picture.h"
 
 struct Box {
   size_t x0 = SIZE_MAX, y0 = SIZE_MAX, x1 = 0, y1 = 0;  // inclusive bounds; empty when x0 > x1

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/hud.h"
+#include "overlay/hud.h"
 #include "picture_fixture.h"
 
 using namespace tolmar;

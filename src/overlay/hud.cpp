@@ -1,10 +1,10 @@
-#include "frontend/hud.h"
+#include "overlay/hud.h"
 
 #include <algorithm>
 #include <mutex>
 #include <optional>
 
-#include "frontend/font8x8.h"
+#include "overlay/font8x8.h"
 #include "net/net_log.h"
 #include "net/text_filters.h"
 #include "runtime/utf8.h"

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "frontend/font8x8.h"
-#include "frontend/hud.h"
+#include "overlay/font8x8.h"
+#include "overlay/hud.h"
 
 namespace tolmar {
 
