@@ -334,7 +334,9 @@ const uint8_t* shade_row_of(int8_t shade, uint8_t remap) {
   return shade_tables[remap] + row * SHADE_ROW_BYTES;
 }
 
-bool tile_is_drawable(int32_t tile) { return tile >= 0 && tile < MAX_TILES && tile_width[tile] >= 1 && tile_height[tile] >= 1; }
+bool tile_is_drawable(int32_t tile) {
+  return tile >= 0 && tile < MAX_TILES && tile_width[tile] >= 1 && tile_height[tile] >= 1;
+}
 
 // The clip rectangle inside the frame; false when nothing of it is left.
 bool clip_to_frame(int32_t cx1, int32_t cy1, int32_t cx2, int32_t cy2, ClipRect& clip) {

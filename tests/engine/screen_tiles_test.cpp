@@ -40,7 +40,9 @@ class ScreenTiles : public EngineTest {
     uint8_t* p = make_fixed_tile(TEST_TILE, width, height);
     ASSERT_NE(p, nullptr);
     for (int32_t i = 0; i < width; ++i)
-      for (int32_t j = 0; j < height; ++j) p[i * height + j] = transparent && transparent(i, j) ? 255 : texel_value(i, j);
+      for (int32_t j = 0; j < height; ++j) {
+        p[i * height + j] = transparent && transparent(i, j) ? 255 : texel_value(i, j);
+      }
   }
 
   uint8_t px(int32_t x, int32_t y) const { return frame_pixels[row_offset[y] + x]; }
