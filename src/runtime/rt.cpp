@@ -1,6 +1,5 @@
 #include "rt.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "file_io.h"
 #include "text_scan.h"
 #include "utf8.h"
 
@@ -50,15 +50,8 @@ bool path_exists(const std::string& path) {
 
 // The folder's entries in listing order, without "." and "..".
 std::vector<std::string> list_folder(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
-  while (struct dirent* e = ::readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
-  }
-  ::closedir(dir);
-  return names;
+  Result<std::vector<std::string>> names = list_folder_entries(folder);
+  return names ? std::move(names).value() : std::vector<std::string>{};
 }
 
 bool wildcard_walk(const char* p, const char* n) {

@@ -229,10 +229,11 @@ definequote 133 YOU FOUND A SIDEARM CLIP
 definequote 134 THE BELL ANSWERS
 
 // Sounds: number, file, lowest and highest pitch, priority, flags, distance.
+// The sample data holds BLIP.VOC, CHIME.VOC, HUM.WAV and CLICK.WAV so far.
 definesound SND_BLAST BLAST.VOC 0 0 200 0 0
 definesound SND_SPLAT SPLAT.VOC -64 64 100 0 0
 definesound SND_MITE_SPOTS MITESPOT.VOC -128 128 110 0 0
-definesound SND_MITE_CHIRP MITECHRP.VOC -256 256 80 0 0
+definesound SND_MITE_CHIRP BLIP.VOC -256 256 80 0 0
 definesound SND_MITE_BITE MITEBITE.VOC 0 0 90 0 0
 definesound SND_MITE_POP MITEPOP.VOC -64 64 100 0 0
 definesound SND_SPORE_SPOTS SPORSPOT.VOC 0 0 110 0 0
@@ -242,12 +243,12 @@ definesound SND_WICK_HUM WICKHUM.VOC 0 0 60 1 512
 definesound SND_HOUND_SPOTS HOUNSPOT.VOC 0 0 120 0 0
 definesound SND_HOUND_BARK HOUNBARK.VOC -200 200 100 0 0
 definesound SND_HOUND_WHINE HOUNWHIN.VOC 0 0 100 4 0
-definesound SND_THUD THUD.VOC -100 100 80 0 0
-definesound SND_PICKUP PICKUP.VOC 0 0 150 0 0
+definesound SND_THUD CLICK.WAV -100 100 80 0 0
+definesound SND_PICKUP CHIME.VOC 0 0 150 0 0
 definesound SND_LOW_HEALTH HEARTBT.VOC 0 0 250 128 0
 definesound SND_BELL_TOLL BELLTOLL.VOC 0 0 140 16 0
 definesound SND_JAR_SLOSH JARSLOSH.VOC -50 50 70 8 0
-definesound SND_BUG_BUZZ BUGBUZZ.VOC 0 300 50 1 1024
+definesound SND_BUG_BUZZ HUM.WAV 0 300 50 1 1024
 definesound SND_HARBOUR_WIND WIND.VOC 0 0 30 17 0
 
 // Songs: the front screens, then the levels of each volume.
