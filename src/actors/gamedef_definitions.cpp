@@ -226,8 +226,8 @@ void define_music() {
       script_error("Music file name '%s' is not a plain file name.", script_token);
       continue;
     }
-    std::strncpy(music_file_names[first + i], script_token, MUSIC_NAME_LIMIT);
-    music_file_names[first + i][MUSIC_NAME_LIMIT] = '\0';
+    // A longer name is cut to the field.
+    std::snprintf(music_file_names[first + i], MUSIC_FILE_BYTES, "%.*s", MUSIC_NAME_LIMIT, script_token);
   }
 }
 
