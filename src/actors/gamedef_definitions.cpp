@@ -216,7 +216,7 @@ void define_sound() {
 void define_music() {
   ScriptCell volume = read_script_value();
   bool store = check_number(volume, MUSIC_MAX_VOLUME + 1, "Music volume");
-  int32_t first = volume == 0 ? 0 : MUSIC_FIRST_LEVEL_SONG + LEVELS_PER_VOLUME * static_cast<int32_t>(volume - 1);
+  int32_t first = !store || volume == 0 ? 0 : MUSIC_FIRST_LEVEL_SONG + LEVELS_PER_VOLUME * static_cast<int32_t>(volume - 1);
   for (int32_t i = 0; i < LEVELS_PER_VOLUME && !keyword_next(); ++i) {
     skip_to_token_char();
     int32_t length = copy_script_token();
