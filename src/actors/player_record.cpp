@@ -1,0 +1,7 @@
+#include "player_record.h"
+
+namespace tolmar {
+
+PlayerState players[MAX_PLAYERS];
+
+}  // namespace tolmar
