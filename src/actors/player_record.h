@@ -251,6 +251,14 @@ inline constexpr size_t PLAYER_RUN_LOCAL_BYTES = 8;
 
 extern PlayerState players[MAX_PLAYERS];
 
+// The record as saved games store it: every field little-endian at its
+// offset above, the screen palette as eight zero bytes.
+inline constexpr int32_t PLAYER_RECORD_BYTES = 920;
+void write_player_record(const PlayerState& player, uint8_t* out);
+// Reads a stored record back; the screen palette is left null for the
+// caller to choose again.
+void read_player_record(const uint8_t* in, PlayerState& player);
+
 // Whether a player number names a row of `players`.
 inline bool valid_player(int32_t player) { return player >= 0 && player < MAX_PLAYERS; }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actors/keywords.h"
+#include "actors/sprite_walk.h"
 #include "interpreter_fixture.h"
 
 using namespace tolmar;
@@ -421,6 +422,34 @@ TEST_F(Interpreter, DebrisDrawsNinePerPieceAndSkipsWhenFull) {
   for (int i = 0; i < 27; ++i) state = state * 27584621u + 1u;
   EXPECT_EQ(random_state, state) << "the draws stay the same";
   EXPECT_TRUE(scripttest::exit_calls().empty()) << "a full table is no fatal end for debris";
+}
+
+// Compiled code also comes back from saved games: whatever its cells hold,
+// running it stays inside the tables and every tick ends.
+TEST_F(Interpreter, DamagedCodeStaysInBounds) {
+  compile_actor(
+      "fall ifai 0 ai AI_A ifcount 3 { state s sizeto 40 40 } else { action A_X move M_X 3 } "
+      "ifrnd 64 debris 2286 2 ifp 1 2 4 addphealth 1 ifpinventory 9 0 addinventory 9 1 getlastpal",
+      "action A_X 0 2 1 1 3 move M_X 50 -4 ai AI_A A_X M_X 515 state s ifcansee spritepal 2 ends");
+  add_player();
+  std::vector<ScriptCell> pristine(script_cells, script_cells + script_code_end);
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+  const ScriptCell wild[] = {0, 1, -1, 29, 30, 17, 112, 0x7FFFFFFF, -0x80000000LL, 1LL << 40, 20000, 20459};
+  for (int round = 0; round < 150; ++round) {
+    std::copy(pristine.begin(), pristine.end(), script_cells);
+    for (int k = 0; k < 4; ++k) {
+      int32_t at = 1 + static_cast<int32_t>(next() % static_cast<uint32_t>(script_code_end - 1));
+      script_cells[at] = (next() & 1) ? wild[next() % std::size(wild)] : static_cast<ScriptCell>(next() % 200);
+    }
+    int16_t a = add_actor();
+    for (int t = 0; t < 4 && sprites[a].statnum != FREE_LIST; ++t) tick(a);
+    if (sprites[a].statnum != FREE_LIST) delete_sprite(a);
+    testworld::clear_world();
+    testworld::add_sector({{{0, 0}, {8192, 0}, {8192, 8192}, {0, 8192}}}, -16384, 0);
+    add_player();
+  }
+  std::copy(pristine.begin(), pristine.end(), script_cells);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The player chain of the game settings and the player record's helpers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "actors/game_settings.h"
@@ -60,6 +61,38 @@ TEST(PlayerRecord, DeathIsTheDyingAngle) {
   EXPECT_FALSE(player_is_dead(p));
   p.death_angle = 1024 + 7;
   EXPECT_TRUE(player_is_dead(p));
+}
+
+// Saved games store the record field by field, little-endian at the
+// binding offsets; everything but the screen palette comes back.
+TEST(PlayerRecord, SavedFormRoundTrip) {
+  PlayerState p{};
+  p.x = 0x01020304;
+  p.yaw = 0x0506;
+  p.ammo[11] = -2;
+  p.scream_voice = 0x0A0B0C0D;
+  p.flow_flags = FLOW_RESTART;
+  p.color_palette = 9;
+  p.recenter_count = 7;
+  p.weapon_pickups[15] = 4321;
+  static const uint8_t palette[1] = {0};
+  p.screen_palette = palette;
+  uint8_t saved[PLAYER_RECORD_BYTES];
+  write_player_record(p, saved);
+  EXPECT_EQ(std::vector<uint8_t>(saved + 532, saved + 536), (std::vector<uint8_t>{4, 3, 2, 1}));
+  EXPECT_EQ(std::vector<uint8_t>(saved + 644, saved + 646), (std::vector<uint8_t>{6, 5}));
+  EXPECT_EQ(std::vector<uint8_t>(saved + 680, saved + 682), (std::vector<uint8_t>{0xFE, 0xFF}));
+  EXPECT_EQ(std::vector<uint8_t>(saved + 828, saved + 832), (std::vector<uint8_t>{0xD, 0xC, 0xB, 0xA}));
+  EXPECT_EQ(saved[832], FLOW_RESTART);
+  EXPECT_EQ(saved[907], 9);
+  EXPECT_EQ(saved[916], 7);
+  EXPECT_EQ(std::vector<uint8_t>(saved + 896, saved + 904), std::vector<uint8_t>(8, 0));
+  PlayerState back{};
+  back.screen_palette = palette;
+  read_player_record(saved, back);
+  EXPECT_EQ(back.screen_palette, nullptr);
+  back.screen_palette = palette;
+  EXPECT_EQ(std::memcmp(&back, &p, sizeof p), 0);
 }
 
 }  // namespace
