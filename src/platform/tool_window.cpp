@@ -57,6 +57,8 @@ std::optional<ToolEvent> tool_event(const SDL_Event& event) {
   }
 }
 
+SDL_Window* window_of(uint32_t id) { return id ? SDL_GetWindowFromID(id) : nullptr; }
+
 }  // namespace
 
 ToolKey tool_key_from_sdl(int32_t sdl_keycode) {
@@ -86,9 +88,10 @@ char32_t tool_character_from_sdl(int32_t sdl_keycode) {
   return static_cast<char32_t>(sdl_keycode);
 }
 
+// The video system stays up: a tool ends the process soon after, and
+// unloading the display libraries first would strand what they allocated.
 ToolWindowLoop::~ToolWindowLoop() {
-  if (window_) SDL_DestroyWindow(window_);
-  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_Window* window = window_of(window_id_)) SDL_DestroyWindow(window);
 }
 
 Status ToolWindowLoop::run(const Handler& handler) {
@@ -114,28 +117,31 @@ Status ToolWindowLoop::run(const Handler& handler) {
 }
 
 Status ToolWindowLoop::create_window(const std::string& title, uint32_t width, uint32_t height) {
-  if (window_) return ok_status();
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width),
-                             static_cast<int>(height), SDL_WINDOW_RESIZABLE);
-  if (!window_) return Error{std::string("cannot create window: ") + SDL_GetError()};
+  if (window_id_) return ok_status();
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        static_cast<int>(width), static_cast<int>(height), SDL_WINDOW_RESIZABLE);
+  if (!window) return Error{std::string("cannot create window: ") + SDL_GetError()};
+  window_id_ = SDL_GetWindowID(window);
   return ok_status();
 }
 
 ToolWindowSize ToolWindowLoop::inner_size() const {
-  if (!window_) return {};
+  SDL_Window* window = window_of(window_id_);
+  if (!window) return {};
   int w = 0, h = 0;
-  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  SDL_GetWindowSizeInPixels(window, &w, &h);
   return {static_cast<uint32_t>(std::max(w, 0)), static_cast<uint32_t>(std::max(h, 0))};
 }
 
 void ToolWindowLoop::set_title(const std::string& title) {
-  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+  if (SDL_Window* window = window_of(window_id_)) SDL_SetWindowTitle(window, title.c_str());
 }
 
 Status ToolWindowLoop::present(std::span<const uint32_t> pixels, uint32_t width, uint32_t height) {
-  if (!window_) return Error{"no window to present to"};
+  SDL_Window* window = window_of(window_id_);
+  if (!window) return Error{"no window to present to"};
   if (width == 0 || height == 0 || pixels.size() < uint64_t(width) * height) return Error{"picture smaller than its size"};
-  if (!blit_to_window(window_, pixels.data(), width, height))
+  if (!blit_to_window(window, pixels.data(), width, height))
     return Error{std::string("cannot present the picture: ") + SDL_GetError()};
   return ok_status();
 }

@@ -9,8 +9,6 @@
 
 #include "runtime/result.h"
 
-struct SDL_Window;
-
 namespace tolmar {
 
 // The keys a tool names; every other key is Other (and may carry a character).
@@ -50,7 +48,7 @@ class ToolWindowLoop {
 
   // Creates the window (resizable, centred) with that inner size.
   [[nodiscard]] Status create_window(const std::string& title, uint32_t width, uint32_t height);
-  bool has_window() const { return window_ != nullptr; }
+  bool has_window() const { return window_id_ != 0; }
   ToolWindowSize inner_size() const;
   void set_title(const std::string& title);
   // A RedrawRequested event follows once the pending events are handled.
@@ -59,7 +57,7 @@ class ToolWindowLoop {
   [[nodiscard]] Status present(std::span<const uint32_t> pixels, uint32_t width, uint32_t height);
 
  private:
-  SDL_Window* window_ = nullptr;
+  uint32_t window_id_ = 0;  // the window library's number for it; 0 for none
   bool running_ = false;
   bool redraw_requested_ = false;
   bool video_started_ = false;
