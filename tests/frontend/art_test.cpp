@@ -105,7 +105,7 @@ TEST(ArtReaders, TilesPastTheTableAndBelowZeroAreIgnored) {
   EXPECT_TRUE(problems.empty());
 }
 
-TEST(ArtReaders, DamagedTileFilesAreReportedAndChangeNothingUnsound) {
+TEST(ArtReaders, DamagedTileFilesAreReportedAndTheOthersRead) {
   TileSpec a{2, 2, 0, 1}, b{2, 2, 0, 20};
   Bytes cut = art_file(10, {a, b});
   cut.resize(cut.size() - 1);  // ends inside the pixels of the second tile
