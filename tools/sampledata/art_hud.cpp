@@ -108,6 +108,15 @@ ArtTile inventory_marker() {
   return c.finish(false);
 }
 
+// The key-card icon, drawn in the remap ramp so each key's remap colours it.
+ArtTile key_icon() {
+  Canvas c(12, 7);
+  c.panel(0, 0, 11, 6, {REMAP_RAMP, 0.7}, 1);
+  c.fill_rect(1, 2, 11, 3, {Ramp::grey, 0.9});
+  c.fill_rect(8, 4, 10, 6, {Ramp::yellow, 0.75});
+  return c.finish(false);
+}
+
 ArtTile crosshair() {
   Canvas c(15, 15);
   Ink ink{Ramp::green, 0.85};
@@ -157,7 +166,7 @@ void draw_status_bar(ArtBook& book) {
   book.put(33, item_box());
   book.put(20, inventory_marker());
   for (const IconTile& i : ITEM_ICONS) book.put(i.tile, item_icon(i.item, 20, 17));
-  book.put(2471, item_icon(Item::key_card, 12, 7));
+  book.put(2471, key_icon());
   book.put(2523, crosshair());
   book.put(2482, camera_corner(true));
   book.put(2483, camera_corner(false));

@@ -12,7 +12,13 @@ namespace {
 // Weapons lie along x, muzzle toward -x, standing on y = 0.
 Model pistol() {
   Model m;
-  m.box({-1, 10, 0}, {8, 2.2, 1.6}, metal(Ramp::steel, 0.55));
+  Material slide = metal(Ramp::steel, 0.55);
+  slide.pattern = [](const Vec3& p, Material& mat) {  // grip lines at the back of the slide
+    if (p.x > 3 && static_cast<int>(std::floor(p.x * 1.5)) % 2 == 0) mat.level -= 0.12;
+  };
+  m.box({-1, 10, 0}, {8, 2.2, 1.6}, slide);
+  m.box({-8, 12.6, 0}, {0.5, 0.5, 0.4}, metal(Ramp::steel, 0.4));
+  m.box({6, 12.6, 0}, {0.8, 0.5, 1.1}, metal(Ramp::steel, 0.4));
   m.box({0, 7.3, 0}, {6.5, 1, 1.4}, metal(Ramp::steel, 0.4));
   m.box({4.5, 3.8, 0}, {1.9, 4, 1.5}, matte(Ramp::wood, 0.45), roll_turn(-14));
   m.capsule({-1, 6.2, 0}, {1.5, 4.8, 0}, 0.6, metal(Ramp::steel, 0.35));

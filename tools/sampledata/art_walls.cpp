@@ -301,12 +301,13 @@ ArtTile force_field(int frame) {
   return c.finish(false);
 }
 
-// A fan behind a grille; `broken` leaves two blades and a bent hub.
-ArtTile fan(bool broken) {
+// A fan behind a grille, turned by `turn` radians; `broken` leaves two
+// blades and a bent hub.
+ArtTile fan(bool broken, double turn = 0) {
   Canvas c(64, 64);
   int blades = broken ? 2 : 4;
   for (int i = 0; i < blades; ++i) {
-    double a = i * 2 * std::numbers::pi / 4 + (broken ? 0.5 : 0);
+    double a = i * 2 * std::numbers::pi / 4 + (broken ? 0.5 : turn);
     c.fill_polygon({{32, 32}, {32 + std::cos(a) * 28, 32 + std::sin(a) * 28}, {32 + std::cos(a + 0.5) * 26, 32 + std::sin(a + 0.5) * 26}},
                    {Ramp::steel, 0.55}, Shading::ball);
   }
@@ -462,13 +463,19 @@ void put_breakable_walls(ArtBook& book) {
   book.put(888, cash_machine(true));
 }
 
+constexpr int FAN_FRAMES = 4;
+
 void put_masks(ArtBook& book) {
   for (int step = 0; step < 8; ++step) book.put(503 + step, glass(step, step == 7));
   book.put(230, force_field(0));
   for (int f = 0; f < 3; ++f) book.put(663 + f, force_field(f + 1));
-  book.put(407, fan(false));
+  // The fans turn by the engine's own tile animation: four frames make a
+  // quarter turn, which brings four blades back to their first look.
+  for (int first : {407, 412}) {
+    for (int f = 0; f < FAN_FRAMES; ++f) book.put(first + f, fan(false, f * std::numbers::pi / 2 / FAN_FRAMES));
+    book.edit(first).anim = anim_word(FAN_FRAMES - 1, AnimKind::forward, 0, 0, 2);
+  }
   book.put(411, fan(true));
-  book.put(412, fan(false));
   for (int f = 0; f < 3; ++f) book.put(336 + f, chevrons(f));
   book.edit(336).anim = anim_word(2, AnimKind::forward, 0, 0, 3);
   book.put(1280, mural());

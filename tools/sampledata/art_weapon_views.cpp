@@ -109,11 +109,11 @@ Model held(Item item, double scale, Anchor a, double depth, double pitch = 0, do
 }
 
 void put_pistol(ArtBook& book) {
-  constexpr Anchor AT{212, 150};
-  book.put(2524, at_anchor(held(Item::pistol, 2.4, AT, 14), {195, 180}));
-  book.put(2525, at_anchor(with(held(Item::pistol, 2.4, AT, 14), flash(along(place(AT, 14), 24) + Vec3{0, 1, 0}, 10, Ramp::fire, 1)), {195, 180}));
-  book.put(2526, at_anchor(held(Item::pistol, 2.4, {210, 146}, 14, 14), {192, 180}));
-  book.put(2528, at_anchor(held(Item::pistol, 2.4, {200, 160}, 14, 30, 45), {194, 166}));
+  constexpr Anchor AT{216, 158};
+  book.put(2524, at_anchor(held(Item::pistol, 1.8, AT, 14), {195, 180}));
+  book.put(2525, at_anchor(with(held(Item::pistol, 1.8, AT, 14), flash(along(place(AT, 14), 18) + Vec3{0, 1, 0}, 9, Ramp::fire, 1)), {195, 180}));
+  book.put(2526, at_anchor(held(Item::pistol, 1.8, {210, 146}, 14, 14), {192, 180}));
+  book.put(2528, at_anchor(held(Item::pistol, 1.8, {200, 160}, 14, 30, 45), {194, 166}));
   Model reach;
   Vec3 palm = place({228, 150}, 10);
   hand(reach, palm, arm_below(palm, -1), true);
@@ -123,7 +123,7 @@ void put_pistol(ArtBook& book) {
   clip.box(c, {1.4, 4.2, 2.2}, metal(Ramp::steel, 0.45));
   clip.box(c + Vec3{0, 3.9, 0}, {1, 0.5, 1.8}, metal(Ramp::yellow, 0.7));
   book.put(2530, at_anchor(clip, {210, 175}));
-  book.put(2532, at_anchor(held(Item::pistol, 2.4, {198, 156}, 14, -8, 15), {184, 171}));
+  book.put(2532, at_anchor(held(Item::pistol, 1.8, {198, 156}, 14, -8, 15), {184, 171}));
 }
 
 void put_shotgun(ArtBook& book) {
