@@ -114,7 +114,8 @@ ArtTile small_glyph(char code, Ramp ramp) {
   return c.finish(false);
 }
 
-// Status-bar digits: seven lit segments on a dim display, 7 x 10.
+// Status-bar digits: seven-segment figures, 7 x 10; only lit segments are
+// drawn, so the compact display's numbers stay legible over the view.
 ArtTile status_digit(int digit) {
   // Segments a..g as bits 0..6: top, upper right, lower right, bottom, lower left, upper left, middle.
   constexpr int LIT[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
@@ -125,15 +126,12 @@ ArtTile status_digit(int digit) {
                                    {1.0, 5.5, 1.0, 9.0}, {1.0, 1.0, 1.0, 4.5}, {1.5, 5.0, 5.5, 5.0}};
   Canvas c(7, 10);
   for (int s = 0; s < 7; ++s) {
-    bool lit = LIT[digit] >> s & 1;
+    if (!(LIT[digit] >> s & 1)) continue;
     const Segment& g = SEGMENTS[s];
-    Ink ink = lit ? Ink{Ramp::fire, 0.72} : Ink{Ramp::brick, 0.22};
-    c.line(g.x0, g.y0, g.x1, g.y1, 1.2, ink);
+    c.line(g.x0, g.y0, g.x1, g.y1, 1.5, {Ramp::fire, 0.72});
   }
   for (int y = 0; y < 10; ++y) {
-    for (int x = 0; x < 7; ++x) {
-      if (c.opaque(x, y) && c.ramp_at(x, y) == Ramp::fire) c.lighten(x, y, 0.2 - 0.04 * y);
-    }
+    for (int x = 0; x < 7; ++x) c.lighten(x, y, 0.2 - 0.04 * y);
   }
   return c.finish(false);
 }

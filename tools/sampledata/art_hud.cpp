@@ -72,22 +72,23 @@ ArtTile frag_bar() {
   return c.finish(false);
 }
 
-// Compact display icons: a cross, a row of rounds, the item box.
+// Compact display icons, small enough to stay clear of the numbers drawn
+// from row 183: a cross, a row of rounds, the item box.
 ArtTile health_icon() {
-  Canvas c(14, 14);
-  c.fill_ellipse(7, 7, 6.8, 6.8, {Ramp::grey, 0.8}, Shading::ball);
-  c.fill_rect(5, 2, 9, 12, {Ramp::brick, 0.6});
-  c.fill_rect(2, 5, 12, 9, {Ramp::brick, 0.6});
+  Canvas c(12, 11);
+  c.fill_ellipse(6, 5.5, 5.8, 5.4, {Ramp::grey, 0.8}, Shading::ball);
+  c.fill_rect(4.5, 1.5, 7.5, 9.5, {Ramp::brick, 0.6});
+  c.fill_rect(2, 4, 10, 7, {Ramp::brick, 0.6});
   c.outline(0.1);
   return c.finish(false);
 }
 
 ArtTile ammo_icon() {
-  Canvas c(14, 14);
+  Canvas c(12, 11);
   for (int i = 0; i < 3; ++i) {
-    double x = 3 + i * 4;
-    c.line(x, 5, x, 12, 3, {Ramp::yellow, 0.6}, Shading::rod_y);
-    c.fill_ellipse(x, 4, 1.5, 2.5, {Ramp::orange, 0.6}, Shading::ball);
+    double x = 2.5 + i * 3.5;
+    c.line(x, 4, x, 10, 2.6, {Ramp::yellow, 0.6}, Shading::rod_y);
+    c.fill_ellipse(x, 3, 1.3, 2.2, {Ramp::orange, 0.6}, Shading::ball);
   }
   c.outline(0.1);
   return c.finish(false);
