@@ -191,8 +191,8 @@ double shade_level(const Material& m, Vec3 n, Vec3 dir, const Camera& cam) {
   double lambert = std::max(0.0, dot(n, cam.light));
   double level = m.level + 0.46 * (lambert - 0.5);
   if (m.shine > 0) {
-    double spec = std::max(0.0, dot(n, normalise(cam.light + view)));
-    level += m.shine * std::pow(spec, 24);
+    double highlight = std::max(0.0, dot(n, normalise(cam.light + view)));
+    level += m.shine * std::pow(highlight, 24);
   }
   return level;
 }
