@@ -188,9 +188,7 @@ void platform_idle() {
     poll_gamepad();
   }
   run_test_hooks();
-  auto finished = take_finished_voice_values();
-  if (!finished || !SOUND_DONE_CALLBACK) return;
-  for (uint32_t value : *finished) SOUND_DONE_CALLBACK(value);
+  deliver_finished_voices();
 }
 
 uint32_t platform_ticks_ms() { return static_cast<uint32_t>(milliseconds_since_start()); }
