@@ -147,10 +147,8 @@ TEST_F(SampleArtTest, SpritesSuitTheEyeHeightAndTheirSetsMatch) {
     EXPECT_GE(tile_height[t] * 36 * 4, 9728) << "tile " << t;
     EXPECT_LE(tile_height[t] * 36 * 4, 9728 * 5 / 4) << "tile " << t;
   }
-  // A trooper at yrepeat 40 stands about as tall as the player.
-  EXPECT_NEAR(tile_height[1680] * 40 * 4, tile_height[1405] * 36 * 4, 2000);
   // The views of one frame share a size, so mirrored views do not jump.
-  for (int first : {621, 1267, 1405, 1430, 1465, 1680, 1795, 2360}) {
+  for (int first : {621, 1267, 1405, 1430, 1465, 1680, 1795, 1920, 2120, 2360}) {
     for (int k = 1; k < 5; ++k) EXPECT_EQ(tile_height[first + k], tile_height[first]) << "tile " << first + k;
   }
   for (int k = 1; k < 7; ++k) EXPECT_EQ(tile_width[1960 + k], tile_width[1960]) << "flyer view " << k;

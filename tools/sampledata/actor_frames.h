@@ -4,7 +4,8 @@
 // offset is `first` minus the family's base picture, its views `views`, and
 // frame n of view k is picture first + views * n + k. Views run from the
 // front (0) to the back (4) in 45-degree steps and are mirrored for the
-// other side.
+// other side. Creatures read the acts as their own: a mite's walk is its
+// crawl, its aim its bite, its body its husk.
 namespace sampledata::frames {
 
 enum class Act { stand, walk, aim, crouch, crouch_aim, hurt, jump, fly, swim, fall, lying };
@@ -24,13 +25,28 @@ inline constexpr Action PLAYER[] = {
     {Act::lying, 1485, 1, 1}, {Act::swim, 1795, 1, 5},
 };
 
-// The trooper family (base 1680; 1681, 1682, 1715, 1725, 1741, 1742 and
-// 1744 are pictures of its frames).
-inline constexpr Action TROOPER[] = {
-    {Act::stand, 1680, 1, 5}, {Act::walk, 1685, 4, 5},      {Act::aim, 1705, 2, 5},   {Act::crouch, 1715, 1, 5},
-    {Act::hurt, 1720, 1, 5},  {Act::fly, 1725, 1, 5},       {Act::fall, 1730, 5, 1},  {Act::lying, 1735, 1, 1},
-    {Act::swim, 1736, 1, 5},  {Act::crouch_aim, 1741, 1, 5},
+// The sample script's creatures, as its actions lay out their pictures.
+// The gravel mite (base 1680): crawling, biting, hurt, dying, its husk; and
+// a leap and a curled pose on 1725 and 1741, which the game also names.
+inline constexpr Action GRAVELMITE[] = {
+    {Act::walk, 1680, 4, 5},  {Act::aim, 1700, 2, 5},  {Act::hurt, 1710, 1, 1}, {Act::fall, 1711, 4, 1},
+    {Act::lying, 1715, 1, 1}, {Act::jump, 1725, 1, 5}, {Act::crouch, 1741, 1, 5},
 };
+// A dead mite becomes its husk (base 1682), whose action shows 1682 + 35.
+inline constexpr int GRAVELMITE_HUSK_SHOWN = 1682 + 35;
+// The lamp hound (base 1920): prowling, shooting, and a fall and its body
+// inside its own run (the script's dying action counts from 1960, the patrol
+// flyer's pictures).
+inline constexpr Action LAMPHOUND[] = {
+    {Act::walk, 1920, 4, 5}, {Act::aim, 1940, 2, 5}, {Act::fall, 1950, 5, 1}, {Act::lying, 1955, 1, 1},
+};
+inline constexpr Action SPOREHEAD[] = {{Act::stand, 2000, 2, 1}};
+inline constexpr Action WICKSTALKER[] = {{Act::stand, 2120, 1, 5}, {Act::walk, 2125, 4, 5}};
+inline constexpr Action LANTERNBUG[] = {{Act::stand, 4900, 2, 1}};
+inline constexpr Action HARBOURBELL[] = {{Act::stand, 4910, 3, 1}};
+inline constexpr int TIDEJAR = 4920;
+inline constexpr int SPORE_PUFF = 2230;
+inline constexpr int HOUND_SHOT = 2240;
 
 // The common layout of thirty pictures from a base: stand, three walk
 // frames, aim, four falling pictures and the body.
@@ -45,21 +61,19 @@ struct Standard {
 };
 
 inline constexpr Standard BRUTE{1550};
-inline constexpr Standard HEAVY{1820};       // also crouching at 1850, hurt at 1855
-inline constexpr Standard LIZARD{1920};      // also crouching at 1950, jumping at 1955
-inline constexpr Standard WINGED{2000};      // its walk frames are wing beats
+inline constexpr Standard HEAVY{1820};  // also crouching at 1850, hurt at 1855
 inline constexpr Standard BEAST{2045};
-inline constexpr Standard RUNNER{2120};
-inline constexpr Standard RUNNER_TALL{2165};
 inline constexpr Standard CIVILIAN{4610};
 inline constexpr Standard GIANT_MACHINE{2630};
 inline constexpr Standard GIANT_BRUTE{2710};
 inline constexpr Standard GIANT_HORNED{2760};
 
 inline constexpr Action HEAVY_EXTRA[] = {{Act::crouch, 1850, 1, 5}, {Act::hurt, 1855, 1, 5}};
-inline constexpr Action LIZARD_EXTRA[] = {{Act::crouch, 1950, 1, 5}, {Act::jump, 1955, 1, 5}};
-inline constexpr Action RUNNER_SQUAT[] = {{Act::stand, 2150, 1, 5}, {Act::aim, 2155, 1, 5}};
-inline constexpr Action RUNNER_POSTED[] = {{Act::stand, 2160, 1, 5}};
+// The wick stalker's kin that the game names: a squat one, a posted one and
+// a tall one.
+inline constexpr Action WICK_SQUAT[] = {{Act::stand, 2150, 1, 5}, {Act::aim, 2155, 1, 5}};
+inline constexpr Action WICK_POSTED[] = {{Act::stand, 2160, 1, 5}};
+inline constexpr Action WICK_TALL[] = {{Act::stand, 2165, 1, 5}, {Act::walk, 2170, 4, 5}};
 inline constexpr Action SENTRY[] = {{Act::stand, 1880, 1, 5}, {Act::aim, 1885, 1, 5}};
 inline constexpr Action ROBOT[] = {{Act::stand, 2420, 1, 5}};
 inline constexpr Action GIANT[] = {{Act::stand, 4740, 1, 5}};

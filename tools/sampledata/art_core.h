@@ -81,6 +81,7 @@ void draw_props(ArtBook& book);
 void draw_player(ArtBook& book);
 void draw_enemies(ArtBook& book);
 void draw_creatures(ArtBook& book);
+void draw_harbour_creatures(ArtBook& book);
 void draw_effects(ArtBook& book);
 void draw_debris(ArtBook& book);
 

@@ -46,6 +46,7 @@ void add_art_files(GroupWriter& grp) {
   art::draw_player(book);
   art::draw_enemies(book);
   art::draw_creatures(book);
+  art::draw_harbour_creatures(book);
   art::draw_effects(book);
   art::draw_debris(book);
   for (int t = 0; t < 6144; ++t) {

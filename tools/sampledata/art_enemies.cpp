@@ -1,5 +1,5 @@
 // The enemies that walk on two legs: each family in its own colours, in
-// the frame layouts the game script's actions use.
+// the frame layouts of actor_frames.h.
 #include "art_figures.h"
 
 namespace sampledata::art {
@@ -22,35 +22,25 @@ Body armed(Body b, Item weapon) {
   return b;
 }
 
-Body trooper() {
-  Body b = armed(body(matte(Ramp::skin), matte(Ramp::olive, 0.55), metal(Ramp::steel, 0.5), matte(Ramp::grey, 0.3),
-                      HeadKind::helmet), Item::shotgun);
-  b.eyes = glowing(Ramp::brick, 0.75);
-  return b;
-}
-
-Body lizard() {
-  Body b = body(matte(Ramp::green, 0.55), matte(Ramp::green, 0.5), matte(Ramp::olive, 0.45), matte(Ramp::green, 0.4),
-                HeadKind::snout);
-  b.tail = 16;
-  b.eyes = glowing(Ramp::yellow, 0.8);
+// The wick stalker: a gaunt figure in a dark coat with a candle for a head.
+Body wick(Ramp coat) {
+  Body b = body(matte(Ramp::grey, 0.85), matte(coat, 0.35), matte(Ramp::wood, 0.3), matte(Ramp::grey, 0.2),
+                HeadKind::wick, 0.75);
+  b.eyes = glowing(Ramp::orange, 0.85);
   return b;
 }
 
 Body winged(Ramp ramp, double span) {
   Body b = body(matte(ramp, 0.55), matte(ramp, 0.5), matte(Ramp::grey, 0.3), matte(ramp, 0.4), HeadKind::horned, 1.1);
   b.wings = span;
-  b.legs = false;
   return b;
 }
 
-Body runner(Ramp ramp) {
-  return armed(body(matte(Ramp::skin, 0.5), matte(ramp, 0.55), matte(Ramp::wood, 0.45), matte(Ramp::wood, 0.35),
-                    HeadKind::bare, 0.85), Item::pistol);
-}
-
-void put_troopers(ArtBook& book) {
-  put_actions(book, trooper(), 60, fr::TROOPER);
+void put_wick_stalkers(ArtBook& book) {
+  put_actions(book, wick(Ramp::violet), 68, fr::WICKSTALKER);
+  put_actions(book, wick(Ramp::brick), 56, fr::WICK_SQUAT);
+  put_actions(book, wick(Ramp::moss), 66, fr::WICK_POSTED);
+  put_actions(book, wick(Ramp::blue), 76, fr::WICK_TALL);
 }
 
 void put_families(ArtBook& book) {
@@ -61,17 +51,10 @@ void put_families(ArtBook& book) {
                           HeadKind::helmet, 1.35), Item::devastator);
   put_standard(book, heavy, 62, fr::HEAVY);
   put_actions(book, heavy, 62, fr::HEAVY_EXTRA);
-  put_standard(book, lizard(), 60, fr::LIZARD);
-  put_actions(book, lizard(), 60, fr::LIZARD_EXTRA);
-  put_standard(book, winged(Ramp::violet, 20), 58, fr::WINGED);
   Body beast = body(matte(Ramp::brick, 0.55), matte(Ramp::brick, 0.5), matte(Ramp::stone, 0.4), matte(Ramp::brick, 0.4),
                     HeadKind::snout, 1.3);
   beast.tail = 9;
   put_standard(book, beast, 56, fr::BEAST);
-  put_standard(book, runner(Ramp::orange), 50, fr::RUNNER);
-  put_actions(book, runner(Ramp::yellow), 46, fr::RUNNER_SQUAT);
-  put_actions(book, runner(Ramp::brick), 50, fr::RUNNER_POSTED);
-  put_standard(book, runner(Ramp::sky), 60, fr::RUNNER_TALL);
   Body civilian = body(matte(Ramp::skin, 0.6), matte(Ramp::wood, 0.55), matte(Ramp::yellow, 0.6), matte(Ramp::stone, 0.35),
                        HeadKind::bare);
   civilian.eyes = matte(Ramp::grey, 0.1);
@@ -96,7 +79,6 @@ void put_giants(ArtBook& book) {
                     HeadKind::horned, 1.8);
   put_standard(book, brute, 70, fr::GIANT_BRUTE);
   Body horned = winged(Ramp::violet, 26);
-  horned.legs = true;
   horned.bulk = 1.5;
   put_standard(book, horned, 72, fr::GIANT_HORNED);
   Body giant = armed(body(matte(Ramp::skin, 0.5), matte(Ramp::olive, 0.5), metal(Ramp::steel, 0.5), matte(Ramp::grey, 0.3),
@@ -107,7 +89,7 @@ void put_giants(ArtBook& book) {
 }  // namespace
 
 void draw_enemies(ArtBook& book) {
-  put_troopers(book);
+  put_wick_stalkers(book);
   put_families(book);
   put_machines(book);
   put_giants(book);

@@ -48,6 +48,11 @@ void head(Model& m, const Body& b, Vec3 c) {
       m.box(c + Vec3{0, 0.5, 4}, {3.4, 1, 0.4}, b.eyes);
       m.capsule(c + Vec3{2.5, 4, 0}, c + Vec3{3.5, 8, 0}, 0.5, b.trim);
       break;
+    case HeadKind::wick:  // a stub of wax with a flame on it, and two ember eyes
+      m.drum(c + Vec3{0, -4, 0}, c + Vec3{0, 4, 0}, 3.6, b.skin);
+      m.ellipsoid(c + Vec3{0, 7.5, 0}, {2.2, 4, 2.2}, glowing(Ramp::fire, 0.8));
+      for (double x : {-1.4, 1.4}) m.ball(c + Vec3{x, 1, 3.3}, 0.8, b.eyes);
+      break;
     case HeadKind::horned:
       m.ball(c, 4.6, b.skin);
       for (double x : {-1.8, 1.8}) m.ball(c + Vec3{x, 0.8, 3.7}, 0.9, b.eyes);

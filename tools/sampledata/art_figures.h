@@ -21,7 +21,7 @@ struct Pose {
   bool jetpack = false;                 // a jetpack on the back
 };
 
-enum class HeadKind { visor, helmet, bare, snout, dome, horned };
+enum class HeadKind { visor, helmet, bare, snout, dome, horned, wick };
 
 struct Body {
   Material skin, suit, trim, boots;

@@ -286,8 +286,8 @@ constexpr PropTile PROPS[] = {
     {4581, K::hanging, R::sky, 2, false},   {4582, K::hanging, R::orange, 2, false}, {4591, K::statue, R::moss, 2, false},
     {4592, K::statue, R::stone, 1, false},  {4864, K::trophy, R::yellow, 0, false}, {4866, K::trophy, R::sky, 1, false},
     {4871, K::vase, R::teal, 0, false},     {4872, K::vase, R::brick, 1, false},   {4874, K::bottle, R::orange, 0, false},
-    {4893, K::beacon, R::violet, 0, false}, {4900, K::trophy, R::steel, 2, false}, {4909, K::sign, R::orange, 0, false},
-    {4912, K::crate, R::wood, 2, false},    {4943, K::hanging, R::brick, 1, false}, {4946, K::poster, R::yellow, 2, false},
+    {4893, K::beacon, R::violet, 0, false}, {4909, K::sign, R::orange, 0, false},
+    {4943, K::hanging, R::brick, 1, false}, {4946, K::poster, R::yellow, 2, false},
     {4947, K::poster, R::teal, 2, false},   {4957, K::statue, R::stone, 0, false},
 };
 
