@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "net/address_class.h"
+#include "net/hosting.h"
 #include "private_network.h"
 
 using namespace tolmar;
@@ -144,6 +145,7 @@ TEST(Adapters, TheSystemsOwnListInANamespace) {
   EXPECT_TRUE(list_adapters().empty());
   EXPECT_FALSE(default_route_adapter());
   EXPECT_FALSE(default_route_ipv4());
+  EXPECT_FALSE(local_address_text());
   EXPECT_FALSE(outgoing_ipv6_address());
 
   ASSERT_NO_FATAL_FAILURE(add_veth_pair("lan0", "10.9.0.1/24", "myvpn0", "10.9.1.1/24"));
@@ -176,6 +178,7 @@ TEST(Adapters, TheSystemsOwnListInANamespace) {
   auto interfaces = local_ipv4_list();
   ASSERT_EQ(interfaces.size(), 1u);
   EXPECT_EQ(interfaces[0].name, "lan0");
+  EXPECT_EQ(local_address_text(), "10.9.0.1");
   EXPECT_EQ(default_route_adapter()->name, "lan0");
   EXPECT_EQ(default_route_ipv4(), a4(10, 9, 0, 1));
   EXPECT_EQ(default_gateway_ipv4(), a4(10, 9, 0, 254));
