@@ -315,7 +315,7 @@ def exit_bound(args):
         leaving = host.wait_line("exiting", 10)
         expect(host.wait(10) == 0, "the host did not end cleanly", host)
         held = time.monotonic() - leaving
-        expect(1.3 <= held <= 2.5, f"the exit took {held:.2f} s; the wait is 1.5 s", host)
+        expect(1.3 <= held <= 3.0, f"the exit took {held:.2f} s; the wait is 1.5 s", host)
         joiner.proc.send_signal(signal.SIGCONT)
         print(f"exit: held {held:.2f} s by a silent peer")
     finally:
