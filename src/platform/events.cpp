@@ -238,13 +238,19 @@ bool take_escape_key() {
   return true;
 }
 
+// The waiting notice may come from inside another platform call: then the
+// frame stays as it is rather than nesting.
+void present_for_net() {
+  if (platform_state_if_free()) present_now();
+}
+
 // What the network layer's waiting notice uses while the game stands still.
 void install_net_hooks() {
   NetPlatformHooks hooks;
   hooks.idle = &platform_idle;
   hooks.frame_age_ms = &ms_since_last_frame;
   hooks.take_escape_key = &take_escape_key;
-  hooks.present_frame = &present_now;
+  hooks.present_frame = &present_for_net;
   hooks.set_overlay_lines = &set_overlay_lines;
   install_net_platform_hooks(hooks);
 }
