@@ -46,16 +46,6 @@ OutagePump& outage_pump() {
   return *pump;
 }
 
-struct RelaunchNoteSlot {
-  std::mutex lock;
-  std::optional<RelaunchNote> note;
-};
-// Never destroyed: the relaunch handler takes the note while the process ends.
-RelaunchNoteSlot& relaunch_note_slot() {
-  static RelaunchNoteSlot* slot = new RelaunchNoteSlot;
-  return *slot;
-}
-
 uint32_t process_clock_ms() { return static_cast<uint32_t>(milliseconds_since_start()); }
 
 // The peer that carries messages for `dest`: on the host that player's own
@@ -301,16 +291,9 @@ void net_exit_handler() {
     if (was_host) stop_port_forwarding();
     guard.drop();
   }
-  if (!notice) return;
-  RelaunchNoteSlot& slot = relaunch_note_slot();
-  std::lock_guard hold(slot.lock);
-  slot.note = RelaunchNote{std::move(*notice), was_host};
+  if (notice) NET_RELAUNCH_NOTE.store({std::move(*notice), was_host});
 }
 
-std::optional<RelaunchNote> take_relaunch_note() {
-  RelaunchNoteSlot& slot = relaunch_note_slot();
-  std::lock_guard hold(slot.lock);
-  return std::exchange(slot.note, std::nullopt);
-}
+std::optional<RelaunchNote> take_relaunch_note() { return NET_RELAUNCH_NOTE.take(); }
 
 }  // namespace tolmar

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/net_hooks.h"
+#include "net/relaunch_note.h"
 #include "net/session.h"
 
 namespace tolmar {
@@ -71,13 +72,8 @@ std::vector<PeerStatsRow> peer_stats_rows(const std::vector<Peer>& peers);
 // drops the session and leaves a departure for the relaunch.
 void net_exit_handler();
 
-// The note the exit handler leaves for the next run: the departure text and
-// whether this side hosted.
-struct RelaunchNote {
-  std::string text;
-  bool was_host = false;
-};
-// Takes the note out; the slot is empty afterwards.
+// Takes the note the exit handler left in NET_RELAUNCH_NOTE; the slot is
+// empty afterwards.
 std::optional<RelaunchNote> take_relaunch_note();
 
 }  // namespace tolmar
