@@ -10,6 +10,8 @@
 
 #include "overlay/hud.h"
 #include "overlay/net_stats.h"
+#include "overlay/overlay.h"
+#include "net/net_hooks.h"
 #include "net/session.h"
 #include "platform/controls.h"
 #include "platform/input.h"
@@ -228,11 +230,37 @@ std::vector<KeySheetLine> controls_help_for_sheet() {
 
 void service_hook(uint8_t force) { service_platform_events(force); }
 
+constexpr uint8_t ESCAPE_SCANCODE = 1;
+
+bool take_escape_key() {
+  if (!key_down[ESCAPE_SCANCODE]) return false;
+  key_down[ESCAPE_SCANCODE] = 0;
+  return true;
+}
+
+// The waiting notice may come from inside another platform call: then the
+// frame stays as it is rather than nesting.
+void present_for_net() {
+  if (platform_state_if_free()) present_now();
+}
+
+// What the network layer's waiting notice uses while the game stands still.
+void install_net_hooks() {
+  NetPlatformHooks hooks;
+  hooks.idle = &platform_idle;
+  hooks.frame_age_ms = &ms_since_last_frame;
+  hooks.take_escape_key = &take_escape_key;
+  hooks.present_frame = &present_for_net;
+  hooks.set_overlay_lines = &set_overlay_lines;
+  install_net_platform_hooks(hooks);
+}
+
 }  // namespace
 
 void install_platform_hooks() {
   set_platform_service_hook(&service_hook);
   set_key_sheet_source(&controls_help_for_sheet);
+  install_net_hooks();
 }
 
 void dispatch_pending_events() {
