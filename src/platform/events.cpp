@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "overlay/hud.h"
@@ -260,17 +261,22 @@ void install_net_hooks() {
 void install_platform_hooks() {
   set_platform_service_hook(&service_hook);
   set_key_sheet_source(&controls_help_for_sheet);
+  set_pad_help_source(&gamepad_help);
   install_net_hooks();
 }
 
 void dispatch_pending_events() {
-  // Only the events pending now: those the handlers cause wait for the next pump.
+  // Only the events pending now: those the handlers cause wait for the next
+  // pump. The joystick and controller events stay for the gamepad poll.
   SDL_PumpEvents();
   std::vector<SDL_Event> events;
   SDL_Event batch[64];
-  int n;
-  while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
-    events.insert(events.end(), batch, batch + n);
+  for (auto [first, last] : {std::pair<Uint32, Uint32>{SDL_FIRSTEVENT, SDL_JOYAXISMOTION - 1},
+                             std::pair<Uint32, Uint32>{SDL_FINGERDOWN, SDL_LASTEVENT}}) {
+    int n;
+    while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, first, last)) > 0)
+      events.insert(events.end(), batch, batch + n);
+  }
   for (SDL_Event& event : events) dispatch_event(event);
 }
 
