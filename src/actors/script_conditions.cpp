@@ -33,7 +33,8 @@ void note_distance() {
   if (interp_player_dist > 16384 && my_state().sleep_timer == 0) my_state().sleep_timer = 1536;
 }
 
-int16_t squarely_seen_target(const PlayerState& p) {
+// What ifcansee looks at: the player's double when the actor can see it, else the player.
+int16_t sight_target(const PlayerState& p) {
   const SpriteRecord& s = me();
   if (sprite_slot(p.holo_sprite)) {
     const SpriteRecord& h = sprites[p.holo_sprite];
@@ -144,7 +145,7 @@ bool test_ifpdistg(const ScriptCell* v) {
 bool test_ifcansee(const ScriptCell*) {
   const PlayerState* p = script_player();
   if (!p) return false;
-  int16_t target = squarely_seen_target(*p);
+  int16_t target = sight_target(*p);
   if (target < 0) return false;
   SpriteRecord& s = me();
   const SpriteRecord& t = sprites[target];

@@ -73,6 +73,9 @@ bool changed_health(int32_t* health, ScriptCell amount) {
 void respawn_player(int16_t player) {
   PlayerState& p = players[player];
   actor_services().choose_spawn_spot(player);
+  p.prev_x = p.last_x = p.x;
+  p.prev_y = p.last_y = p.y;
+  p.prev_z = p.z;
   int16_t own = p.sprite;
   if (!sprite_slot(own)) return;
   SpriteRecord& s = sprites[own];

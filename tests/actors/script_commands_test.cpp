@@ -172,6 +172,8 @@ TEST_F(ScriptCommands, ResetplayerInAGameOfSeveralRespawns) {
   EXPECT_EQ(players[0].last_health, 100);
   EXPECT_EQ(actor_states[a].hit_owner, own);
   EXPECT_EQ(actor_states[own].prev_x, 700);
+  EXPECT_EQ(players[0].prev_y, 300);
+  EXPECT_EQ(players[0].last_x, 700);
 }
 
 TEST_F(ScriptCommands, ShovesAndKicks) {
