@@ -6,6 +6,7 @@
 #include "engine_data.h"
 #include "grp_writer.h"
 #include "map_data.h"
+#include "music_data.h"
 #include "sound_data.h"
 #include "text_members.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     sampledata::add_art_files(grp);
     sampledata::add_maps(grp);
     sampledata::add_sounds(grp);
+    sampledata::add_music(grp);
     if (!grp.write(folder + "/TOLMAR.GRP")) {
       std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
       return 1;
