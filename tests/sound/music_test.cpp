@@ -154,7 +154,9 @@ TEST(SongCopy, LengthFromTheChunkHeaders) {
   for (const Case& c : cases) {
     std::optional<std::vector<uint8_t>> copy = copy_song(c.data.data(), c.data.size());
     ASSERT_EQ(copy.has_value(), c.copied.has_value()) << c.name;
-    if (copy) EXPECT_EQ(copy->size(), *c.copied) << c.name;
+    if (copy) {
+      EXPECT_EQ(copy->size(), *c.copied) << c.name;
+    }
   }
   EXPECT_FALSE(copy_song(nullptr, 0));
 }

@@ -19,7 +19,9 @@ TEST(PanGains, ConstantPowerFromLeftToRight) {
   for (int pan = 0; pan < 256; ++pan) {
     PanGains g = pan_gains(static_cast<uint8_t>(pan));
     EXPECT_NEAR(g.left * g.left + g.right * g.right, 1.0f, 1e-5) << pan;
-    if (pan > 0) EXPECT_LT(g.left, pan_gains(static_cast<uint8_t>(pan - 1)).left) << pan;
+    if (pan > 0) {
+      EXPECT_LT(g.left, pan_gains(static_cast<uint8_t>(pan - 1)).left) << pan;
+    }
   }
 }
 

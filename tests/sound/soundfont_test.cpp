@@ -64,8 +64,8 @@ struct CheckCase {
 };
 
 TEST(SoundFontCheck, RefusesCompressedSamplesAndBrokenFiles) {
-  Bytes truncated_headers = soundfont(2, {1});
-  truncated_headers.resize(truncated_headers.size() - 30);
+  const Bytes whole = soundfont(2, {1});
+  const Bytes truncated_headers(whole.begin(), whole.end() - 30);
   Bytes wave = soundfont(2, {1});
   std::copy_n("WAVE", 4, wave.begin() + 8);
   const CheckCase cases[] = {
