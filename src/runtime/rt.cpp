@@ -127,14 +127,17 @@ int32_t rt_open(const char* raw_name, int32_t flags) {
   int access = flags & RT_ACCESS_MASK;
   if (access == 3) return -1;
   bool append = flags & RT_APPEND, create = flags & RT_CREATE, truncate = flags & RT_TRUNCATE;
+  bool exclusive = flags & RT_EXCLUSIVE;
   // The same refusals as the original platform's open.
   if ((create || truncate) && access == RT_READ) return -1;
   if (truncate && append) return -1;
+  if (exclusive && !create) return -1;
   int oflags = O_CLOEXEC;
   oflags |= access == RT_READ ? O_RDONLY : access == RT_WRITE ? O_WRONLY : O_RDWR;
   if (append) oflags |= O_APPEND;
   if (create) oflags |= O_CREAT;
   if (truncate) oflags |= O_TRUNC;
+  if (exclusive) oflags |= O_EXCL;
   std::string path = create ? decode_name(raw_name) : resolve_runtime_path(raw_name);
   int os_fd;
   do {

@@ -182,13 +182,16 @@ TEST(StartupProgram, ADroppedArchiveOfAnotherSizeIsRefusedInRed) {
   EXPECT_EQ(run.stderr_text(), "");
 }
 
-TEST(StartupProgram, TileBrowserNotBuiltYet) {
+TEST(StartupProgram, SideToolsComeFirst) {
   ProgramRun run;
   fs::copy_file(sample_archive(), run.cwd + "/TOLMAR.GRP");
-  // The tile browser runs before anything else, even with the song renderer asked for.
-  auto tiles = run.start({"--render-music", "song", "--tiles"});
-  EXPECT_EQ(tiles->wait_exit(20s), std::optional<int>(2));
-  EXPECT_EQ(run.stderr_text(), "tolmar: the tile browser is not built yet\n");
+  // The tile browser runs before anything else, even with the song renderer
+  // asked for: it finds the archive in the current folder and dumps a tile.
+  auto tiles = run.start({"--render-music", "song", "--tiles", "--dump", "0", "tile.bmp"});
+  EXPECT_EQ(tiles->wait_exit(20s), std::optional<int>(0));
+  EXPECT_EQ(run.stderr_text(), "");
+  EXPECT_EQ(fs::file_size(run.cwd + "/tile.bmp"), 192054u);
+  EXPECT_FALSE(fs::exists(run.cwd + "/TOLMAR.CFG")) << "the browser writes no configuration";
   EXPECT_FALSE(fs::exists(run.cwd + "/tolmar.log")) << "the tools write no log";
 }
 
@@ -207,17 +210,17 @@ std::string wav_summary(const testsupport::TempDir& dir, const std::string& wav)
   return out;
 }
 
-// The sample title song opens on a held A4 (437.7 Hz on the chip).
+// The sample title tune, "HARBOUR.MID", opens on a held A4 (437.7 Hz on the chip).
 TEST(StartupProgram, RenderMusicWritesTheSong) {
   ProgramRun run;
   fs::copy_file(sample_archive(), run.cwd + "/TOLMAR.GRP");
-  auto song = run.start({"--render-music", "TITLE.MID", "title.wav", "3"});
+  auto song = run.start({"--render-music", "HARBOUR.MID", "title.wav", "3"});
   EXPECT_EQ(song->wait_exit(60s), std::optional<int>(0));
   EXPECT_EQ(run.stderr_text(), "render-music: done\n");
   EXPECT_EQ(wav_summary(run.dir, run.cwd + "/title.wav"), "44100 2 2 132300 True 438\n");
   EXPECT_FALSE(fs::exists(run.cwd + "/tolmar.log")) << "the tools write no log";
 
-  auto empty = run.start({"--render-music", "E1L1.MID", "empty.wav", "0"});
+  auto empty = run.start({"--render-music", "LANTERN.MID", "empty.wav", "0"});
   EXPECT_EQ(empty->wait_exit(60s), std::optional<int>(0));
   EXPECT_EQ(fs::file_size(run.cwd + "/empty.wav"), 44u);
 

@@ -20,7 +20,7 @@ using namespace soundtest;
 
 const std::string SYSTEM_SOUNDFONT = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-const Bytes SONG = sample_member("E1L1.MID");
+const Bytes SONG = sample_member("LANTERN.MID");
 const Bytes BANK = sample_member("TLMTIMBR.TMB");
 
 enum class Engine { None, Fm, SoundFont, Other };
@@ -124,7 +124,7 @@ TEST_F(SongStart, SoundFontTakesWhatTheFmPlayerCannot) {
   EXPECT_EQ(engine(), Engine::SoundFont);
   EXPECT_GT(loudest(48000), 0.01f);
   // One song after another on the one synthesizer; the end leaves silence.
-  EXPECT_EQ(begin(sample_member("E1L2.MID"), 0), 0);
+  EXPECT_EQ(begin(sample_member("PLAIN.MID"), 0), 0);
   EXPECT_GT(loudest(96000), 0.01f);
   mixer_end_song();
   EXPECT_EQ(loudest(4800), 0.0f);

@@ -50,7 +50,7 @@ std::vector<int16_t> left_samples(const std::string& path) {
 TEST(RenderMusic, SampleSongAsPythonReadsIt) {
   testsupport::TempDir dir;
   std::string out = dir.file("title.wav");
-  Status done = render_song_to_wav(sample_archive(), "title.mid", out, 3.0);
+  Status done = render_song_to_wav(sample_archive(), "harbour.mid", out, 3.0);
   ASSERT_TRUE(done) << done.error().text;
   EXPECT_EQ(fs::file_size(out), 44u + 132300u * 4);
   std::string read;
@@ -65,11 +65,12 @@ TEST(RenderMusic, SampleSongAsPythonReadsIt) {
   EXPECT_FALSE(fs::exists(out + ".part"));
 }
 
-// The title song opens on a held A4: block 4, frequency number 577.
+// The harbour song (the title tune) opens on a held A4: block 4, frequency
+// number 577.
 TEST(RenderMusic, HeldA4IsAbout440Hz) {
   testsupport::TempDir dir;
   std::string out = dir.file("a4.wav");
-  ASSERT_TRUE(render_song_to_wav(sample_archive(), "TITLE.MID", out, 2.0));
+  ASSERT_TRUE(render_song_to_wav(sample_archive(), "HARBOUR.MID", out, 2.0));
   std::vector<int16_t> left = left_samples(out);
   std::vector<size_t> rising;
   for (size_t i = 13230; i < 83790; ++i)
@@ -84,11 +85,11 @@ TEST(RenderMusic, LengthsAndHeader) {
   const std::pair<double, uintmax_t> cases[] = {{0.0, 44}, {1.0, 176444}, {-2.0, 44}, {NAN, 44}, {0.00002, 44}, {0.5, 88244}};
   for (auto [seconds, size] : cases) {
     std::string out = dir.file("len.wav");
-    ASSERT_TRUE(render_song_to_wav(sample_archive(), "E1L1.MID", out, seconds)) << seconds;
+    ASSERT_TRUE(render_song_to_wav(sample_archive(), "LANTERN.MID", out, seconds)) << seconds;
     EXPECT_EQ(fs::file_size(out), size) << seconds;
   }
   Bytes header = testsupport::read_file(dir.file("len.wav"));
-  ASSERT_TRUE(render_song_to_wav(sample_archive(), "E1L1.MID", dir.file("zero.wav"), 0.0));
+  ASSERT_TRUE(render_song_to_wav(sample_archive(), "LANTERN.MID", dir.file("zero.wav"), 0.0));
   Bytes zero = testsupport::read_file(dir.file("zero.wav"));
   Bytes expected = concat({text_bytes("RIFF"), {36, 0, 0, 0}, text_bytes("WAVEfmt "), {16, 0, 0, 0, 1, 0, 2, 0},
                            {0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0}, text_bytes("data"), {0, 0, 0, 0}});
@@ -137,14 +138,14 @@ TEST(RenderMusic, FailuresWriteNoFile) {
 
 TEST(RenderMusic, WriteFailureAndReplacement) {
   testsupport::TempDir dir;
-  Status status = render_song_to_wav(sample_archive(), "E1L2.MID", dir.file("missing/out.wav"), 1.0);
+  Status status = render_song_to_wav(sample_archive(), "PLAIN.MID", dir.file("missing/out.wav"), 1.0);
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().text.rfind("cannot write " + dir.file("missing/out.wav") + ": ", 0), 0u)
       << status.error().text;
   EXPECT_TRUE(fs::is_empty(dir.path()));
 
   testsupport::write_text(dir.file("old.wav"), "an older file");
-  ASSERT_TRUE(render_song_to_wav(sample_archive(), "E1L2.MID", dir.file("old.wav"), 0.25));
+  ASSERT_TRUE(render_song_to_wav(sample_archive(), "PLAIN.MID", dir.file("old.wav"), 0.25));
   EXPECT_EQ(fs::file_size(dir.file("old.wav")), 44u + 11025 * 4);
 }
 
@@ -153,11 +154,11 @@ TEST(RenderMusic, ShortBankIsPadded) {
   testsupport::TempDir dir;
   GroupArchive sample = sample_archive();
   std::span<const uint8_t> full = *group_archive_lookup(sample, "TLMTIMBR.TMB");
-  std::span<const uint8_t> title = *group_archive_lookup(sample, "TITLE.MID");
+  std::span<const uint8_t> title = *group_archive_lookup(sample, "HARBOUR.MID");
   // Only the programs up to the tuning note's are kept.
   Bytes part(full.begin(), full.begin() + 80 * TIMBRE_SIZE);
-  GroupArchive short_bank = archive_of({{"TLMTIMBR.TMB", part}, {"TITLE.MID", Bytes(title.begin(), title.end())}});
-  ASSERT_TRUE(render_song_to_wav(std::move(short_bank), "TITLE.MID", dir.file("short.wav"), 1.0));
+  GroupArchive short_bank = archive_of({{"TLMTIMBR.TMB", part}, {"HARBOUR.MID", Bytes(title.begin(), title.end())}});
+  ASSERT_TRUE(render_song_to_wav(std::move(short_bank), "HARBOUR.MID", dir.file("short.wav"), 1.0));
   std::vector<int16_t> left = left_samples(dir.file("short.wav"));
   EXPECT_GT(*std::max_element(left.begin(), left.end()), 1000);
 }

@@ -149,7 +149,7 @@ TEST(SoundTool, SampleArchiveSoundsPlayToTheirEnd) {
 // in its own folder; the FM player takes the sample timbre bank.
 TEST(SoundTool, SongOnEitherEngine) {
   testsupport::TempDir dir;
-  for (const char* name : {"E1L1.MID", "TLMTIMBR.TMB"}) {
+  for (const char* name : {"LANTERN.MID", "TLMTIMBR.TMB"}) {
     ASSERT_FALSE(soundtest::sample_member(name).empty()) << name;
     testsupport::write_file(dir.file(name), soundtest::sample_member(name));
   }
@@ -159,7 +159,7 @@ TEST(SoundTool, SongOnEitherEngine) {
   };
   for (auto [style, line] : styles) {
     testsupport::write_text(dir.file("TOLMAR.CFG"), std::string("[Sound Setup]\nMusicStyle = ") + style + "\n");
-    ToolRun run = run_tool(dir, "disk", "--song E1L1.MID --timbres TLMTIMBR.TMB --seconds 1.5");
+    ToolRun run = run_tool(dir, "disk", "--song LANTERN.MID --timbres TLMTIMBR.TMB --seconds 1.5");
     ASSERT_EQ(run.status, 0) << style << run.out << run.err;
     EXPECT_EQ(run.out, "song 0\n");
     EXPECT_NE(run.err.find(line), std::string::npos) << style << run.err;

@@ -59,6 +59,14 @@ void MidiTrack::name(const char* text) {
   add(0, 1, std::move(bytes));
 }
 
+void MidiTrack::transpose(int semitones) {
+  for (Event& e : events_) {
+    uint8_t kind = e.bytes[0] >> 4;
+    if ((kind == 0x8 || kind == 0x9) && (e.bytes[0] & 0x0F) != DRUM_CHANNEL)
+      e.bytes[1] = static_cast<uint8_t>(std::clamp(e.bytes[1] + semitones, 0, 127));
+  }
+}
+
 std::vector<uint8_t> MidiTrack::chunk() const {
   std::vector<Event> events = events_;
   std::stable_sort(events.begin(), events.end(),

@@ -14,6 +14,8 @@ class MidiTrack {
   void bend(uint8_t channel, uint32_t tick, uint16_t value);
   void tempo(uint32_t tick, uint32_t microseconds_per_quarter);
   void name(const char* text);
+  // Moves every note but the drums' (channel 10) by the semitones.
+  void transpose(int semitones);
   // The track chunk: events in time order, note-offs first at a tick and
   // note-ons last, then the end of the track.
   std::vector<uint8_t> chunk() const;
@@ -24,6 +26,7 @@ class MidiTrack {
     int rank;  // 0 note off, 1 other, 2 note on
     std::vector<uint8_t> bytes;
   };
+  static constexpr uint8_t DRUM_CHANNEL = 9;
   void add(uint32_t tick, int rank, std::vector<uint8_t> bytes);
   std::vector<Event> events_;
 };

@@ -1,7 +1,8 @@
 // The sample songs, composed here as note lists: a title tune that opens
 // on a held tuning note, a march that repeats its second half by per-track
 // loop controllers, and a slow piece looped three times by one track for
-// all of them.
+// all of them. The sample script's thirteen song names get these three or
+// a variation of one: another key, tempo and lead voice.
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -43,18 +44,31 @@ void chord(MidiTrack& track, uint8_t channel, uint32_t tick, uint32_t length, st
   for (uint8_t n : notes) track.note(channel, tick, length * 15 / 16, n, velocity);
 }
 
-MidiTrack conductor(const char* title, uint32_t tempo) {
+// What makes a song of one of the three: semitones up, the tempo in
+// microseconds per quarter note, and the lead's program.
+struct Variation {
+  int transpose;
+  uint32_t tempo;
+  uint8_t lead;
+};
+
+MidiTrack conductor(const char* title, const Variation& v) {
   MidiTrack t;
   t.name(title);
-  t.tempo(0, tempo);
+  t.tempo(0, v.tempo);
   return t;
+}
+
+std::vector<uint8_t> arranged(const Variation& v, std::vector<MidiTrack> tracks) {
+  for (MidiTrack& t : tracks) t.transpose(v.transpose);
+  return midi_file(TPQ, tracks);
 }
 
 // The first four beats are one held A4 on a plain sine, alone: the other
 // tracks that would sound with it are left out by the track controllers.
-std::vector<uint8_t> title_song() {
+std::vector<uint8_t> title_song(const Variation& v) {
   MidiTrack tune;
-  tune.program(0, 0, PURE_TONE);
+  tune.program(0, 0, v.lead);
   tune.controller(0, 0, 7, 127);
   tune.note(0, 0, W - 8, 69, 110);
   uint32_t t = melody(tune, 0, BAR, {{76, Q}, {73, Q}, {69, Q}, {73, Q}, {78, H}, {76, Q}, {73, Q}}, 100);
@@ -87,7 +101,7 @@ std::vector<uint8_t> title_song() {
     }
   }
   drums.note(DRUMS, 5 * BAR, Q, CRASH, 90);
-  return midi_file(TPQ, {conductor("Tolmar title", 600000), tune, other_device, skipped, pad, drums});
+  return arranged(v, {conductor("Tolmar title", v), tune, other_device, skipped, pad, drums});
 }
 
 // Bars 4..7 play twice: every track marks its own loop with 116 and 117.
@@ -96,9 +110,9 @@ void mark_loop(MidiTrack& track, uint8_t channel) {
   track.controller(channel, 8 * BAR, LOOP_END, 127);
 }
 
-MidiTrack march_lead() {
+MidiTrack march_lead(uint8_t program) {
   MidiTrack lead;
-  lead.program(2, 0, SQUARE_LEAD);
+  lead.program(2, 0, program);
   lead.controller(2, 0, VOLUME_BY_CONTROLLER, 120);
   lead.controller(2, 0, 7, 0);  // ignored: this track sets its volume by controller 113
   lead.controller(2, 0, 10, 80);
@@ -154,14 +168,14 @@ MidiTrack march_drums() {
   return drums;
 }
 
-std::vector<uint8_t> march_song() {
-  return midi_file(TPQ, {conductor("Tolmar march", 454545), march_lead(), march_bass(), march_chords(), march_drums()});
+std::vector<uint8_t> march_song(const Variation& v) {
+  return arranged(v, {conductor("Tolmar march", v), march_lead(v.lead), march_bass(), march_chords(), march_drums()});
 }
 
 // Bars 1..4 play three times, marked once for every track by the first
 // track; the lead bends into some of its notes from a semitone below.
-std::vector<uint8_t> slow_song() {
-  MidiTrack head = conductor("Tolmar night", 714286);
+std::vector<uint8_t> slow_song(const Variation& v) {
+  MidiTrack head = conductor("Tolmar night", v);
   head.controller(15, BAR, LOOP_START_ALL, 2);
   head.controller(15, 5 * BAR, LOOP_END_ALL, 127);
 
@@ -175,7 +189,7 @@ std::vector<uint8_t> slow_song() {
   pad.controller(1, 0, 7, 90);
   bass.program(2, 0, SYNTH_BASS);
   bass.controller(2, 0, 7, 120);
-  lead.program(3, 0, FLUTE);
+  lead.program(3, 0, v.lead);
   lead.controller(3, 0, 10, 100);
   lead.controller(3, 0, 7, 120);
   for (uint32_t b = 0; b < 5; ++b) {
@@ -196,16 +210,27 @@ std::vector<uint8_t> slow_song() {
     lead.bend(3, t + 24, 8192);
     t = melody(lead, 3, t, {{n, H}, {uint8_t(n - 3), Q}, {uint8_t(n - 5), Q}}, 90);
   }
-  return midi_file(TPQ, {head, arp, pad, bass, lead});
+  return arranged(v, {head, arp, pad, bass, lead});
 }
 
 }  // namespace
 
 void add_music(GroupWriter& grp) {
   grp.add("TLMTIMBR.TMB", timbre_bank());
-  grp.add("TITLE.MID", title_song());
-  grp.add("E1L1.MID", march_song());
-  grp.add("E1L2.MID", slow_song());
+  // The front screens' songs, then each volume's levels, as the script names them.
+  grp.add("HARBOUR.MID", title_song({0, 600000, PURE_TONE}));
+  grp.add("BRIEFING.MID", slow_song({-2, 800000, STRINGS}));
+  grp.add("DOCKSIDE.MID", march_song({2, 500000, BRASS}));
+  grp.add("ENDING.MID", title_song({5, 750000, FLUTE}));
+  grp.add("LANTERN.MID", march_song({0, 454545, SQUARE_LEAD}));
+  grp.add("PLAIN.MID", slow_song({0, 714286, FLUTE}));
+  grp.add("ARCHWAY.MID", march_song({-3, 480000, SAW_LEAD}));
+  grp.add("SLIPWAY.MID", slow_song({3, 650000, ORGAN}));
+  grp.add("OPENSKY.MID", title_song({7, 520000, SQUARE_LEAD}));
+  grp.add("PILLARS.MID", march_song({5, 420000, BRASS}));
+  grp.add("GALLERY.MID", slow_song({5, 760000, CHOIR}));
+  grp.add("GLASS.MID", title_song({-2, 560000, VIBES}));
+  grp.add("QUAYSIDE.MID", march_song({-5, 440000, SAW_LEAD}));
 }
 
 }  // namespace sampledata
