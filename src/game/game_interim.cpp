@@ -14,6 +14,7 @@
 #include "game/setup.h"
 #include "platform/platform.h"
 #include "platform/present.h"
+#include "platform/test_hooks.h"
 #include "runtime/grp.h"
 #include "runtime/rt.h"
 #include "runtime/util.h"
@@ -72,6 +73,7 @@ void draw_frame(std::vector<uint8_t>& frame, int border, int tick) {
 }  // namespace
 
 void run_game(int32_t, char**) {
+  run_test_hooks();
   set_exit_hook(&save_setup_settings);
   select_setup_file();
   load_setup_settings();
