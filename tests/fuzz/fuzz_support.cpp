@@ -17,6 +17,9 @@ namespace tolmar::fuzz {
 namespace {
 
 std::string TEMP_FOLDER;
+// Standard error as it was before libFuzzer closed it (-close_fd_mask keeps
+// the readers' own messages out of the logs), for the broken promises.
+int REPORT_FD = 2;
 
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
 
@@ -64,7 +67,8 @@ Bytes read_file(const std::string& name) {
 void remove_file(const std::string& name) { std::remove(name.c_str()); }
 
 void broken(const char* what, const char* file, int line) {
-  std::fprintf(stderr, "fuzz: broken promise: %s (%s:%d)\n", what, file, line);
+  std::string text = "fuzz: broken promise: " + std::string(what) + " (" + file + ":" + std::to_string(line) + ")\n";
+  [[maybe_unused]] ssize_t written = write(REPORT_FD, text.data(), text.size());
   std::abort();
 }
 
@@ -122,6 +126,7 @@ void put_u32(Bytes& out, uint32_t v) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* seeds = std::getenv("TOLMAR_FUZZ_SEEDS");
   std::string seed_folder = seeds && *seeds ? tolmar::fuzz::absolute(seeds) : std::string();
+  tolmar::fuzz::REPORT_FD = dup(2);
   tolmar::fuzz::enter_temp_folder();
   if (!seed_folder.empty()) {
     tolmar::fuzz::SeedWriter writer(seed_folder);
