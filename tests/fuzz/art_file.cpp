@@ -36,9 +36,8 @@ void check_tile(std::span<const uint8_t> file, int32_t t, int32_t offset) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  reset_group_layer();
   std::span<const uint8_t> file(data, size);
-  write_file("tiles000.art", file);
+  place_input("tiles000.art", file);
   if (load_art_files("tiles000.art") != 0) {
     FUZZ_CHECK(art_file_count == 0);
     FUZZ_CHECK(no_tile_described(0, MAX_TILES));

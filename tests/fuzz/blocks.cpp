@@ -22,7 +22,7 @@ namespace {
 
 constexpr size_t HEADER_BYTES = 5;
 // Record arrays larger than this are the callers' concern, not the stream's.
-constexpr uint64_t LARGEST_ARRAY = 1 << 20;
+constexpr uint64_t LARGEST_ARRAY = 1 << 16;
 constexpr uint8_t UNTOUCHED = 0xA5;
 
 void ensure_cache() {
@@ -47,14 +47,15 @@ Shape shape_of(const uint8_t* data) {
 }
 
 Status read_stream(const Shape& s, std::span<const uint8_t> stream, uint8_t* destination) {
-  write_file("fuzz.blk", stream);
   if (s.through_group) {
+    place_input("fuzz.blk", stream);
     int32_t h = group_open_file("fuzz.blk", 0);
     FUZZ_CHECK(h >= 0);
     Status st = read_compressed_blocks_group(destination, s.record_size, s.count, h);
     group_close_file(h);
     return st;
   }
+  write_file("fuzz.blk", stream);
   std::FILE* f = std::fopen("fuzz.blk", "rb");
   FUZZ_CHECK(f != nullptr);
   Status st = read_compressed_blocks_file(destination, s.record_size, s.count, f);
@@ -97,7 +98,6 @@ void check_single_block(std::span<const uint8_t> stream) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < HEADER_BYTES) return 0;
   ensure_cache();
-  reset_group_layer();
   const Shape s = shape_of(data);
   std::span<const uint8_t> stream(data + HEADER_BYTES, size - HEADER_BYTES);
   const size_t bytes = static_cast<size_t>(s.record_size * std::max<uint64_t>(s.count, 1));

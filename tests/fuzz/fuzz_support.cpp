@@ -109,6 +109,24 @@ void reset_group_layer() {
   }
 }
 
+Placed place_input(const std::string& name, std::span<const uint8_t> bytes) {
+  reset_group_layer();
+  if (bytes.size() % 2 == 0) {
+    write_file(name, bytes);
+    return Placed::loose_file;
+  }
+  remove_file(name);
+  Bytes archive(GROUP_MAGIC, GROUP_MAGIC + GROUP_MAGIC_LENGTH);
+  put_u32(archive, 1);
+  archive.insert(archive.end(), name.begin(), name.end());
+  archive.resize(archive.size() + 12 - name.size());
+  put_u32(archive, static_cast<uint32_t>(bytes.size()));
+  archive.insert(archive.end(), bytes.begin(), bytes.end());
+  write_file("fuzz.grp", archive);
+  if (group_add_archive("fuzz.grp") < 0) broken("the one-member archive is refused", __FILE__, __LINE__);
+  return Placed::archive_member;
+}
+
 void put_u16(Bytes& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));

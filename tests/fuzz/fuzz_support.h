@@ -44,6 +44,12 @@ class SeedWriter {
 // Closes every archive and handle of the group layer and empties its tables.
 void reset_group_layer();
 
+// Puts an input where the group layer finds it under `name` (at most 12
+// characters), after emptying the layer: a loose file for an input of even
+// length, else the one member of an archive (so either way replays alike).
+enum class Placed { loose_file, archive_member };
+Placed place_input(const std::string& name, std::span<const uint8_t> bytes);
+
 // Little-endian fields for building inputs.
 void put_u16(Bytes& out, uint32_t v);
 void put_u32(Bytes& out, uint32_t v);

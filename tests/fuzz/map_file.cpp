@@ -67,9 +67,10 @@ struct Start {
   bool operator==(const Start&) const = default;
 };
 
-int32_t load(const char* file, Start& s) {
+// A name ending in byte 0xFF is looked up in the first archive only.
+int32_t load(const char* file, Start& s, Placed where = Placed::loose_file) {
   char name[32];
-  std::snprintf(name, sizeof name, "%s", file);
+  std::snprintf(name, sizeof name, where == Placed::archive_member ? "%s\xFF" : "%s", file);
   return load_map(name, &s.x, &s.y, &s.z, &s.angle, &s.sector);
 }
 
@@ -143,10 +144,9 @@ void check_save_and_reload(const Start& start) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WorldCopy& world = last_world();
-  reset_group_layer();
-  write_file("fuzz.map", std::span(data, size));
+  const Placed where = place_input("fuzz.map", std::span(data, size));
   Start start;
-  if (load("fuzz.map", start) != 0) {
+  if (load("fuzz.map", start, where) != 0) {
     FUZZ_CHECK(start == Start{});
     FUZZ_CHECK(unchanged(world));
     return 0;

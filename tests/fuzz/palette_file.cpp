@@ -51,9 +51,8 @@ int32_t distance_to(int32_t c, const uint8_t* rgb) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  reset_group_layer();
   std::span<const uint8_t> file(data, size);
-  write_file("palette.dat", file);
+  place_input("palette.dat", file);
   const Tables before = current_tables();
   palette_loaded = 0;
   if (load_palette_file() != 0) {

@@ -29,8 +29,7 @@ Bytes current_tables() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  reset_group_layer();
-  write_file("tables.dat", std::span(data, size));
+  place_input("tables.dat", std::span(data, size));
   const Bytes before = current_tables();
   tables_loaded = 0;
   load_tables_file();
