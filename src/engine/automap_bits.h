@@ -9,6 +9,8 @@ namespace tolmar {
 extern uint8_t automap_sectors_seen[128];
 extern uint8_t automap_walls_seen[1024];
 extern uint8_t automap_sprites_seen[512];
+// Would let sprite drawing mark the sprites it draws; nothing sets it.
+extern uint8_t map_seen_marking;
 
 void clear_automap_bits();
 

@@ -2,8 +2,16 @@
 
 namespace tolmar {
 
-void sample_and_send_input_seam() {}
+namespace {
 
-void palette_upload_seam(const uint8_t*, int32_t, int32_t) {}
+void (*game_pump)() = nullptr;
+
+}  // namespace
+
+void sample_and_send_input_seam() {
+  if (game_pump) game_pump();
+}
+
+void set_game_pump(void (*pump)()) { game_pump = pump; }
 
 }  // namespace tolmar

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_seams.h"
+#include "pixel_loops.h"
+#include "platform/present.h"
 #include "runtime/bytes.h"
 #include "runtime/cache.h"
 #include "runtime/grp.h"
@@ -191,7 +192,15 @@ void upload_display_entries(int32_t start, int32_t count) {
     rgb[3 * i + 1] = display_palette[start + i][1];
     rgb[3 * i + 2] = display_palette[start + i][0];
   }
-  palette_upload_seam(rgb, start, count);
+  load_vga_palette_and_present(start, count, rgb);
+}
+
+// The pixel loops draw through shade set 0, row 0, and the translucency
+// table until the drawing code says otherwise.
+void point_loops_at_palette() {
+  set_span_shade_base(shade_tables[0]);
+  span_parameters.shade_row = shade_tables[0];
+  set_loop_translucency_table(translucency_table);
 }
 
 // Entries start..start+count-1 that lie inside the 256, as a count.
@@ -224,6 +233,7 @@ int32_t load_palette_file() {
   size_t shade_bytes = static_cast<size_t>(rows) * SHADE_ROW_BYTES;
   std::memcpy(shade_tables[0], bytes.data() + PALETTE_HEADER_BYTES, shade_bytes);
   std::memcpy(translucency_table, bytes.data() + PALETTE_HEADER_BYTES + shade_bytes, TRANSLUCENCY_BYTES);
+  point_loops_at_palette();
   build_colour_grid(COLOUR_WEIGHT_RED, COLOUR_WEIGHT_GREEN, COLOUR_WEIGHT_BLUE);
   palette_loaded = 1;
   return 0;
@@ -323,6 +333,7 @@ void write_display_palette(int32_t start, int32_t count, const uint8_t* entries)
 void release_palette_tables() {
   free_table(&translucency_table, translucency_from_cache);
   for (int32_t i = 0; i < 256; ++i) free_shade_set(i);
+  point_loops_at_palette();
   // Remap builds need set 0, which is gone now.
   palette_loaded = 0;
 }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/picture.h"
+#include "overlay/picture.h"
 
 namespace tolmar {
 

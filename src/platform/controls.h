@@ -84,4 +84,7 @@ std::vector<HelpLine> build_controls_help();
 std::vector<HelpLine> build_controls_help_from(const ConfigText& config,
                                                const std::optional<PadHelp>& pads);
 
+// The menus' way to the F1 sheet: shows it unless it is shown already.
+void open_key_sheet();
+
 }  // namespace tolmar

@@ -2,6 +2,7 @@
 #include <string_view>
 #include <utility>
 
+#include "overlay/hud.h"
 #include "platform/controls.h"
 #include "runtime/text_scan.h"
 
@@ -189,6 +190,10 @@ std::vector<HelpLine> build_controls_help_from(const ConfigText& config,
 std::vector<HelpLine> build_controls_help() {
   std::optional<PadHelp> pads = pad_help_source ? pad_help_source() : std::nullopt;
   return build_controls_help_from(config_load(), pads);
+}
+
+void open_key_sheet() {
+  if (!key_sheet_visible()) toggle_key_sheet();
 }
 
 }  // namespace tolmar

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "frontend/hud.h"
-#include "frontend/net_stats.h"
+#include "overlay/hud.h"
+#include "overlay/net_stats.h"
 #include "net/session.h"
 #include "platform/controls.h"
 #include "platform/input.h"

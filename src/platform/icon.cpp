@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frontend/font8x8.h"
+#include "overlay/font8x8.h"
 
 namespace tolmar {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <thread>
 
-#include "frontend/hud.h"
-#include "frontend/net_stats.h"
-#include "frontend/overlay.h"
+#include "overlay/hud.h"
+#include "overlay/net_stats.h"
+#include "overlay/overlay.h"
 #include "net/net_log.h"
 #include "platform/compose.h"
 #include "platform/pad.h"
@@ -188,9 +188,7 @@ void platform_idle() {
     poll_gamepad();
   }
   run_test_hooks();
-  auto finished = take_finished_voice_values();
-  if (!finished || !SOUND_DONE_CALLBACK) return;
-  for (uint32_t value : *finished) SOUND_DONE_CALLBACK(value);
+  deliver_finished_voices();
 }
 
 uint32_t platform_ticks_ms() { return static_cast<uint32_t>(milliseconds_since_start()); }

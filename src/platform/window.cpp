@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/hud.h"
+#include "overlay/hud.h"
 #include "net/net_log.h"
 #include "platform/icon.h"
 #include "platform/pad.h"

@@ -1,93 +1,15 @@
-// Interim entry until start-up lands: opens the window on the data folder and
-// shows frames through the platform's presentation and pump, so the window,
-// the overlays and the screenshot series can be seen and tested. The picture
-// is a chart of the sample palette when the archive has one, else a test
-// pattern; closing the window ends the program.
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include "net/net_log.h"
-#include "platform/platform.h"
-#include "platform/present.h"
-#include "runtime/grp.h"
-
-namespace {
-
-constexpr int32_t FRAME_W = 320;
-constexpr int32_t FRAME_H = 200;
-
-std::string data_folder(int argc, char** argv) {
-  if (argc > 1) return argv[1];
-  const char* env = std::getenv("TOLMAR_DATA");
-  return env ? env : ".";
-}
-
-// The first 768 bytes of the archive's palette, 6-bit red, green, blue.
-std::optional<std::vector<uint8_t>> sample_palette() {
-  auto archive = tolmar::open_group_archive("TOLMAR.GRP");
-  if (!archive) {
-    std::fprintf(stderr, "tolmar: TOLMAR.GRP: %s\n", archive.error().text.c_str());
-    return std::nullopt;
-  }
-  auto member = tolmar::group_archive_lookup(archive.value(), "PALETTE.DAT");
-  if (!member || member->size() < 768) return std::nullopt;
-  return std::vector<uint8_t>(member->begin(), member->begin() + 768);
-}
-
-// Our own palette for the test pattern: grey, red, green and blue ramps.
-std::vector<uint8_t> test_palette() {
-  std::vector<uint8_t> rgb(768);
-  for (int i = 0; i < 256; ++i) {
-    int ramp = i / 64, level = i % 64;
-    rgb[i * 3] = static_cast<uint8_t>(ramp == 0 || ramp == 1 ? level : 0);
-    rgb[i * 3 + 1] = static_cast<uint8_t>(ramp == 0 || ramp == 2 ? level : 0);
-    rgb[i * 3 + 2] = static_cast<uint8_t>(ramp == 0 || ramp == 3 ? level : 0);
-  }
-  return rgb;
-}
-
-int brightest_index(const std::vector<uint8_t>& rgb) {
-  int best = 0;
-  for (int i = 1; i < 256; ++i)
-    if (rgb[i * 3] + rgb[i * 3 + 1] + rgb[i * 3 + 2] > rgb[best * 3] + rgb[best * 3 + 1] + rgb[best * 3 + 2])
-      best = i;
-  return best;
-}
-
-// A 16 x 16 chart of the palette with a moving marker, framed by a border of
-// its brightest colour so that the picture's edges are always visible.
-void draw_frame(std::vector<uint8_t>& frame, int border, int tick) {
-  for (int y = 0; y < FRAME_H; ++y)
-    for (int x = 0; x < FRAME_W; ++x) {
-      int index = (y * 16 / FRAME_H) * 16 + x * 16 / FRAME_W;
-      if (x < 2 || y < 2 || x >= FRAME_W - 2 || y >= FRAME_H - 2) index = border;
-      else if (x / 4 == tick % (FRAME_W / 4) && y > FRAME_H - 12) index = border;
-      frame[y * FRAME_W + x] = static_cast<uint8_t>(index);
-    }
-}
-
-}  // namespace
+// The program: start-up with the modules it hands over to.
+#include "frontend/launcher.h"
+#include "frontend/viewer.h"
+#include "game/game.h"
+#include "platform/startup.h"
+#include "sound/render_music.h"
 
 int main(int argc, char** argv) {
-  tolmar::start_instant();
-  std::string folder = data_folder(argc, argv);
-  if (chdir(folder.c_str()) != 0) {
-    std::fprintf(stderr, "tolmar: cannot use the data folder %s\n", folder.c_str());
-    return 1;
-  }
-  std::vector<uint8_t> palette = sample_palette().value_or(test_palette());
-  int border = brightest_index(palette);
-  tolmar::init_platform();
-  tolmar::platform_set_palette(0, 256, palette.data());
-  std::vector<uint8_t> frame(FRAME_W * FRAME_H);
-  for (int tick = 0;; ++tick) {
-    draw_frame(frame, border, tick);
-    tolmar::platform_show_frame(frame.data(), FRAME_W, FRAME_W, FRAME_H);
-    tolmar::platform_sleep_ms(16);
-  }
+  tolmar::ProgramEntries entries;
+  entries.run_tile_viewer = &tolmar::run_tile_viewer;
+  entries.render_song_to_wav = &tolmar::render_song_to_wav;
+  entries.run_launcher = &tolmar::run_launcher;
+  entries.run_game = &tolmar::run_game;
+  return tolmar::run_program(argc, argv, entries);
 }

@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace tolmar {
 
@@ -65,7 +67,69 @@ const char* write_and_rename(int fd, const std::string& temp, const std::string&
   return nullptr;
 }
 
+// Copies the rest of `from` into `to`; the errno of the failure, or 0.
+int copy_stream(int from, int to) {
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    ssize_t n = ::read(from, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (!write_all(to, std::string_view(buffer.data(), static_cast<size_t>(n)))) return errno ? errno : EIO;
+  }
+}
+
+// Fills the temporary from the source and renames it over the target.
+int fill_and_rename(int source, off_t size, int fd, const std::string& temp, const std::string& target) {
+  errno = 0;
+  if (int err = copy_stream(source, fd)) return err;
+  struct stat copied;
+  if (::fstat(fd, &copied) != 0) return errno;
+  // A source that changed under us (or a short write nobody noticed) is refused.
+  if (copied.st_size != size) return EIO;
+  if (::fsync(fd) != 0) return errno;
+  if (::rename(temp.c_str(), target.c_str()) != 0) return errno;
+  return 0;
+}
+
 }  // namespace
+
+Result<std::vector<std::string>> list_folder_entries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return Error{std::strerror(errno)};
+  std::vector<std::string> names;
+  errno = 0;
+  while (struct dirent* e = ::readdir(dir)) {
+    std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  int err = errno;
+  ::closedir(dir);
+  if (err != 0) return Error{std::strerror(err)};
+  return names;
+}
+
+Status copy_file_checked(const std::string& source, const std::string& target) {
+  // Non-blocking so that a pipe in the source's place cannot hang the copy.
+  FdCloser from{::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (from.fd < 0) return Error{std::strerror(errno)};
+  struct stat st;
+  if (::fstat(from.fd, &st) != 0) return Error{std::strerror(errno)};
+  if (S_ISDIR(st.st_mode)) return Error{std::strerror(EISDIR)};
+  if (!S_ISREG(st.st_mode)) return Error{std::strerror(EINVAL)};
+  std::string temp;
+  int fd = create_temporary(target, temp);
+  if (fd < 0) return Error{std::strerror(errno)};
+  int err = fill_and_rename(from.fd, st.st_size, fd, temp, target);
+  ::close(fd);
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return Error{std::strerror(err)};
+  }
+  FdCloser folder{::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd >= 0) ::fsync(folder.fd);
+  return ok_status();
+}
 
 Result<std::string> read_whole_file(const std::string& path) {
   // Non-blocking so that a pipe in the file's place cannot hang the reader.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "result.h"
 
@@ -21,5 +22,15 @@ bool path_is_missing(const std::string& path);
 // path, so a crash or a full disk leaves either the old or the new file,
 // never a cut one. An existing file's permission bits are kept.
 Status replace_file_contents(const std::string& path, std::string_view bytes);
+
+// The folder's entry names in the system's listing order, without "." and
+// "..".
+Result<std::vector<std::string>> list_folder_entries(const std::string& folder);
+
+// Copies a regular file to a new file beside the target, checks that the
+// copy has the source's size, and renames it over the target, so a failure
+// halfway (a full disk) leaves no partial file. The error is the system's
+// own text.
+Status copy_file_checked(const std::string& source, const std::string& target);
 
 }  // namespace tolmar

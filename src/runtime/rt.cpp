@@ -1,6 +1,5 @@
 #include "rt.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "file_io.h"
 #include "text_scan.h"
 #include "utf8.h"
 
@@ -50,15 +50,8 @@ bool path_exists(const std::string& path) {
 
 // The folder's entries in listing order, without "." and "..".
 std::vector<std::string> list_folder(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
-  while (struct dirent* e = ::readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    names.emplace_back(e->d_name);
-  }
-  ::closedir(dir);
-  return names;
+  Result<std::vector<std::string>> names = list_folder_entries(folder);
+  return names ? std::move(names).value() : std::vector<std::string>{};
 }
 
 bool wildcard_walk(const char* p, const char* n) {
@@ -134,14 +127,17 @@ int32_t rt_open(const char* raw_name, int32_t flags) {
   int access = flags & RT_ACCESS_MASK;
   if (access == 3) return -1;
   bool append = flags & RT_APPEND, create = flags & RT_CREATE, truncate = flags & RT_TRUNCATE;
+  bool exclusive = flags & RT_EXCLUSIVE;
   // The same refusals as the original platform's open.
   if ((create || truncate) && access == RT_READ) return -1;
   if (truncate && append) return -1;
+  if (exclusive && !create) return -1;
   int oflags = O_CLOEXEC;
   oflags |= access == RT_READ ? O_RDONLY : access == RT_WRITE ? O_WRONLY : O_RDWR;
   if (append) oflags |= O_APPEND;
   if (create) oflags |= O_CREAT;
   if (truncate) oflags |= O_TRUNC;
+  if (exclusive) oflags |= O_EXCL;
   std::string path = create ? decode_name(raw_name) : resolve_runtime_path(raw_name);
   int os_fd;
   do {

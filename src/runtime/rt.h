@@ -18,6 +18,8 @@ inline constexpr int32_t RT_READ_WRITE = 2;
 inline constexpr int32_t RT_APPEND = 0x8;
 inline constexpr int32_t RT_CREATE = 0x100;
 inline constexpr int32_t RT_TRUNCATE = 0x200;
+// With create: fail when the file exists, so that nothing is ever overwritten.
+inline constexpr int32_t RT_EXCLUSIVE = 0x400;
 
 struct FileSearchEntry;
 

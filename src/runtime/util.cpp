@@ -1,5 +1,6 @@
 #include "util.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@ uint8_t SETUP_RELAUNCH = 0;
 namespace {
 
 void (*EXIT_HOOK)() = nullptr;
+GameExitRoutine GAME_EXIT_ROUTINE = nullptr;
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -109,6 +111,20 @@ void fatal_exit(const char* message) {
   EXIT_HOOK = nullptr;
   if (hook) hook();
   fail(decode_name(message));
+}
+
+void set_game_exit_routine(GameExitRoutine routine) { GAME_EXIT_ROUTINE = routine; }
+
+void request_game_exit() {
+  if (GAME_EXIT_ROUTINE) GAME_EXIT_ROUTINE(" ");
+  // The routine never returns; without a game there is nothing to end in order.
+  std::fflush(nullptr);
+  std::exit(0);
+}
+
+void request_setup_relaunch() {
+  SETUP_RELAUNCH = 1;
+  request_game_exit();
 }
 
 int32_t find_command_line_switch(const char* name) {
@@ -211,5 +227,29 @@ char* text_to_upper(char* text) {
 }
 
 int32_t available_heap_bytes() { return HEAP_BUDGET_BYTES; }
+
+FrameTimeCursor frame_time_cursor(std::span<const FrameTimeStamp> storage, size_t head, size_t length) {
+  FrameTimeCursor cursor;
+  if (storage.empty()) return cursor;
+  head %= storage.size();
+  length = std::min(length, storage.size());
+  cursor.first = storage.subspan(head, std::min(length, storage.size() - head));
+  cursor.second = storage.first(length - cursor.first.size());
+  return cursor;
+}
+
+std::optional<FrameTimeStamp> find_frame_time_within_second(FrameTimeCursor& cursor, FrameTimeStamp present) {
+  using Nanos = unsigned __int128;
+  auto nanos = [](FrameTimeStamp t) { return Nanos(t.seconds) * 1'000'000'000u + t.nanoseconds; };
+  for (;;) {
+    const FrameTimeStamp* entry = nullptr;
+    if (cursor.first_position < cursor.first.size()) entry = &cursor.first[cursor.first_position++];
+    else if (cursor.second_position < cursor.second.size()) entry = &cursor.second[cursor.second_position++];
+    else return std::nullopt;
+    Nanos now = nanos(present), then = nanos(*entry);
+    Nanos age = then > now ? 0 : now - then;
+    if (age <= 1'000'000'000u) return *entry;
+  }
+}
 
 }  // namespace tolmar

@@ -1,34 +1,43 @@
+// Where the script comes from: loose files, the archive's copies, the
+// questions the compiler asks and how the game ends when it cannot compile.
 #include "actors/gamedef.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "runtime/grp.h"
+#include "script_fixture.h"
 #include "temp_dir.h"
 
 using namespace tolmar;
+using scripttest::crlf;
+using scripttest::exit_calls;
 
 namespace {
-void write_archive(const std::string& path, const std::string& name, const std::string& body) {
-  std::vector<uint8_t> b(GROUP_MAGIC, GROUP_MAGIC + 12);
-  b.insert(b.end(), {1, 0, 0, 0});
-  std::string padded = name;
-  padded.resize(12, '\0');
-  b.insert(b.end(), padded.begin(), padded.end());
-  uint32_t n = static_cast<uint32_t>(body.size());
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(n >> (8 * i)));
-  b.insert(b.end(), body.begin(), body.end());
-  testsupport::write_file(path, b);
-}
-}  // namespace
+
+const std::string GOOD = crlf("include DEFS.CON\ninclude USER.CON\nactor 7 HP\nenda\n");
+const std::string DEFS = crlf("define HP 30\n");
+const std::string USER = crlf("// the archive's own\n");
+const std::string WARNED = crlf("define A 1\ndefine A 2\nactor 8\nenda\n");
+const std::string BROKEN = crlf("actor 8\n  jump\nenda\n");
+
+class ScriptSources : public scripttest::ScriptTest {
+ protected:
+  void add_archive(const std::string& game = GOOD) {
+    scripttest::write_group(dir_.file("TOLMAR.GRP"),
+                            {{"GAME.CON", game}, {"USER.CON", USER}, {"DEFS.CON", DEFS}});
+    ASSERT_GE(group_add_archive("TOLMAR.GRP"), 0);
+  }
+  bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
 
 // The flag starts clear, so the game's script opens prefer loose files until
 // the user takes the archive's copies.
-TEST(ScriptFromGroupOnly, SelectsLooseFileOrMember) {
+TEST_F(ScriptSources, FlagSelectsLooseFileOrMember) {
   EXPECT_EQ(script_from_group_only, 0);
-  testsupport::TempDir dir;
-  testsupport::ScopedCwd cwd(dir.path());
-  write_archive("A.GRP", "GAME.CON", "archive");
-  testsupport::write_text("game.con", "loose");
+  scripttest::write_group(dir_.file("A.GRP"), {{"GAME.CON", "archive"}});
+  write("game.con", "loose");
   ASSERT_GE(group_add_archive("A.GRP"), 3);
   char buf[16] = {};
   int32_t h = group_open_file("GAME.CON", script_from_group_only);
@@ -39,5 +48,106 @@ TEST(ScriptFromGroupOnly, SelectsLooseFileOrMember) {
   EXPECT_EQ(group_read(h, buf, 15), 7);
   EXPECT_STREQ(buf, "archive");
   group_close_file(h);
-  group_close_archives();
 }
+
+TEST_F(ScriptSources, MissingScriptCopiesOnlyTheMissingFilesOnYes) {
+  add_archive();
+  write("user.con", "// mine\r\n");
+  scripttest::answers() = {'y'};
+  std::string out = compile_startup();
+  EXPECT_TRUE(has(out, "Missing external con file(s).\nCOPY INTERNAL DEFAULTS TO DIRECTORY(Y/n)?\n Yes\n"
+                       "Compiling: 'GAME.CON'.\n"))
+      << out;
+  EXPECT_TRUE(has(out, "Code Size:20 bytes(1 labels).\n")) << out;
+  EXPECT_EQ(testsupport::read_text(dir_.file("GAME.CON")), GOOD);
+  EXPECT_EQ(testsupport::read_text(dir_.file("DEFS.CON")), DEFS);
+  EXPECT_EQ(testsupport::read_text(dir_.file("user.con")), "// mine\r\n");
+  EXPECT_FALSE(testsupport::file_exists(dir_.file("USER.CON")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 4);  // no temporary left
+  EXPECT_EQ(script_from_group_only, 0);
+  EXPECT_TRUE(exit_calls().empty());
+}
+
+TEST_F(ScriptSources, MissingScriptWithoutAnswerCompilesTheArchiveCopy) {
+  add_archive();
+  std::string out = compile_startup();
+  EXPECT_FALSE(has(out, " Yes")) << out;
+  EXPECT_TRUE(has(out, "Code Size:20 bytes(1 labels).\n")) << out;
+  EXPECT_FALSE(testsupport::file_exists(dir_.file("GAME.CON")));
+  EXPECT_EQ(script_cells[actor_code_by_picture[7]], 30);
+}
+
+TEST_F(ScriptSources, MissingEverywhereEndsTheGame) {
+  std::string out = compile_startup();
+  EXPECT_TRUE(has(out, "  * Writing defaults to current directory.\n")) << out;
+  ASSERT_EQ(exit_calls().size(), 1u);
+  EXPECT_EQ(exit_calls()[0].text, "\nMissing con file(s).");
+  EXPECT_EQ(exit_calls()[0].code, GameExitCode::Failure);
+}
+
+TEST_F(ScriptSources, WarningsOfferTheDefaultsWithoutWaiting) {
+  add_archive();
+  write("GAME.CON", WARNED);
+  scripttest::answers() = {'Y'};
+  std::string out = compile_startup();
+  EXPECT_TRUE(has(out, "Found 1 warning(s), 0 error(s).\n"
+                       "\nWarnings found in GAME.CON file.  You should backup the original copies before\n"
+                       "before attempting to modify them.  Do you want to use the\n"
+                       "INTERNAL DEFAULTS (y/N)?\n Yes\n"
+                       "  * Writing defaults to current directory.\n"
+                       "Compiling: 'GAME.CON'.\n"))
+      << out;
+  EXPECT_EQ(script_from_group_only, 1);
+  EXPECT_EQ(actor_code_by_picture[8], 0);
+  EXPECT_NE(actor_code_by_picture[7], 0);
+}
+
+TEST_F(ScriptSources, WarningsDeclinedKeepTheLooseScript) {
+  write("GAME.CON", WARNED);
+  std::string out = compile_startup();
+  EXPECT_TRUE(has(out, "INTERNAL DEFAULTS (y/N)?\nCode Size:20 bytes(1 labels).\n")) << out;
+  EXPECT_EQ(script_from_group_only, 0);
+  EXPECT_NE(actor_code_by_picture[8], 0);
+}
+
+TEST_F(ScriptSources, ErrorsDeclinedEndTheGameAsAFailure) {
+  write("GAME.CON", BROKEN);
+  std::string out = compile_startup();
+  EXPECT_TRUE(has(out, "\nErrors found in GAME.CON file.  You should backup the original copies\n"
+                       "before attempting to modify them.  Do you want to use the\n"
+                       "internal defaults (Y/N)?\n"))
+      << out;
+  ASSERT_EQ(exit_calls().size(), 1u);
+  EXPECT_EQ(exit_calls()[0].text, "");
+  EXPECT_EQ(exit_calls()[0].code, GameExitCode::Failure);
+}
+
+TEST_F(ScriptSources, ErrorsAcceptedCompileTheArchiveCopy) {
+  add_archive();
+  write("GAME.CON", BROKEN);
+  scripttest::answers() = {'y'};
+  std::string out = compile_startup();
+  EXPECT_TRUE(has(out, "internal defaults (Y/N)?\n Yes\n  * Writing defaults to current directory.\n")) << out;
+  EXPECT_TRUE(exit_calls().empty());
+  EXPECT_NE(actor_code_by_picture[7], 0);
+}
+
+TEST_F(ScriptSources, ErrorsInTheArchiveCopyEndTheGame) {
+  add_archive(BROKEN);
+  script_from_group_only = 1;
+  std::string out = compile();
+  EXPECT_FALSE(has(out, "Errors found")) << out;
+  ASSERT_EQ(exit_calls().size(), 1u);
+  EXPECT_EQ(exit_calls()[0].text, "\nError in GAME.CON.");
+  EXPECT_EQ(exit_calls()[0].code, GameExitCode::Failure);
+}
+
+TEST_F(ScriptSources, ArchiveOnlyIgnoresLooseIncludes) {
+  add_archive();
+  write("DEFS.CON", crlf("define HP 99\n"));
+  script_from_group_only = 1;
+  std::string out = compile();
+  EXPECT_EQ(script_cells[actor_code_by_picture[7]], 30) << out;
+}
+
+}  // namespace

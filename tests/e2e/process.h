@@ -19,13 +19,27 @@ namespace e2e {
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
+// How a child starts besides its arguments and added environment.
+struct Launch {
+  std::string err_path = "/dev/null";
+  int keep_fd = -1;
+  std::string cwd;                 // empty: the test's own folder
+  std::vector<std::string> unset;  // variables taken out of the environment
+};
+
 class Process {
  public:
   Process(const std::vector<std::string>& argv, const Env& env, const std::string& err_path = "/dev/null",
-          int keep_fd = -1) {
+          int keep_fd = -1)
+      : Process(argv, env, Launch{err_path, keep_fd, "", {}}) {}
+  Process(const std::vector<std::string>& argv, const Env& env, const Launch& launch) {
     pid_ = fork();
     if (pid_ != 0) return;
+    const std::string& err_path = launch.err_path;
+    int keep_fd = launch.keep_fd;
+    for (const std::string& name : launch.unset) unsetenv(name.c_str());
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(126);
     FILE* err = std::freopen(err_path.c_str(), "w", stderr);
     FILE* out = std::freopen("/dev/null", "w", stdout);
     (void)err, (void)out;

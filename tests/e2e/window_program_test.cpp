@@ -63,7 +63,7 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
   fs::create_directories(shots);
-  e2e::Process program({TOLMAR_PROGRAM, data},
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data},
                        {{"SDL_VIDEODRIVER", "dummy"},
                         {"SDL_AUDIODRIVER", "dummy"},
                         {"TOLMAR_SHOTS", shots},
@@ -74,7 +74,7 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
   ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
   // A quit request (SDL turns the signal into one) ends the program cleanly.
   program.signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(dir.file("log.txt"));
+  EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
 
   // Each shot is a 640 x 480 bitmap whose colours are 6-bit palette values
   // converted as (c x 255 + 31) / 63.
@@ -126,9 +126,11 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
       << "no window manager";
 
   std::string data = make_data_folder(dir, "[Screen Setup]\nFullscreen = 1\n");
-  std::string log = dir.file("log.txt");
-  e2e::Process program({TOLMAR_PROGRAM, data},
-                       {{"DISPLAY", *display}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", LSAN}}, log);
+  // Standard error is no terminal: the program's lines go to its log.
+  std::string log = data + "/tolmar.log";
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data},
+                       {{"DISPLAY", *display}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", LSAN}},
+                       dir.file("stderr.txt"));
   ASSERT_TRUE(e2e::wait_until(
       [&] { return run_command(x + "xwininfo -root -tree | grep 'Brax Zolta 3D' | grep -q '1920x1080+0+0'") == 0; },
       15s))

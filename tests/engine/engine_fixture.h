@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_seams.h"
+#include "engine/engine_startup.h"
 #include "engine/palette.h"
 #include "engine/tables.h"
 #include "engine/tiles.h"
@@ -37,6 +39,9 @@ class EngineTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    tolmar::set_game_pump(nullptr);
+    tolmar::release_frame();
+    tolmar::video_option = 0;
     tolmar::release_art_files();
     tolmar::release_palette_tables();
     for (int h = 0; h < tolmar::MAX_GROUP_HANDLES; ++h) tolmar::group_close_file(h);
@@ -49,6 +54,16 @@ class EngineTest : public ::testing::Test {
   }
 
   std::string file(const std::string& name) const { return dir_.file(name); }
+
+  // The engine started on the sample data with its art, in a video mode, and
+  // shade row 0 of set 0 made the identity so that pixels show texels.
+  void start_sample_engine(int32_t option, int32_t width, int32_t height) {
+    add_sample_archive();
+    ASSERT_EQ(tolmar::start_engine(), 0);
+    ASSERT_EQ(tolmar::load_art_files("tiles000.art"), 0);
+    ASSERT_EQ(tolmar::set_video_mode(option, width, height), 0);
+    for (int c = 0; c < 256; ++c) tolmar::shade_tables[0][c] = static_cast<uint8_t>(c);
+  }
 
   testsupport::TempDir dir_;
   testsupport::ScopedCwd cwd_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "frontend/hud.h"
+#include "overlay/hud.h"
+#include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/present.h"
 #include "platform_fixture.h"
@@ -221,4 +222,14 @@ TEST_F(WindowEvents, IdleAndServicePumpOnlyWhenFramesHaveStopped) {
     service_platform_events(1);  // forced: pumps whatever the frames do
     EXPECT_EQ(key_down[0x30], 0);
   }
+}
+
+TEST_F(WindowEvents, TheMenusOpenTheSheetOnlyWhenItIsHidden) {
+  testing::internal::CaptureStderr();
+  open_key_sheet();
+  open_key_sheet();
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(key_sheet_visible());
+  EXPECT_NE(log.find("] key sheet: on\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("key sheet: off"), std::string::npos) << "a second call leaves it shown";
 }

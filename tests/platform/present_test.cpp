@@ -5,8 +5,8 @@
 #include <array>
 #include <chrono>
 
-#include "frontend/hud.h"
-#include "frontend/overlay.h"
+#include "overlay/hud.h"
+#include "overlay/overlay.h"
 #include "platform/compose.h"
 #include "platform_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/hud.h"
+#include "overlay/hud.h"
 #include "platform/input.h"
 #include "platform/window_rect.h"
 #include "platform_fixture.h"

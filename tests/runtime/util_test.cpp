@@ -100,3 +100,102 @@ TEST(RuntimeUtilDeath, FatalExitRunsTheHookOnce) {
       },
       testing::ExitedWithCode(1), "hook ran 1\ninner\n$");
 }
+
+namespace {
+void exit_routine_reporting_setup(const char* message) {
+  fprintf(stderr, "exit [%s] setup %d\n", message, SETUP_RELAUNCH);
+  std::exit(7);
+}
+}  // namespace
+
+TEST(RuntimeUtilDeath, GameExitRequestsGoThroughTheGamesExitRoutine) {
+  // Without a game there is nothing to end in order: a plain exit with 0.
+  EXPECT_EXIT(request_game_exit(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        set_game_exit_routine(exit_routine_reporting_setup);
+        request_game_exit();
+      },
+      testing::ExitedWithCode(7), "exit \\[ \\] setup 0");
+  // The flag is set before the routine runs, so the relaunch sees it.
+  EXPECT_EXIT(
+      {
+        set_game_exit_routine(exit_routine_reporting_setup);
+        request_setup_relaunch();
+      },
+      testing::ExitedWithCode(7), "exit \\[ \\] setup 1");
+}
+
+namespace {
+
+FrameTimeStamp stamp(uint64_t seconds, uint32_t nanoseconds) { return {seconds, nanoseconds}; }
+
+std::vector<uint64_t> walk_nanoseconds(FrameTimeCursor cursor, FrameTimeStamp present) {
+  std::vector<uint64_t> found;
+  while (auto t = find_frame_time_within_second(cursor, present))
+    found.push_back(t->seconds * 1'000'000'000 + t->nanoseconds);
+  return found;
+}
+
+}  // namespace
+
+TEST(RuntimeUtil, FrameTimesOfTheLastSecond) {
+  FrameTimeStamp present = stamp(100, 0);
+  // 2.5 s, 1.2 s, 0.4 s and 0.1 s old, laid out wrapped: the head at index 2.
+  std::vector<FrameTimeStamp> storage = {stamp(99, 600'000'000), stamp(99, 900'000'000), stamp(97, 500'000'000),
+                                         stamp(98, 800'000'000)};
+  FrameTimeCursor cursor = frame_time_cursor(storage, 2, 4);
+  auto first = find_frame_time_within_second(cursor, present);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->nanoseconds, 600'000'000u);
+  auto second = find_frame_time_within_second(cursor, present);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->nanoseconds, 900'000'000u);
+  EXPECT_FALSE(find_frame_time_within_second(cursor, present));
+  EXPECT_FALSE(find_frame_time_within_second(cursor, present));
+
+  // Exactly 1 s old passes, 1 ns more does not; a later entry counts as no age.
+  std::vector<FrameTimeStamp> edges = {stamp(98, 999'999'999), stamp(99, 0), stamp(100, 5)};
+  EXPECT_EQ(walk_nanoseconds(frame_time_cursor(edges, 0, 3), present),
+            (std::vector<uint64_t>{99'000'000'000, 100'000'000'005}));
+  EXPECT_TRUE(walk_nanoseconds(frame_time_cursor(edges, 1, 0), present).empty());
+  EXPECT_TRUE(walk_nanoseconds(frame_time_cursor({}, 0, 5), present).empty());
+}
+
+namespace {
+
+struct TestTile {
+  uint64_t width = 0;
+  uint64_t height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+struct TestGlyph {
+  uint64_t width = 99;
+  uint64_t height = 99;
+  std::vector<uint8_t> pixels = {1};
+};
+
+}  // namespace
+
+TEST(RuntimeUtil, FontGlyphsFromTiles) {
+  std::vector<TestTile> tiles(2916);
+  tiles[2854] = {3, 2, {1, 2, 3, 4, 5, 6}};
+  tiles[2822] = {8, 0, {}};
+  std::vector<TestGlyph> glyphs;
+  for (uint32_t ch : {32u, 65u, 33u, 127u}) append_font_glyph(ch, std::span<const TestTile>(tiles), glyphs);
+  ASSERT_EQ(glyphs.size(), 4u);
+  EXPECT_EQ(glyphs[0].width + glyphs[0].height + glyphs[0].pixels.size(), 0u);
+  EXPECT_EQ(glyphs[1].width, 3u);
+  EXPECT_EQ(glyphs[1].height, 2u);
+  EXPECT_EQ(glyphs[1].pixels, tiles[2854].pixels);
+  EXPECT_EQ(glyphs[2].width, 8u);
+  EXPECT_EQ(glyphs[2].height, 0u);
+  EXPECT_TRUE(glyphs[2].pixels.empty());
+  EXPECT_EQ(glyphs[3].width + glyphs[3].height + glyphs[3].pixels.size(), 0u);
+
+  // A table that ends before the font's tiles gives empty glyphs.
+  tiles.resize(2822);
+  append_font_glyph(33u, std::span<const TestTile>(tiles), glyphs);
+  EXPECT_EQ(glyphs.back().width, 0u);
+}

@@ -6,6 +6,8 @@
 #include "engine_data.h"
 #include "grp_writer.h"
 #include "map_data.h"
+#include "script_data.h"
+#include "sound_data.h"
 #include "text_members.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     sampledata::add_tables_file(grp);
     sampledata::add_art_files(grp);
     sampledata::add_maps(grp);
+    sampledata::add_script_files(grp);
+    sampledata::add_sounds(grp);
     if (!grp.write(folder + "/TOLMAR.GRP")) {
       std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
       return 1;

@@ -190,6 +190,39 @@ std::vector<uint8_t> pillar_map() {
   return map.build();
 }
 
+// Things the use search looks for, and blocking sprites of every alignment
+// to walk into: a hall with a switch wall, a door sector whose low tag makes
+// it a ceiling door, and a room behind it with a high tag; sprites with tags,
+// a crate, a panel and a platform to stand on.
+std::vector<uint8_t> tags_map() {
+  constexpr int16_t CEILING_DOOR = 20;
+  MapBuilder map;
+  int hall = map.add_sector({box(0, 0, 4096, 4096, {{4096, 1536}, {4096, 2560}, {0, 1536}, {0, 2560}})},
+                            ceiling(), floor_at(), st::WALL_STONE);
+  int door = map.add_sector({box(4096, 1536, 4608, 2560)}, ceiling(-16384), floor_at(), st::DOOR_METAL);
+  int room = map.add_sector({box(4608, 0, 8704, 4096, {{4608, 1536}, {4608, 2560}})}, ceiling(), floor_at(-512),
+                            st::WALL_PANEL);
+  map.sector(door).lotag = CEILING_DOOR;
+  map.sector(room).hitag = 3;
+  map.wall(hall, {0, 2560}, {0, 1536}).lotag = 5;  // a switch on the west wall
+  map.wall(room, {8704, 0}, {8704, 4096}).hitag = 6;
+
+  MapSprite lamp = sprite(hall, 2048, 1024, FLOOR_Z, st::SPRITE_LAMP, SPRITE_BLOCKING | SPRITE_HITTABLE);
+  lamp.hitag = 7;
+  map.add_sprite(lamp);
+  MapSprite panel = sprite(hall, 2048, 3072, FLOOR_Z, st::SPRITE_CRATE, SPRITE_WALL | SPRITE_BLOCKING, 512);
+  panel.lotag = 1;
+  map.add_sprite(panel);
+  map.add_sprite(sprite(hall, 3072, 2048, FLOOR_Z, st::SPRITE_TREE, SPRITE_BLOCKING | SPRITE_CENTRED));
+  map.add_sprite(sprite(room, 6656, 1024, -512, st::SPRITE_CRATE,
+                        SPRITE_WALL | SPRITE_BLOCKING | SPRITE_ONE_SIDED | SPRITE_HITTABLE, 1024));
+  map.add_sprite(sprite(room, 6656, 3072, -2560, st::SPRITE_DECAL,
+                        SPRITE_FLOOR | SPRITE_BLOCKING | SPRITE_HITTABLE, 256));
+  map.add_sprite(sprite(room, 7680, 2048, -512, st::SPRITE_SPIN, SPRITE_BLOCKING | SPRITE_FLIP_X));
+  start_at(map, hall, 1024, 2048, FLOOR_Z, 0);
+  return map.build();
+}
+
 // The sample level: a hall, a ramp up to an upper room with a dais and a
 // mirror, and through a doorway and a grated window a yard under the sky.
 std::vector<uint8_t> sample_level() {
@@ -250,6 +283,7 @@ void add_maps(GroupWriter& grp) {
   grp.add("TMIRROR.MAP", mirror_map());
   grp.add("TSPRITES.MAP", sprites_map());
   grp.add("TPILLAR.MAP", pillar_map());
+  grp.add("TTAGS.MAP", tags_map());
   grp.add(SAMPLE_LEVEL_MAP, sample_level());
 }
 

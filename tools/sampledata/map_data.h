@@ -8,7 +8,7 @@ inline constexpr const char* SAMPLE_LEVEL_MAP = "LEVEL1.MAP";
 
 // The test maps (one per thing worth seeing: "TROOM.MAP", "TPORTAL.MAP",
 // "TSLOPE.MAP", "TSKY.MAP", "TMASKED.MAP", "TMIRROR.MAP", "TSPRITES.MAP",
-// "TPILLAR.MAP") and the sample level.
+// "TPILLAR.MAP", "TTAGS.MAP") and the sample level.
 void add_maps(GroupWriter& grp);
 
 }  // namespace sampledata

@@ -1,0 +1,38 @@
+#pragma once
+// Calls from the actors into the game flow and the sound module, which live
+// in folders above this one. Each is a slot that the higher module fills at
+// start-up; tests fill them with recording fakes. Until a slot is filled the
+// call does what is said beside it.
+#include <cstdint>
+
+namespace tolmar {
+
+// How the program ends: a normal quit, or a failure (a script that does not
+// compile, a table that overflows, a missing file).
+enum class GameExitCode : int32_t { Normal = 0, Failure = 1 };
+
+// The game's orderly exit with a message (`exit_game_with_message`). It does
+// not return in the game; a test's handler may return, and the caller then
+// gives up what it was doing. Unfilled: prints the message as the exit
+// routine does (after a line feed, nothing for "" or " ") and exits with the
+// code.
+using GameExitHandler = void (*)(const char* text, GameExitCode code);
+void set_game_exit_handler(GameExitHandler handler);
+void exit_game_seam(const char* text, GameExitCode code);
+
+// Stores 'gamestartup' value 0 in the game settings (`default_visibility`).
+// Unfilled: the value is only kept for last_default_visibility_seen().
+using DefaultVisibilitySink = void (*)(int32_t visibility);
+void set_default_visibility_sink(DefaultVisibilitySink sink);
+void store_default_visibility(int32_t visibility);
+int32_t last_default_visibility_seen();
+
+// The sound module's `play_sprite_sound` (a positional sound at the sprite,
+// for the sprite) and `play_global_sound`. Unfilled: nothing plays.
+using SpriteSoundPlayer = void (*)(int32_t sound, int16_t sprite);
+using GlobalSoundPlayer = void (*)(int32_t sound);
+void set_sound_players(SpriteSoundPlayer sprite_player, GlobalSoundPlayer global_player);
+void play_sprite_sound_seam(int32_t sound, int16_t sprite);
+void play_global_sound_seam(int32_t sound);
+
+}  // namespace tolmar

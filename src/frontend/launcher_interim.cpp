@@ -1,0 +1,9 @@
+// Stands in for the launcher until it is built: the player is sent straight
+// into the game, as if "start the game" had been chosen.
+#include "frontend/launcher.h"
+
+namespace tolmar {
+
+LauncherChoice run_launcher(const LaunchOptions&) { return {LAUNCHER_START_GAME, ""}; }
+
+}  // namespace tolmar

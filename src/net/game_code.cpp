@@ -1,0 +1,44 @@
+#include "net/game_code.h"
+
+#include <array>
+
+#include "net/system_random.h"
+#include "net/text_filters.h"
+#include "runtime/util.h"
+
+namespace tolmar {
+
+namespace {
+
+std::string display_form(std::string_view eight) {
+  return std::string(eight.substr(0, 4)) + "-" + std::string(eight.substr(4, 4));
+}
+
+}  // namespace
+
+GameCode game_code_from_bytes(std::span<const uint8_t, 8> bytes) {
+  return GameCode(display_form(collect_game_code_text(bytes)));
+}
+
+GameCode new_game_code() {
+  std::array<uint8_t, 8> bytes{};
+  int code = 0;
+  if (!fill_system_random(bytes, &code)) {
+    std::string message =
+        "cannot make a game code: the system's random numbers failed with error " + std::to_string(code);
+    fatal_exit(message.c_str());
+  }
+  return game_code_from_bytes(bytes);
+}
+
+std::optional<GameCode> parse_game_code(std::string_view text) {
+  std::string normal = normalize_code_text(text);
+  if (normal.size() != 8) return std::nullopt;
+  for (char c : normal)
+    if (CODE_ALPHABET.find(c) == std::string_view::npos) return std::nullopt;
+  return GameCode(display_form(normal));
+}
+
+void game_code_text(std::span<const uint8_t> bytes, std::string& text) { text += collect_game_code_text(bytes); }
+
+}  // namespace tolmar
