@@ -1,18 +1,23 @@
 // Stands in for the game's main routine until the renderer can draw the
-// game: shows frames through the platform's presentation and pump, so the
-// window, the overlays and the screenshot series can be seen and tested. The
-// picture is a chart of the archive's palette when it has one, else a test
-// pattern; closing the window ends the program.
+// game: reads the setup file as the game's start-up does (and has a fatal
+// error write it back), then shows frames through the platform's
+// presentation and pump, so the window, the overlays and the screenshot
+// series can be seen and tested. The picture is a chart of the archive's
+// palette when it has one, else a test pattern; closing the window ends the
+// program.
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/game.h"
+#include "game/setup.h"
 #include "platform/platform.h"
 #include "platform/present.h"
+#include "platform/test_hooks.h"
 #include "runtime/grp.h"
 #include "runtime/rt.h"
+#include "runtime/util.h"
 
 namespace tolmar {
 
@@ -68,6 +73,10 @@ void draw_frame(std::vector<uint8_t>& frame, int border, int tick) {
 }  // namespace
 
 void run_game(int32_t, char**) {
+  run_test_hooks();
+  set_exit_hook(&save_setup_settings);
+  select_setup_file();
+  load_setup_settings();
   std::vector<uint8_t> palette = archive_palette().value_or(test_palette());
   int border = brightest_index(palette);
   init_platform();

@@ -182,13 +182,16 @@ TEST(StartupProgram, ADroppedArchiveOfAnotherSizeIsRefusedInRed) {
   EXPECT_EQ(run.stderr_text(), "");
 }
 
-TEST(StartupProgram, SideToolsNotBuiltYet) {
+TEST(StartupProgram, SideToolsComeFirst) {
   ProgramRun run;
   fs::copy_file(sample_archive(), run.cwd + "/TOLMAR.GRP");
-  // The tile browser runs before anything else, even with the song renderer asked for.
-  auto tiles = run.start({"--render-music", "song", "--tiles"});
-  EXPECT_EQ(tiles->wait_exit(20s), std::optional<int>(2));
-  EXPECT_EQ(run.stderr_text(), "tolmar: the tile browser is not built yet\n");
+  // The tile browser runs before anything else, even with the song renderer
+  // asked for: it finds the archive in the current folder and dumps a tile.
+  auto tiles = run.start({"--render-music", "song", "--tiles", "--dump", "0", "tile.bmp"});
+  EXPECT_EQ(tiles->wait_exit(20s), std::optional<int>(0));
+  EXPECT_EQ(run.stderr_text(), "");
+  EXPECT_EQ(fs::file_size(run.cwd + "/tile.bmp"), 192054u);
+  EXPECT_FALSE(fs::exists(run.cwd + "/TOLMAR.CFG")) << "the browser writes no configuration";
   auto song = run.start({"--render-music", "E1L1.MID"});
   EXPECT_EQ(song->wait_exit(20s), std::optional<int>(2));
   EXPECT_EQ(run.stderr_text(), "tolmar: the song renderer is not built yet\n");

@@ -1,17 +1,19 @@
 // The real program with its window: screenshots on the dummy driver, and a
 // fullscreen window on a virtual X display with a window manager.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <filesystem>
 #include <set>
 #include <sstream>
 
+#include "desktop.h"
 #include "process.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using e2e::pixels_at;
+using e2e::unique_colours;
 using testsupport::run_command;
 
 namespace {
@@ -33,27 +35,6 @@ std::vector<std::string> files_in(const std::string& folder) {
   for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Every colour of a picture, as 0xRRGGBB, read by ImageMagick.
-std::set<uint32_t> unique_colours(const std::string& picture) {
-  std::string out;
-  run_command("convert '" + picture + "' -depth 8 -unique-colors txt:- | grep -o '#[0-9A-F]\\{6\\}'", &out);
-  std::set<uint32_t> colours;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) colours.insert(std::stoul(line.substr(1), nullptr, 16));
-  return colours;
-}
-
-std::vector<uint32_t> pixels_at(const std::string& picture, const std::vector<std::pair<int, int>>& points) {
-  std::string format;
-  for (auto [x, y] : points) format += "%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}] ";
-  std::string out;
-  run_command("convert '" + picture + "' -format '" + format + "' info:", &out);
-  std::vector<uint32_t> values;
-  std::istringstream words(out);
-  for (std::string w; words >> w;) values.push_back(std::stoul(w.substr(0, 6), nullptr, 16));
-  return values;
 }
 
 }  // namespace
@@ -93,31 +74,10 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
     for (int shift : {16, 8, 0}) EXPECT_TRUE(converted.count(c >> shift & 255)) << std::hex << c;
 }
 
-namespace {
-
-// Xvfb on a display it picks itself, which it reports through a pipe.
-std::optional<std::string> start_xvfb(std::optional<e2e::Process>& xvfb) {
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  xvfb.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
-                                        "-nolisten", "tcp"},
-               e2e::Env{}, "/dev/null", fds[1]);
-  close(fds[1]);
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  char c;
-  while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return std::nullopt;
-  return ":" + number;
-}
-
-}  // namespace
-
 TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
   testsupport::TempDir dir;
   std::optional<e2e::Process> xvfb;
-  auto display = start_xvfb(xvfb);
+  auto display = e2e::start_xvfb(xvfb);
   ASSERT_TRUE(display) << "Xvfb did not start";
   std::string x = "DISPLAY=" + *display + " ";
   e2e::Process wm({"openbox", "--sm-disable"}, {{"DISPLAY", *display}});

@@ -5,6 +5,7 @@
 
 #include "engine_data.h"
 #include "grp_writer.h"
+#include "lookup_data.h"
 #include "map_data.h"
 #include "script_data.h"
 #include "sound_data.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     sampledata::add_text_members(grp);
     sampledata::add_palette_file(grp);
     sampledata::add_tables_file(grp);
+    sampledata::add_lookup_file(grp);
     sampledata::add_art_files(grp);
     sampledata::add_maps(grp);
     sampledata::add_script_files(grp);
