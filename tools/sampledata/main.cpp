@@ -5,6 +5,7 @@
 
 #include "engine_data.h"
 #include "grp_writer.h"
+#include "large_map_data.h"
 #include "map_data.h"
 #include "script_data.h"
 #include "sound_data.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     sampledata::add_tables_file(grp);
     sampledata::add_art_files(grp);
     sampledata::add_maps(grp);
+    sampledata::add_large_map(grp);
     sampledata::add_script_files(grp);
     sampledata::add_sounds(grp);
     if (!grp.write(folder + "/TOLMAR.GRP")) {
