@@ -96,13 +96,16 @@ void run_game(int32_t, char**) {
   ViewStart start;
   bool ready = start_engine_on_game_data(start);
   set_configured_video_mode();
+  last_scancode = 0;
   for (;;) {
     if (ready) {
       show_view(start);
     } else {
       finish_frame();
     }
-    if (key_down[SCAN_ESCAPE]) leave_on_escape();
+    // A press and its release can both fall between two frames: the last
+    // key pressed tells.
+    if (key_down[SCAN_ESCAPE] || last_scancode == SCAN_ESCAPE) leave_on_escape();
     platform_sleep_ms(FRAME_PAUSE_MS);
   }
 }

@@ -4,6 +4,8 @@
 #include <poll.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -95,6 +97,59 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
 
 namespace {
 
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+}  // namespace
+
+TEST(WindowProgram, ScreenshotShowsTheRenderedSampleLevel) {
+  testsupport::TempDir dir;
+  std::string data = make_data_folder(dir, "");
+  std::string shots = dir.file("shots");
+  fs::create_directories(shots);
+  {
+    e2e::Process program({TOLMAR_PROGRAM, "--data", data},
+                         {{"SDL_VIDEODRIVER", "dummy"},
+                          {"SDL_AUDIODRIVER", "dummy"},
+                          {"TOLMAR_SHOTS", shots},
+                          {"TOLMAR_SHOT_MS", "100"},
+                          {"LSAN_OPTIONS", LSAN}},
+                         dir.file("log.txt"));
+    ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0));
+  }
+  // The configured 640 x 480 frame, the level's start, the sky of four tiles.
+  std::string view = dir.file("view");
+  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --sky-tiles 2 '" + data + "/TOLMAR.GRP' LEVEL1.MAP 640x480 '" +
+                        view + "'"),
+            0);
+  std::vector<uint8_t> raw = read_bytes(view + ".raw"), pcx = read_bytes(view + ".pcx");
+  std::vector<uint8_t> bmp = read_bytes(files_in(shots).back());
+  ASSERT_EQ(raw.size(), 640u * 480u);
+  ASSERT_EQ(bmp.size(), 921654u);
+  const uint8_t* palette = &pcx[pcx.size() - 768];
+  const size_t pixels_at = le32(bmp, 10), row_bytes = 640 * 3;
+  int32_t different = 0;
+  for (size_t y = 0; y < 480; ++y) {
+    for (size_t x = 0; x < 640; ++x) {
+      // Bottom-up rows of blue, green, red; 6-bit colours as (c x 255 + 31) / 63.
+      const uint8_t* p = &bmp[pixels_at + (479 - y) * row_bytes + 3 * x];
+      const uint8_t* c = &palette[3 * raw[y * 640 + x]];
+      for (int k = 0; k < 3; ++k) different += p[2 - k] != ((c[k] >> 2) * 255 + 31) / 63;
+    }
+  }
+  EXPECT_EQ(different, 0);
+}
+
+namespace {
+
 // Xvfb on a display it picks itself, which it reports through a pipe.
 std::optional<std::string> start_xvfb(std::optional<e2e::Process>& xvfb) {
   int fds[2];
@@ -174,4 +229,28 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
   // Closing the window through the window manager ends the program with 0.
   run_command(x + "wmctrl -c 'Brax Zolta 3D'");
   EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(log);
+}
+
+TEST(WindowProgram, EscapeEndsTheProgramInOrder) {
+  testsupport::TempDir dir;
+  std::optional<e2e::Process> xvfb;
+  auto display = start_xvfb(xvfb);
+  ASSERT_TRUE(display) << "Xvfb did not start";
+  std::string x = "DISPLAY=" + *display + " ";
+  e2e::Process wm({"openbox", "--sm-disable"}, {{"DISPLAY", *display}});
+  ASSERT_TRUE(e2e::wait_until(
+      [&] { return run_command(x + "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }, 15s));
+  std::string data = make_data_folder(dir, "");
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data},
+                       {{"DISPLAY", *display}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", LSAN}},
+                       dir.file("stderr.txt"));
+  ASSERT_TRUE(e2e::wait_until(
+      [&] { return run_command(x + "xwininfo -root -tree | grep -q 'Brax Zolta 3D'") == 0; }, 15s));
+  // Pressed until the window has the focus and the program has seen it.
+  std::optional<int> code;
+  for (int i = 0; i < 20 && !code; ++i) {
+    run_command(x + "xdotool key Escape");
+    code = program.wait_exit(500ms);
+  }
+  EXPECT_EQ(code, std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
 }
