@@ -58,25 +58,31 @@ std::vector<uint32_t> pixels_at(const std::string& picture, const std::vector<st
   return values;
 }
 
+// Runs the program on the dummy drivers until it has taken three
+// screenshots into the folder, then ends it with a quit request (SDL turns
+// the signal into one), which must end it cleanly.
+void run_until_three_shots(const testsupport::TempDir& dir, const std::string& data, const std::string& shots,
+                           const std::string& interval_ms, const e2e::Env& more) {
+  fs::create_directories(shots);
+  e2e::Env env = {{"SDL_VIDEODRIVER", "dummy"},
+                  {"SDL_AUDIODRIVER", "dummy"},
+                  {"TOLMAR_SHOTS", shots},
+                  {"TOLMAR_SHOT_MS", interval_ms},
+                  {"LSAN_OPTIONS", LSAN}};
+  env.insert(env.end(), more.begin(), more.end());
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data}, env, dir.file("log.txt"));
+  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
+}
+
 }  // namespace
 
 TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
   testsupport::TempDir dir;
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
-  fs::create_directories(shots);
-  e2e::Process program({TOLMAR_PROGRAM, "--data", data},
-                       {{"SDL_VIDEODRIVER", "dummy"},
-                        {"SDL_AUDIODRIVER", "dummy"},
-                        {"TOLMAR_SHOTS", shots},
-                        {"TOLMAR_SHOT_SIZE", "640x480"},
-                        {"TOLMAR_SHOT_MS", "200"},
-                        {"LSAN_OPTIONS", LSAN}},
-                       dir.file("log.txt"));
-  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
-  // A quit request (SDL turns the signal into one) ends the program cleanly.
-  program.signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
+  run_until_three_shots(dir, data, shots, "200", {{"TOLMAR_SHOT_SIZE", "640x480"}});
 
   // Each shot is a 640 x 480 bitmap whose colours are 6-bit palette values
   // converted as (c x 255 + 31) / 63.
@@ -112,19 +118,7 @@ TEST(WindowProgram, ScreenshotShowsTheRenderedSampleLevel) {
   testsupport::TempDir dir;
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
-  fs::create_directories(shots);
-  {
-    e2e::Process program({TOLMAR_PROGRAM, "--data", data},
-                         {{"SDL_VIDEODRIVER", "dummy"},
-                          {"SDL_AUDIODRIVER", "dummy"},
-                          {"TOLMAR_SHOTS", shots},
-                          {"TOLMAR_SHOT_MS", "100"},
-                          {"LSAN_OPTIONS", LSAN}},
-                         dir.file("log.txt"));
-    ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
-    program.signal(SIGTERM);
-    EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0));
-  }
+  run_until_three_shots(dir, data, shots, "100", {});
   // The configured 640 x 480 frame, the level's start, the sky of four tiles.
   std::string view = dir.file("view");
   ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --sky-tiles 2 '" + data + "/TOLMAR.GRP' LEVEL1.MAP 640x480 '" +
