@@ -244,3 +244,45 @@ TEST_F(RenderView, ColumnTablesFollowTheirDefinitions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderView, MirrorViewKeepsToItsSectorsPortalColumns) {
+  two_rooms();
+  mirror_pending = 1;
+  render(200, 512, -4096, 0, 100, 0 + VIEW_SECTOR_GIVEN);
+  EXPECT_EQ(mirror_pending, 0);
+  // The portal, 824 units ahead and 1024 wide, covers the columns 160 -/+ 99.
+  EXPECT_EQ(mirror_x1, 61);
+  EXPECT_EQ(mirror_x2, 259);
+  for (int32_t x = 0; x < 320; ++x) {
+    bool inside = x >= mirror_x1 && x <= mirror_x2;
+    EXPECT_EQ(first_row_of(x, CLEAR) < 0, inside) << x;
+  }
+  // Its rows as the mirror's own bunch left them: this room's ceiling and floor at the portal.
+  EXPECT_EQ(mirror_y1, band_row(-8192 + 4096, 824));
+  EXPECT_EQ(mirror_y2, band_row(4096, 824));
+  EXPECT_GT(count_of(FLOOR_BEYOND), 0);
+}
+
+TEST_F(RenderView, GreyStereoPagesAreSeenFromTwoEyes) {
+  two_rooms();
+  ASSERT_EQ(set_video_mode(6, 320, 200), 0);
+  ASSERT_EQ(view_width, 376);
+  std::vector<uint8_t> pages[2];
+  for (int32_t page : {0, 1}) {
+    active_page = page;
+    std::memset(frame_memory, CLEAR, 2 * STEREO_PAGE_BYTES);
+    render_view(512, 512, -4096, 0, 100, 0);
+    EXPECT_EQ(frame_pixels, frame_memory + page * STEREO_PAGE_BYTES);
+    pages[page].assign(frame_pixels, frame_pixels + 320 * 200);
+    // The whole page is drawn; nothing past it, nor on the other page.
+    EXPECT_EQ(std::count(pages[page].begin(), pages[page].end(), CLEAR), 0) << page;
+    for (int32_t i = 320 * 200; i < STEREO_PAGE_BYTES; ++i) ASSERT_EQ(frame_pixels[i], CLEAR) << page;
+    const uint8_t* other = frame_memory + (1 - page) * STEREO_PAGE_BYTES;
+    EXPECT_EQ(std::count(other, other + STEREO_PAGE_BYTES, CLEAR), STEREO_PAGE_BYTES) << page;
+  }
+  EXPECT_NE(pages[0], pages[1]);
+}
+
+}  // namespace
