@@ -163,14 +163,27 @@ uint32_t column_rows(int32_t v_step, const uint8_t* shade_row, int32_t n, uint32
 
 // The loops proper take everything by value: values held by reference could
 // be written by any frame byte and would be reloaded per pixel.
+// Pixels are written one at a time up to a 4-byte boundary, then four to a
+// word, then the rest one at a time.
 template <class X, class Y>
 void span_leftward(X xb, Y yb, int32_t n, const uint8_t* texture, const uint8_t* shade, uint32_t u, uint32_t v,
                    uint32_t u_step, uint32_t v_step, uint8_t* frame) {
-  for (int32_t i = 0; i <= n; ++i, --frame) {
-    *frame = shade[texture[texel_at(u, v, xb, yb)]];
+  uint8_t* const last = frame - n;
+  auto next = [&]() __attribute__((always_inline)) {
+    uint8_t colour = shade[texture[texel_at(u, v, xb, yb)]];
     u -= u_step;
     v -= v_step;
+    return colour;
+  };
+  for (; frame >= last && (reinterpret_cast<uintptr_t>(frame + 1) & 3) != 0; --frame) *frame = next();
+  for (; frame - 3 >= last; frame -= 4) {
+    uint32_t word = uint32_t{next()} << 24;
+    word |= uint32_t{next()} << 16;
+    word |= uint32_t{next()} << 8;
+    word |= next();
+    std::memcpy(frame - 3, &word, sizeof word);
   }
+  for (; frame >= last; --frame) *frame = next();
 }
 
 struct SlopeSteps {
