@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/present.h"
+#include "platform/test_hooks.h"
 #include "runtime/grp.h"
 #include "runtime/util.h"
 
@@ -89,6 +90,7 @@ void show_view(const ViewStart& start) {
 }  // namespace
 
 void run_game(int32_t, char**) {
+  run_test_hooks();
   set_exit_hook(&save_setup_settings);
   select_setup_file();
   load_setup_settings();
@@ -103,9 +105,9 @@ void run_game(int32_t, char**) {
     } else {
       finish_frame();
     }
-    // A press and its release can both fall between two frames: the last
-    // key pressed tells.
-    if (key_down[SCAN_ESCAPE] || last_scancode == SCAN_ESCAPE) leave_on_escape();
+    // The last key pressed tells, as a press and its release can both fall
+    // between two frames; keys pressed before the view was shown do not count.
+    if (last_scancode == SCAN_ESCAPE) leave_on_escape();
     platform_sleep_ms(FRAME_PAUSE_MS);
   }
 }

@@ -21,6 +21,10 @@ SocketAddress SocketAddress::ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d, ui
   return out;
 }
 
+SocketAddress SocketAddress::ipv4(const Ipv4Address& address, uint16_t port) {
+  return ipv4(address[0], address[1], address[2], address[3], port);
+}
+
 SocketAddress SocketAddress::ipv6(const std::array<uint8_t, 16>& bytes, uint16_t port, uint32_t flowinfo,
                                   uint32_t scope_id) {
   SocketAddress out;
@@ -36,14 +40,19 @@ bool SocketAddress::is_ipv4_mapped() const {
   return family == AddressFamily::ipv6 && std::equal(MAPPED_PREFIX.begin(), MAPPED_PREFIX.end(), bytes.begin());
 }
 
-std::optional<std::array<uint8_t, 4>> SocketAddress::ipv4_octets() const {
+std::optional<Ipv4Address> SocketAddress::ipv4_octets() const {
   size_t at = 0;
   if (is_ipv4_mapped()) {
     at = 12;
   } else if (!is_ipv4()) {
     return std::nullopt;
   }
-  return std::array<uint8_t, 4>{bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
+  return Ipv4Address{bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
+}
+
+std::string ipv4_text(const Ipv4Address& address) {
+  return std::to_string(address[0]) + "." + std::to_string(address[1]) + "." + std::to_string(address[2]) + "." +
+         std::to_string(address[3]);
 }
 
 bool operator==(const SocketAddress& a, const SocketAddress& b) {

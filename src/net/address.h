@@ -11,6 +11,12 @@ namespace tolmar {
 
 enum class AddressFamily : uint8_t { ipv4, ipv6 };
 
+// An IPv4 address alone, in network order.
+using Ipv4Address = std::array<uint8_t, 4>;
+
+// "a.b.c.d"
+std::string ipv4_text(const Ipv4Address& address);
+
 struct SocketAddress {
   AddressFamily family = AddressFamily::ipv4;
   // IPv4: the first 4 bytes; IPv6: all 16, in network order.
@@ -20,6 +26,7 @@ struct SocketAddress {
   uint32_t scope_id = 0;  // IPv6 only
 
   static SocketAddress ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint16_t port);
+  static SocketAddress ipv4(const Ipv4Address& address, uint16_t port);
   static SocketAddress ipv6(const std::array<uint8_t, 16>& bytes, uint16_t port, uint32_t flowinfo = 0,
                             uint32_t scope_id = 0);
 
@@ -27,7 +34,7 @@ struct SocketAddress {
   // ::ffff:a.b.c.d
   bool is_ipv4_mapped() const;
   // The IPv4 address behind an IPv4 address or an IPv4-mapped IPv6 one.
-  std::optional<std::array<uint8_t, 4>> ipv4_octets() const;
+  std::optional<Ipv4Address> ipv4_octets() const;
 };
 
 // IPv4: address and port; IPv6: address, port, flow information and scope.

@@ -47,6 +47,11 @@ class MemorySocket final : public DatagramSocket {
 
   std::optional<uint16_t> local_port() const override { return binding_->address.port; }
 
+  // Accepted and otherwise without effect: the in-process network has no
+  // interfaces, and every datagram is recorded wherever it goes.
+  bool set_multicast_interface(const Ipv4Address&) override { return true; }
+  bool set_multicast_loop(bool) override { return true; }
+
  private:
   std::shared_ptr<Binding> binding_;
 };

@@ -2,7 +2,9 @@
 // the numeric text forms of addresses, and the system's random source.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -111,6 +113,29 @@ class UdpSocket final : public DatagramSocket {
     return std::make_unique<UdpSocket>(copy);
   }
 
+  ReceiveOutcome receive_wait(std::span<uint8_t> buffer, std::chrono::milliseconds limit) override {
+    pollfd waiting{fd_, POLLIN, 0};
+    int ready = ::poll(&waiting, 1, static_cast<int>(limit.count()));
+    if (ready < 0 && errno != EINTR) {
+      ReceiveOutcome out;
+      out.status = ReceiveStatus::error;
+      out.error = error_from_errno(errno);
+      return out;
+    }
+    return receive_from(buffer);
+  }
+
+  bool set_multicast_interface(const Ipv4Address& interface_address) override {
+    in_addr address;
+    std::memcpy(&address, interface_address.data(), 4);
+    return ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &address, sizeof address) == 0;
+  }
+
+  bool set_multicast_loop(bool on) override {
+    int value = on ? 1 : 0;
+    return ::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_LOOP, &value, sizeof value) == 0;
+  }
+
   std::optional<uint16_t> local_port() const override {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
@@ -131,7 +156,33 @@ UdpOpenResult failed_open(int fd, int code) {
 
 }  // namespace
 
-UdpOpenResult open_udp_socket(const SocketAddress& local, DualStack dual_stack) {
+namespace {
+
+bool set_flag_option(int fd, int option) {
+  int one = 1;
+  return ::setsockopt(fd, SOL_SOCKET, option, &one, sizeof one) == 0;
+}
+
+// The options asked for before binding; false when a required one was refused.
+bool apply_socket_options(int fd, const UdpOptions& options) {
+  bool ok = true;
+  if (options.reuse_address) ok = set_flag_option(fd, SO_REUSEADDR) && ok;
+  if (options.broadcast) ok = set_flag_option(fd, SO_BROADCAST) && ok;
+  return ok || !options.options_required;
+}
+
+void join_memberships(int fd, const std::vector<MulticastMembership>& memberships) {
+  for (const MulticastMembership& m : memberships) {
+    ip_mreq request{};
+    std::memcpy(&request.imr_multiaddr, m.group.data(), 4);
+    std::memcpy(&request.imr_interface, m.interface_address.data(), 4);
+    (void)::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request);
+  }
+}
+
+}  // namespace
+
+UdpOpenResult open_udp_socket(const SocketAddress& local, DualStack dual_stack, const UdpOptions& options) {
   int family = local.is_ipv4() ? AF_INET : AF_INET6;
   int fd = ::socket(family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP);
   if (fd < 0) return failed_open(-1, errno);
@@ -139,10 +190,50 @@ UdpOpenResult open_udp_socket(const SocketAddress& local, DualStack dual_stack) 
     int v6only = dual_stack == DualStack::on ? 0 : 1;
     if (::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only) != 0) return failed_open(fd, errno);
   }
+  if (!apply_socket_options(fd, options)) return failed_open(fd, errno);
   sockaddr_storage addr;
   socklen_t len = to_sockaddr(local, addr);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) != 0) return failed_open(fd, errno);
+  if (family == AF_INET) join_memberships(fd, options.memberships);
   return UdpOpenResult{std::make_unique<UdpSocket>(fd), {}};
+}
+
+std::optional<SocketAddress> local_address_toward(const SocketAddress& remote) {
+  int family = remote.is_ipv4() ? AF_INET : AF_INET6;
+  int fd = ::socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  if (fd < 0) return std::nullopt;
+  sockaddr_storage addr;
+  socklen_t len = to_sockaddr(remote, addr);
+  std::optional<SocketAddress> local;
+  // A UDP connect only picks the route and the source address.
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
+    sockaddr_storage own{};
+    socklen_t own_len = sizeof own;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &own_len) == 0) local = from_sockaddr(own);
+  }
+  ::close(fd);
+  return local;
+}
+
+std::vector<SocketAddress> resolve_host(const std::string& host, uint16_t port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_protocol = IPPROTO_UDP;
+  addrinfo* found = nullptr;
+  std::vector<SocketAddress> out;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return out;
+  for (addrinfo* at = found; at; at = at->ai_next) {
+    if (!at->ai_addr || at->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    sockaddr_storage addr{};
+    std::memcpy(&addr, at->ai_addr, at->ai_addrlen);
+    if (auto address = from_sockaddr(addr)) {
+      address->port = port;
+      out.push_back(*address);
+    }
+  }
+  ::freeaddrinfo(found);
+  return out;
 }
 
 std::string host_text(const SocketAddress& address) {

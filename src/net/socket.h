@@ -2,12 +2,14 @@
 // The datagram socket seam of the network layer. Two transports stand
 // behind it: UDP (udp_socket.h, the one file that speaks to the system's
 // sockets) and an in-process twin for tests (memory_socket.h).
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "net/address.h"
 
@@ -44,6 +46,21 @@ class DatagramSocket {
   virtual std::unique_ptr<DatagramSocket> duplicate(SocketError* error) = 0;
   // The bound port, when it can be read.
   virtual std::optional<uint16_t> local_port() const = 0;
+
+  // Waits up to `limit` of real time for a datagram. This default polls;
+  // the UDP transport waits in the system.
+  virtual ReceiveOutcome receive_wait(std::span<uint8_t> buffer, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      ReceiveOutcome got = receive_from(buffer);
+      if (got.status != ReceiveStatus::nothing_waiting || std::chrono::steady_clock::now() >= end) return got;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  // The interface that multicast datagrams leave from, and whether they
+  // loop back to this machine. False when refused or not supported.
+  virtual bool set_multicast_interface(const Ipv4Address& interface_address) { return false; }
+  virtual bool set_multicast_loop(bool on) { return false; }
 };
 
 }  // namespace tolmar

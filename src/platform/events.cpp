@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "overlay/hud.h"
 #include "overlay/net_stats.h"
+#include "overlay/overlay.h"
+#include "net/net_hooks.h"
 #include "net/session.h"
 #include "platform/controls.h"
 #include "platform/input.h"
@@ -228,21 +231,52 @@ std::vector<KeySheetLine> controls_help_for_sheet() {
 
 void service_hook(uint8_t force) { service_platform_events(force); }
 
+constexpr uint8_t ESCAPE_SCANCODE = 1;
+
+bool take_escape_key() {
+  if (!key_down[ESCAPE_SCANCODE]) return false;
+  key_down[ESCAPE_SCANCODE] = 0;
+  return true;
+}
+
+// The waiting notice may come from inside another platform call: then the
+// frame stays as it is rather than nesting.
+void present_for_net() {
+  if (platform_state_if_free()) present_now();
+}
+
+// What the network layer's waiting notice uses while the game stands still.
+void install_net_hooks() {
+  NetPlatformHooks hooks;
+  hooks.idle = &platform_idle;
+  hooks.frame_age_ms = &ms_since_last_frame;
+  hooks.take_escape_key = &take_escape_key;
+  hooks.present_frame = &present_for_net;
+  hooks.set_overlay_lines = &set_overlay_lines;
+  install_net_platform_hooks(hooks);
+}
+
 }  // namespace
 
 void install_platform_hooks() {
   set_platform_service_hook(&service_hook);
   set_key_sheet_source(&controls_help_for_sheet);
+  set_pad_help_source(&gamepad_help);
+  install_net_hooks();
 }
 
 void dispatch_pending_events() {
-  // Only the events pending now: those the handlers cause wait for the next pump.
+  // Only the events pending now: those the handlers cause wait for the next
+  // pump. The joystick and controller events stay for the gamepad poll.
   SDL_PumpEvents();
   std::vector<SDL_Event> events;
   SDL_Event batch[64];
-  int n;
-  while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
-    events.insert(events.end(), batch, batch + n);
+  for (auto [first, last] : {std::pair<Uint32, Uint32>{SDL_FIRSTEVENT, SDL_JOYAXISMOTION - 1},
+                             std::pair<Uint32, Uint32>{SDL_FINGERDOWN, SDL_LASTEVENT}}) {
+    int n;
+    while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, first, last)) > 0)
+      events.insert(events.end(), batch, batch + n);
+  }
   for (SDL_Event& event : events) dispatch_event(event);
 }
 

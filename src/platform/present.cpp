@@ -11,6 +11,7 @@
 #include "overlay/net_stats.h"
 #include "overlay/overlay.h"
 #include "net/net_log.h"
+#include "platform/blit.h"
 #include "platform/compose.h"
 #include "platform/pad.h"
 #include "platform/platform.h"
@@ -40,23 +41,21 @@ void composite_cells(const std::vector<OverlayCell>& cells, const PictureView& p
   }
 }
 
-// Presents the surface buffer through the window's own surface, converting
-// and scaling when the window's surface differs in format or size.
-bool blit_to_window(PlatformState& state) {
-  SDL_Surface* target = SDL_GetWindowSurface(state.window);
+}  // namespace
+
+bool blit_to_window(SDL_Window* window, const uint32_t* pixels, size_t width, size_t height) {
+  SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!target) return false;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      state.surface.data(), static_cast<int>(state.surface_width), static_cast<int>(state.surface_height), 32,
-      static_cast<int>(state.surface_width * 4), SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), static_cast<int>(width),
+                                                           static_cast<int>(height), 32, static_cast<int>(width * 4),
+                                                           SDL_PIXELFORMAT_RGB888);
   if (!source) return false;
   bool same_size = target->w == source->w && target->h == source->h;
   int rc = same_size ? SDL_BlitSurface(source, nullptr, target, nullptr)
                      : SDL_BlitScaled(source, nullptr, target, nullptr);
   SDL_FreeSurface(source);
-  return rc == 0 && SDL_UpdateWindowSurface(state.window) == 0;
+  return rc == 0 && SDL_UpdateWindowSurface(window) == 0;
 }
-
-}  // namespace
 
 PictureArea letterbox_area(size_t width, size_t height) {
   size_t w, h;
@@ -119,7 +118,7 @@ void present_frame(PlatformState& state) {
   PictureView picture{state.surface.data(), state.surface.size(), state.surface_width, state.surface_height};
   FrameImage frame{state.frame.data(), state.frame.size(), state.width, state.height, &state.palette};
   compose_frame_picture(frame, picture, letterbox_area(state.surface_width, state.surface_height));
-  bool presented = blit_to_window(state);
+  bool presented = blit_to_window(state.window, state.surface.data(), state.surface_width, state.surface_height);
   if (auto line = DISPLAY_STATS.count(presented, std::chrono::steady_clock::now())) net_log(*line);
 }
 

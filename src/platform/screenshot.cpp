@@ -3,13 +3,12 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 #include "net/net_log.h"
 #include "platform/compose.h"
 #include "platform/platform_state.h"
-#include "runtime/utf8.h"
+#include "platform/test_hooks.h"
 
 namespace tolmar {
 
@@ -26,13 +25,6 @@ size_t bmp_row_size(size_t width) { return (3 * width + 3) / 4 * 4; }
 
 void put_le(std::vector<uint8_t>& out, size_t offset, uint64_t value, size_t bytes) {
   for (size_t i = 0; i < bytes; ++i) out[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// A variable that is unset or not UTF-8 counts as unset.
-std::optional<std::string_view> env_text(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v || !is_valid_utf8(v)) return std::nullopt;
-  return std::string_view(v);
 }
 
 bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -103,14 +95,14 @@ std::vector<uint8_t> encode_bmp24(const uint32_t* pixels, size_t width, size_t h
 }
 
 void capture_screenshots(const PlatformState& state) {
-  auto folder = env_text("TOLMAR_SHOTS");
+  auto folder = environment_text("TOLMAR_SHOTS");
   if (!folder) return;
   std::lock_guard lock(SCREENSHOT_CLOCK_LOCK);
   auto now = std::chrono::steady_clock::now();
-  auto interval = std::chrono::milliseconds(screenshot_interval(env_text("TOLMAR_SHOT_MS")));
+  auto interval = std::chrono::milliseconds(screenshot_interval(environment_text("TOLMAR_SHOT_MS")));
   if (SCREENSHOT_CLOCK && now - *SCREENSHOT_CLOCK < interval) return;
   SCREENSHOT_CLOCK = now;
-  ShotSize size = screenshot_size(env_text("TOLMAR_SHOT_SIZE"), {state.width, state.height});
+  ShotSize size = screenshot_size(environment_text("TOLMAR_SHOT_SIZE"), {state.width, state.height});
   if (size.width == 0 || size.height == 0) return;
   std::vector<uint32_t> pixels(size.width * size.height, 0);
   PictureView picture{pixels.data(), pixels.size(), size.width, size.height};

@@ -35,6 +35,8 @@ constexpr double DEFAULT_SONG_SECONDS = 30.0;
 // Niceness asked for the main thread; unprivileged processes keep the normal level.
 constexpr int MAIN_THREAD_NICE = -10;
 
+std::vector<std::string> PROGRAM_ARGUMENTS;
+
 // A decimal number 0..65535 with an optional '+'.
 std::optional<uint16_t> parse_port(const std::string& text) {
   std::string_view digits = text;
@@ -164,6 +166,8 @@ std::vector<std::string> collect_program_args(int argc, char** argv) {
   return args;
 }
 
+const std::vector<std::string>& program_arguments() { return PROGRAM_ARGUMENTS; }
+
 TakenOption take_option(std::vector<std::string>& args, const std::string& name, bool takes_value) {
   auto at = position_of(args, name);
   if (!at) return {};
@@ -222,6 +226,7 @@ std::string render_music_line(const Status& outcome) {
 // The steps of start-up in their fixed order.
 int run_program(int argc, char** argv, const ProgramEntries& entries) {
   std::vector<std::string> args = collect_program_args(argc, argv);
+  PROGRAM_ARGUMENTS = args;
   if (position_of(args, "--tiles")) {
     entries.run_tile_viewer();
     return 0;

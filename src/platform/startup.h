@@ -64,6 +64,9 @@ struct ProgramOptions {
 
 // The process arguments, without those that begin "-psn_".
 std::vector<std::string> collect_program_args(int argc, char** argv);
+// The arguments start-up collected, program name first; for the side tools,
+// which read their own options. Empty before run_program.
+const std::vector<std::string>& program_arguments();
 // Removes the first argument equal to `name` (and its value, when it takes
 // one and the next argument is not an option).
 TakenOption take_option(std::vector<std::string>& args, const std::string& name, bool takes_value);

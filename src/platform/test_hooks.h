@@ -1,10 +1,72 @@
 #pragma once
-// The automation and test switches as the pump calls them.
+// The automation and test switches: environment variables that press keys on
+// a timetable (TOLMAR_AUTOKEYS), set a player's score or kill the local
+// player at a given time (TOLMAR_TEST_FRAG, TOLMAR_TEST_KILL), and run the
+// diagnostic probes of the game world (TOLMAR_HITTEST, TOLMAR_SHOOTTEST).
+// The hook runs on every pump and every shown frame, so the switches act
+// whatever loop the program is in. Times are milliseconds since start.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace tolmar {
 
-// Acts on the test and automation switches that are due. Does nothing until
-// the automation module exists.
+// What the switches do inside the game, which this folder cannot include.
+// The game installs them; an empty slot does nothing.
+struct TestHookActions {
+  // player_kills of a player 0..15 = kills.
+  void (*set_player_kills)(int32_t player, int16_t kills) = nullptr;
+  // The health of player 0's sprite = 0. False while player 0 has no sprite:
+  // the switch then waits and tries again at the next call.
+  bool (*kill_player_zero)() = nullptr;
+  void (*probe_hittest)() = nullptr;
+  void (*probe_near)() = nullptr;
+  void (*probe_shoottest)() = nullptr;
+  // Prints what became of the shoot test's target, once.
+  void (*probe_shoottest_report)() = nullptr;
+};
+void set_test_hook_actions(const TestHookActions& actions);
+
+// A variable's value; none when it is unset or not valid UTF-8.
+std::optional<std::string_view> environment_text(const char* name);
+
+// One entry of the key script: "time:key" with an optional '+' (press) or
+// '-' (release) after the key, which is a hexadecimal scan code.
+struct KeyScriptEntry {
+  std::optional<uint64_t> time;  // none: the time does not read, so it is due
+  std::optional<uint8_t> scan;   // none: the entry is skipped, for `problem`
+  bool pressed = true;
+  std::string problem;
+};
+KeyScriptEntry parse_key_script_entry(std::string_view entry);
+
+// The state of the switches: the one-shot flags, the shoot test's progress
+// and the index of the next key-script entry. Flags and index only advance.
+class TestHooks {
+ public:
+  using Environment = std::function<std::optional<std::string_view>(const char* name)>;
+  // Acts on every switch that is due at `now`, reading each variable anew.
+  void run(uint64_t now, const Environment& env);
+
+ private:
+  void frag_switch(uint64_t now, std::optional<std::string_view> value);
+  void kill_switch(uint64_t now, std::optional<std::string_view> value);
+  void hit_test_switch(uint64_t now, std::optional<std::string_view> value);
+  void shoot_test_switch(uint64_t now, std::optional<std::string_view> value);
+  void key_script(uint64_t now, std::optional<std::string_view> value);
+
+  uint8_t frag_done_ = 0;
+  uint8_t kill_done_ = 0;
+  uint8_t hit_test_done_ = 0;
+  uint8_t shoot_test_state_ = 0;  // 0 waiting, 1 probe run, 2 report written
+  std::mutex key_script_lock_;
+  size_t key_script_index_ = 0;
+};
+
+// The program's switches at the current time.
 void run_test_hooks();
 
 }  // namespace tolmar

@@ -2,6 +2,7 @@
 #include "frontend/launcher.h"
 #include "frontend/viewer.h"
 #include "game/game.h"
+#include "game/platform_hooks.h"
 #include "platform/startup.h"
 #include "sound/render_music.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   entries.render_song_to_wav = &tolmar::render_song_to_wav;
   entries.run_launcher = &tolmar::run_launcher;
   entries.run_game = &tolmar::run_game;
+  tolmar::install_platform_game_hooks();
   return tolmar::run_program(argc, argv, entries);
 }

@@ -2,6 +2,7 @@
 // Text scanning shared by the configuration readers: Unicode white space at
 // the ends of byte strings that need not be valid UTF-8, and names compared
 // with only the ASCII letters folded.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,20 @@ std::vector<std::string_view> split_lines(std::string_view text);
 
 // A-Z folded to a-z; every other byte as it is.
 inline char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text with a-z turned into A-Z, or A-Z into a-z; every other byte
+// (those of non-ASCII characters included) as it is.
+inline std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+inline std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = fold_ascii(c);
+  return out;
+}
 
 // Equal length and equal bytes once A-Z are folded to a-z.
 bool names_match(std::string_view a, std::string_view b);

@@ -1,7 +1,6 @@
 // The real program with its window: screenshots on the dummy driver, and a
 // fullscreen window on a virtual X display with a window manager.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,11 +8,14 @@
 #include <set>
 #include <sstream>
 
+#include "desktop.h"
 #include "process.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using e2e::pixels_at;
+using e2e::unique_colours;
 using testsupport::run_command;
 
 namespace {
@@ -37,27 +39,6 @@ std::vector<std::string> files_in(const std::string& folder) {
   return names;
 }
 
-// Every colour of a picture, as 0xRRGGBB, read by ImageMagick.
-std::set<uint32_t> unique_colours(const std::string& picture) {
-  std::string out;
-  run_command("convert '" + picture + "' -depth 8 -unique-colors txt:- | grep -o '#[0-9A-F]\\{6\\}'", &out);
-  std::set<uint32_t> colours;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) colours.insert(std::stoul(line.substr(1), nullptr, 16));
-  return colours;
-}
-
-std::vector<uint32_t> pixels_at(const std::string& picture, const std::vector<std::pair<int, int>>& points) {
-  std::string format;
-  for (auto [x, y] : points) format += "%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}] ";
-  std::string out;
-  run_command("convert '" + picture + "' -format '" + format + "' info:", &out);
-  std::vector<uint32_t> values;
-  std::istringstream words(out);
-  for (std::string w; words >> w;) values.push_back(std::stoul(w.substr(0, 6), nullptr, 16));
-  return values;
-}
-
 // Runs the program on the dummy drivers until it has taken three
 // screenshots into the folder, then ends it with a quit request (SDL turns
 // the signal into one), which must end it cleanly.
@@ -74,6 +55,15 @@ void run_until_three_shots(const testsupport::TempDir& dir, const std::string& d
   ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
 }  // namespace
@@ -100,19 +90,6 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
   for (uint32_t c : colours)
     for (int shift : {16, 8, 0}) EXPECT_TRUE(converted.count(c >> shift & 255)) << std::hex << c;
 }
-
-namespace {
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
-}  // namespace
 
 TEST(WindowProgram, ScreenshotShowsTheRenderedSampleLevel) {
   testsupport::TempDir dir;
@@ -142,31 +119,28 @@ TEST(WindowProgram, ScreenshotShowsTheRenderedSampleLevel) {
   EXPECT_EQ(different, 0);
 }
 
-namespace {
-
-// Xvfb on a display it picks itself, which it reports through a pipe.
-std::optional<std::string> start_xvfb(std::optional<e2e::Process>& xvfb) {
-  int fds[2];
-  if (pipe(fds) != 0) return std::nullopt;
-  xvfb.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
-                                        "-nolisten", "tcp"},
-               e2e::Env{}, "/dev/null", fds[1]);
-  close(fds[1]);
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  char c;
-  while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return std::nullopt;
-  return ":" + number;
+TEST(WindowProgram, EscapeEndsTheProgramInOrder) {
+  testsupport::TempDir dir;
+  std::string data = make_data_folder(dir, "");
+  std::string shots = dir.file("shots");
+  fs::create_directories(shots);
+  // Escape once the view has been shown for a while.
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data},
+                       {{"SDL_VIDEODRIVER", "dummy"},
+                        {"SDL_AUDIODRIVER", "dummy"},
+                        {"TOLMAR_SHOTS", shots},
+                        {"TOLMAR_SHOT_MS", "100"},
+                        {"TOLMAR_AUTOKEYS", "3000:01,3100:01-"},
+                        {"LSAN_OPTIONS", LSAN}},
+                       dir.file("log.txt"));
+  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
+  EXPECT_GE(files_in(shots).size(), 3u);
 }
-
-}  // namespace
 
 TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
   testsupport::TempDir dir;
   std::optional<e2e::Process> xvfb;
-  auto display = start_xvfb(xvfb);
+  auto display = e2e::start_xvfb(xvfb);
   ASSERT_TRUE(display) << "Xvfb did not start";
   std::string x = "DISPLAY=" + *display + " ";
   e2e::Process wm({"openbox", "--sm-disable"}, {{"DISPLAY", *display}});
@@ -223,28 +197,4 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
   // Closing the window through the window manager ends the program with 0.
   run_command(x + "wmctrl -c 'Brax Zolta 3D'");
   EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(log);
-}
-
-TEST(WindowProgram, EscapeEndsTheProgramInOrder) {
-  testsupport::TempDir dir;
-  std::optional<e2e::Process> xvfb;
-  auto display = start_xvfb(xvfb);
-  ASSERT_TRUE(display) << "Xvfb did not start";
-  std::string x = "DISPLAY=" + *display + " ";
-  e2e::Process wm({"openbox", "--sm-disable"}, {{"DISPLAY", *display}});
-  ASSERT_TRUE(e2e::wait_until(
-      [&] { return run_command(x + "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }, 15s));
-  std::string data = make_data_folder(dir, "");
-  e2e::Process program({TOLMAR_PROGRAM, "--data", data},
-                       {{"DISPLAY", *display}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", LSAN}},
-                       dir.file("stderr.txt"));
-  ASSERT_TRUE(e2e::wait_until(
-      [&] { return run_command(x + "xwininfo -root -tree | grep -q 'Brax Zolta 3D'") == 0; }, 15s));
-  // Pressed until the window has the focus and the program has seen it.
-  std::optional<int> code;
-  for (int i = 0; i < 20 && !code; ++i) {
-    run_command(x + "xdotool key Escape");
-    code = program.wait_exit(500ms);
-  }
-  EXPECT_EQ(code, std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
 }

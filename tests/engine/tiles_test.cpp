@@ -94,7 +94,7 @@ TEST_F(EngineTest, SampleArtLoadsFromTheArchiveAcrossItsFiles) {
   auto archive = open_group_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP");
   ASSERT_TRUE(archive.ok());
   EXPECT_EQ(load_art_files("tiles000.art"), 0);
-  EXPECT_EQ(art_file_count, 3);
+  EXPECT_EQ(art_file_count, 8);
 
   EXPECT_EQ(tile_width[st::WALL_STONE], 64);
   EXPECT_EQ(tile_size_log2[st::WALL_STONE], 0x66);
@@ -102,8 +102,8 @@ TEST_F(EngineTest, SampleArtLoadsFromTheArchiveAcrossItsFiles) {
   for (int i = 0; i < st::SKY_COUNT; ++i) EXPECT_GT(tile_width[st::SKY_FIRST + i], 0);
   EXPECT_EQ(anim_frame_count(tile_anim[st::SPRITE_SPIN]), st::SPRITE_SPIN_FRAMES - 1);
   EXPECT_EQ(anim_kind(tile_anim[st::SPRITE_SPIN]), TileAnimKind::forward);
-  EXPECT_EQ(tile_file_number[st::WALL_BRICK], 0);
-  EXPECT_EQ(tile_file_number[st::SPRITE_TREE], 1);
+  EXPECT_EQ(tile_file_number[st::WALL_STONE], 0);
+  EXPECT_EQ(tile_file_number[st::SPRITE_TREE], 7);
   EXPECT_GE(art_cache_size, 1048576);
 
   // Out of file order and across both files; each read must match the

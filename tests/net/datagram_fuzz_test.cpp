@@ -5,6 +5,8 @@
 #include <random>
 
 #include "net/datagram_send.h"
+#include "net/dispatch.h"
+#include "net/lobby.h"
 #include "net_fixture.h"
 
 using namespace tolmar;
@@ -147,4 +149,52 @@ TEST(DatagramFuzz, MutatedDatagramsLeaveTheSessionConsistent) {
   EXPECT_GT(delivered, 1000u);  // the mutations kept enough datagrams whole to reach the game
   EXPECT_GT(MALFORMED_DATAGRAMS.load(), malformed_before);
   for (const Peer& peer : host.peers) EXPECT_FALSE(peer.gone);
+}
+
+// The same mutations through the whole dispatcher, from peers and strangers,
+// with the timers running and the sessions moved through every state.
+TEST(DatagramFuzz, DispatcherKeepsEverySessionWithinItsBounds) {
+  FakeClock clock;
+  auto network = MemoryNetwork::create();
+  NetSession host = memory_session(network, local(23513), true, "HOST");
+  NetSession joiner = memory_session(network, local(6001), false, "JOINER");
+  joiner.host_addresses = {local(23513)};
+  auto seeds = seed_datagrams(host);
+  std::mt19937 random(777);
+  const SessionPhase phases[] = {SessionPhase::Resolving, SessionPhase::Joining, SessionPhase::Lobby,
+                                 SessionPhase::Starting, SessionPhase::Game};
+  size_t most_peers = 0;
+  for (int round = 0; round < 40000; ++round) {
+    if (round % 2000 == 0) {
+      // A new phase for both sides; a failed joiner gets another go.
+      host.state.phase = phases[2 + random() % 3];
+      joiner.state.phase = phases[random() % 5];
+    }
+    bool to_host = random() % 2;
+    NetSession& session = to_host ? host : joiner;
+    // Mostly known senders, sometimes any of a crowd of strangers.
+    SocketAddress from = random() % 3 ? local(uint16_t(to_host ? 6001 + random() % 10 : 23513))
+                                      : SocketAddress::ipv4(198, 51, 100, uint8_t(random()), uint16_t(random()));
+    std::vector<uint8_t> d = seeds[random() % seeds.size()];
+    if (!session.peers.empty() && random() % 2) d = fresh_reliable(session.peers[0], random);
+    mutate(d, random);
+    handle_datagram(session, from, d);
+    if (round % 16 == 0) {
+      clock.advance(37ms);
+      session_tick(host);
+      session_tick(joiner);
+      host.inbox.clear();
+      joiner.inbox.clear();
+      network->clear_sent();
+    }
+    ASSERT_LE(host.peers.size(), MAX_PEERS);
+    most_peers = std::max(most_peers, host.peers.size());
+    ASSERT_LE(joiner.peers.size(), 1u);
+    ASSERT_LE(joiner.host_addresses.size(), MAX_HOST_ADDRESSES);
+    if (joiner.player_count > 1) {
+      ASSERT_LE(joiner.player_count, MAX_PEERS + 1);
+      ASSERT_LT(joiner.own_index, joiner.player_count);
+    }
+  }
+  EXPECT_GE(most_peers, 3u);  // join requests got through often enough to matter
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "net/net_hooks.h"
 #include "overlay/hud.h"
+#include "overlay/overlay.h"
 #include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/present.h"
@@ -232,4 +234,22 @@ TEST_F(WindowEvents, TheMenusOpenTheSheetOnlyWhenItIsHidden) {
   EXPECT_TRUE(key_sheet_visible());
   EXPECT_NE(log.find("] key sheet: on\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("key sheet: off"), std::string::npos) << "a second call leaves it shown";
+}
+
+// The network layer's waiting notice works through the platform: Escape is
+// taken once, the notice lines reach the overlay, frames go on showing.
+TEST_F(WindowEvents, NetworkNoticeReachesKeysOverlayAndWindow) {
+  const NetPlatformHooks& hooks = net_platform_hooks();
+  ASSERT_TRUE(hooks.idle && hooks.frame_age_ms && hooks.take_escape_key && hooks.present_frame &&
+              hooks.set_overlay_lines);
+  push_key(SDL_SCANCODE_ESCAPE, true);
+  pump_window_events(true);
+  EXPECT_TRUE(hooks.take_escape_key());
+  EXPECT_FALSE(hooks.take_escape_key());
+  EXPECT_TRUE(hooks.set_overlay_lines({"WAITING FOR JOE..."}));
+  EXPECT_FALSE(set_overlay_lines({"WAITING FOR JOE..."}));  // the overlay's own slot holds them
+  hooks.present_frame();
+  EXPECT_TRUE(hooks.set_overlay_lines({}));
+  push_key(SDL_SCANCODE_ESCAPE, false);
+  pump_window_events(true);
 }

@@ -2,6 +2,7 @@
 // separated by '/', '#' for a set pixel; rows left out are blank.
 #include <cstring>
 
+#include "art_canvas.h"
 #include "engine_data.h"
 
 namespace sampledata {
@@ -172,6 +173,20 @@ const Glyph* find_glyph(const Glyph* table, size_t count, char code) {
 }
 
 }  // namespace
+
+namespace art {
+
+const char* glyph_5x7(char code) {
+  const Glyph* g = find_glyph(FONT_8X8, sizeof FONT_8X8 / sizeof FONT_8X8[0], code);
+  return g ? g->rows : nullptr;
+}
+
+const char* glyph_3x5(char code) {
+  const Glyph* g = find_glyph(FONT_SMALL, sizeof FONT_SMALL / sizeof FONT_SMALL[0], code);
+  return g ? g->rows : nullptr;
+}
+
+}  // namespace art
 
 void draw_font_8x8(uint8_t glyphs[128][8]) {
   std::memset(glyphs, 0, 128 * 8);

@@ -1,0 +1,37 @@
+#include "game/platform_hooks.h"
+
+#include "engine/world.h"
+#include "game/game_settings.h"
+#include "platform/pad.h"
+#include "platform/test_hooks.h"
+#include "player/player.h"
+
+namespace tolmar {
+
+uint8_t local_flow_flags() {
+  int32_t player = local_player <= 0 ? 0 : local_player % MAX_PLAYERS;
+  return players[player].flow_flags;
+}
+
+void set_player_kills_for_test(int32_t player, int16_t kills) { players[player & 15].player_kills = kills; }
+
+bool kill_player_zero_for_test() {
+  int16_t sprite = players[0].sprite;
+  if (sector_count <= 0 || sprite < 0) return false;
+  SpriteRecord& record = sprites[sprite & (MAX_SPRITES - 1)];
+  if (record.statnum < 0 || record.statnum >= MAX_STATUS) return false;
+  record.extra = 0;
+  return true;
+}
+
+void install_platform_game_hooks() {
+  set_local_flow_flags_source(&local_flow_flags);
+  TestHookActions actions;
+  actions.set_player_kills = &set_player_kills_for_test;
+  actions.kill_player_zero = &kill_player_zero_for_test;
+  // The diagnostic probes come with the player module; until then their
+  // switches fire into empty slots.
+  set_test_hook_actions(actions);
+}
+
+}  // namespace tolmar

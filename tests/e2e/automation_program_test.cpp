@@ -1,0 +1,94 @@
+// The real program driven by its key script: the F1 sheet comes and goes on
+// time, a malformed entry is reported, and the sheet shows in the pictures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "process.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string LSAN = std::string("suppressions=") + TOLMAR_SOURCE_DIR + "/tests/e2e/lsan.supp";
+
+struct AutomatedRun {
+  explicit AutomatedRun(const std::string& script, const e2e::Env& extra = {}) {
+    fs::create_directories(data);
+    fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
+    e2e::Env env = {{"SDL_VIDEODRIVER", "dummy"},
+                    {"SDL_AUDIODRIVER", "dummy"},
+                    {"LSAN_OPTIONS", LSAN},
+                    {"TOLMAR_AUTOKEYS", script}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    program.emplace(std::vector<std::string>{TOLMAR_PROGRAM, "--data", data}, env, dir.file("stderr.txt"));
+  }
+  std::string log() const { return testsupport::read_text(data + "/tolmar.log"); }
+  bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
+
+  testsupport::TempDir dir;
+  std::string data = dir.file("data");
+  std::optional<e2e::Process> program;
+};
+
+// The seconds stamp of the first line that ends with `text`.
+std::optional<double> stamp_of(const std::string& log, const std::string& text) {
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < text.size() || line.compare(line.size() - text.size(), text.size(), text) != 0) continue;
+    return std::stod(line.substr(1, line.find(']') - 1));
+  }
+  return std::nullopt;
+}
+
+size_t count_of(const std::string& log, const std::string& text) {
+  size_t n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(AutomationProgram, TheKeyScriptPlaysOnTimeAndOnce) {
+  AutomatedRun run("100:1c,50:01,200:3b,300:3b-,400:zz,700:3b");
+  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: off"); }, 30s)) << run.log();
+  std::this_thread::sleep_for(300ms);  // the script is spent: nothing more may follow
+  run.program->signal(SIGTERM);
+  EXPECT_EQ(run.program->wait_exit(10s), std::optional<int>(0)) << run.log();
+
+  std::string log = run.log();
+  EXPECT_EQ(count_of(log, "key sheet: on"), 1u) << log;
+  EXPECT_EQ(count_of(log, "key sheet: off"), 1u) << log;
+  EXPECT_EQ(count_of(log, "autokeys: skipped \"400:zz\": no scan code"), 1u) << log;
+  auto on = stamp_of(log, "] key sheet: on");
+  auto skipped = stamp_of(log, "] autokeys: skipped \"400:zz\": no scan code");
+  auto off = stamp_of(log, "] key sheet: off");
+  ASSERT_TRUE(on && skipped && off) << log;
+  EXPECT_GE(*on, 0.2);
+  EXPECT_GE(*skipped, 0.4);
+  EXPECT_GE(*off, 0.7);
+  EXPECT_LE(*on, *skipped);
+  EXPECT_LE(*skipped, *off);
+}
+
+TEST(AutomationProgram, TheSheetShowsInTheScreenshots) {
+  testsupport::TempDir shots;
+  AutomatedRun run("200:3b", {{"TOLMAR_SHOTS", shots.path()}, {"TOLMAR_SHOT_MS", "150"}});
+  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: on"); }, 30s)) << run.log();
+  // Two intervals later a shot has certainly been taken with the sheet up.
+  std::this_thread::sleep_for(500ms);
+  run.program->signal(SIGTERM);
+  EXPECT_EQ(run.program->wait_exit(10s), std::optional<int>(0)) << run.log();
+
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(shots.path())) files.push_back(e.path().string());
+  ASSERT_FALSE(files.empty());
+  std::sort(files.begin(), files.end());
+  // The sheet's title is in its own yellow, which no palette colour makes.
+  std::string out;
+  testsupport::run_command("convert '" + files.back() + "' -depth 8 -unique-colors txt:- | grep -c '#F0D060'", &out);
+  EXPECT_NE(out, "0\n") << files.back();
+}

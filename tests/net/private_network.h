@@ -1,0 +1,36 @@
+#pragma once
+// Tests that may send beyond loopback run in a network namespace of their
+// own: ctest runs every test in a process of its own, which moves into a
+// fresh namespace with only loopback up before anything else. Needs root,
+// as the test environment is.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace nettest {
+
+// Runs `ip` with the arguments; true when it succeeded.
+inline bool ip(const std::string& args) { return std::system(("ip " + args + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Use with ASSERT_NO_FATAL_FAILURE before the test opens any socket.
+inline void enter_private_network() {
+  ASSERT_EQ(unshare(CLONE_NEWNET), 0) << "cannot make a network namespace: " << std::strerror(errno);
+  ASSERT_TRUE(ip("link set lo up"));
+}
+
+// A veth pair inside the namespace, both ends up with the given addresses
+// (each with its prefix, "10.9.0.1/24").
+inline void add_veth_pair(const std::string& a, const std::string& a_address, const std::string& b,
+                          const std::string& b_address) {
+  ASSERT_TRUE(ip("link add " + a + " type veth peer name " + b));
+  ASSERT_TRUE(ip("addr add " + a_address + " dev " + a));
+  ASSERT_TRUE(ip("addr add " + b_address + " dev " + b));
+  ASSERT_TRUE(ip("link set " + a + " up"));
+  ASSERT_TRUE(ip("link set " + b + " up"));
+}
+
+}  // namespace nettest
