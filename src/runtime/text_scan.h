@@ -21,6 +21,10 @@ bool is_blank(std::string_view text);
 // or 0 when it starts with anything else.
 size_t white_space_length_at(std::string_view text);
 
+// The words of a text: the runs between white-space characters (as
+// white_space_length_at tells them), without empty ones.
+std::vector<std::string_view> split_white_space(std::string_view text);
+
 // The lines of a text split at each LF, each without its LF and one CR
 // before it; a final LF does not start another, empty line.
 std::vector<std::string_view> split_lines(std::string_view text);
