@@ -49,24 +49,11 @@ std::string request_text(const HttpsRequest& request, const Url& url) {
   return out;
 }
 
-// A decimal number that fits 16 bits, one leading '+' allowed.
-std::optional<uint16_t> parse_status(std::string_view word) {
-  if (word.starts_with('+')) word.remove_prefix(1);
-  if (word.empty() || word.size() > 5) return std::nullopt;
-  uint32_t value = 0;
-  for (char c : word) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
-  if (value > 0xFFFF) return std::nullopt;
-  return static_cast<uint16_t>(value);
-}
-
 // The second white-space separated word of the status line.
 std::optional<uint16_t> status_of(std::string_view line) {
   std::vector<std::string_view> words = split_white_space(line);
   if (words.size() < 2) return std::nullopt;
-  return parse_status(words[1]);
+  return parse_decimal_u16(words[1]);
 }
 
 class Body final : public HttpsBody {

@@ -19,6 +19,11 @@ namespace tolmar {
 
 namespace {
 
+// The rendezvous threads may still be inside the library while the process
+// exits; the library's own clean-up at exit would free what they use. Set
+// before main, ahead of any other use of the library.
+const bool LIBRARY_READY = OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+
 // The library's queued errors as one text; `fallback` when it has none.
 std::string library_error_text(std::string_view fallback) {
   std::string text;
@@ -150,6 +155,7 @@ Status set_server_name(SSL* ssl, const std::string& server_name) {
 
 Result<std::unique_ptr<ByteStream>> open_tls_client(std::unique_ptr<TcpStream> connection,
                                                     const std::string& server_name, SteadyInstant until) {
+  if (!LIBRARY_READY) return Error{library_error_text("the TLS library did not start")};
   auto ctx = relay_tls_config();
   if (!ctx) return ctx.error();
   std::unique_ptr<SSL, SslFree> ssl(SSL_new(ctx.value().get()));

@@ -218,14 +218,11 @@ std::optional<SocketAddress> local_address_toward(const SocketAddress& remote) {
   return local;
 }
 
-std::vector<SocketAddress> resolve_host(const std::string& host, uint16_t port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_protocol = IPPROTO_UDP;
-  addrinfo* found = nullptr;
+namespace {
+
+// The resolver's answer in its order, each with `port`; frees the answer.
+std::vector<SocketAddress> take_addresses(addrinfo* found, uint16_t port) {
   std::vector<SocketAddress> out;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return out;
   for (addrinfo* at = found; at; at = at->ai_next) {
     if (!at->ai_addr || at->ai_addrlen > sizeof(sockaddr_storage)) continue;
     sockaddr_storage addr{};
@@ -237,6 +234,18 @@ std::vector<SocketAddress> resolve_host(const std::string& host, uint16_t port) 
   }
   ::freeaddrinfo(found);
   return out;
+}
+
+}  // namespace
+
+std::vector<SocketAddress> resolve_host(const std::string& host, uint16_t port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_protocol = IPPROTO_UDP;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return {};
+  return take_addresses(found, port);
 }
 
 std::string host_text(const SocketAddress& address) {
@@ -305,6 +314,14 @@ bool fill_system_random(std::span<uint8_t> bytes, int* error_code) {
   return false;
 }
 
+void fill_system_random_or_exit(std::span<uint8_t> bytes, std::string_view purpose) {
+  int code = 0;
+  if (fill_system_random(bytes, &code)) return;
+  std::string message = "cannot " + std::string(purpose) +
+                        ": the system's random numbers failed with error " + std::to_string(code);
+  fatal_exit(message.c_str());
+}
+
 uint32_t system_random_u32() {
   uint8_t bytes[4];
   int code = 0;
@@ -349,18 +366,7 @@ Result<std::vector<SocketAddress>> resolve_tcp_host(const std::string& host, uin
   int failed = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
   if (failed == EAI_SYSTEM) return errno_error(errno);
   if (failed != 0) return Error{::gai_strerror(failed)};
-  std::vector<SocketAddress> out;
-  for (addrinfo* at = found; at; at = at->ai_next) {
-    if (!at->ai_addr || at->ai_addrlen > sizeof(sockaddr_storage)) continue;
-    sockaddr_storage addr{};
-    std::memcpy(&addr, at->ai_addr, at->ai_addrlen);
-    if (auto address = from_sockaddr(addr)) {
-      address->port = port;
-      out.push_back(*address);
-    }
-  }
-  ::freeaddrinfo(found);
-  return out;
+  return take_addresses(found, port);
 }
 
 TcpStream::~TcpStream() { ::close(fd_); }

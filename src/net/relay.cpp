@@ -8,7 +8,6 @@
 #include "net/text_filters.h"
 #include "runtime/text_scan.h"
 #include "runtime/utf8.h"
-#include "runtime/util.h"
 
 namespace tolmar {
 
@@ -24,12 +23,7 @@ std::span<const uint8_t> bytes_of(std::string_view text) {
 
 AeadNonce fresh_nonce() {
   AeadNonce nonce{};
-  int code = 0;
-  if (!fill_system_random(nonce, &code)) {
-    std::string message = "cannot seal a relay message: the system's random numbers failed with error " +
-                          std::to_string(code);
-    fatal_exit(message.c_str());
-  }
+  fill_system_random_or_exit(nonce, "seal a relay message");
   return nonce;
 }
 

@@ -10,7 +10,6 @@
 #include "net/net_log.h"
 #include "net/system_random.h"
 #include "net/udp_socket.h"
-#include "runtime/util.h"
 
 namespace tolmar {
 
@@ -76,12 +75,7 @@ std::vector<std::string> stun_servers() {
 
 StunTransactionId new_stun_transaction_id() {
   StunTransactionId id{};
-  int code = 0;
-  if (!fill_system_random(id, &code)) {
-    std::string message = "cannot make a STUN request: the system's random numbers failed with error " +
-                          std::to_string(code);
-    fatal_exit(message.c_str());
-  }
+  fill_system_random_or_exit(id, "make a STUN request");
   return id;
 }
 

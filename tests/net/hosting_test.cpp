@@ -105,15 +105,8 @@ TEST(JoinTarget, TypedAddressesComeApart) {
   }
 }
 
-// The relay and the STUN servers of these tests are nowhere to be found.
-void use_no_relay() {
-  setenv("TOLMAR_RELAY_URL", "https://relay.invalid", 1);
-  setenv("TOLMAR_STUN_SERVERS", "", 1);
-}
-
 TEST(Hosting, PortsInUseAndTheHostedLobby) {
   ASSERT_NO_FATAL_FAILURE(enter_private_network());
-  use_no_relay();
   StderrCapture log;
   std::array<uint8_t, 16> any{};
   auto v6_holder = open_udp_socket(SocketAddress::ipv6(any, 24001), DualStack::off);
@@ -154,7 +147,6 @@ TEST(Hosting, PortsInUseAndTheHostedLobby) {
 
 TEST(Joining, ByCodeOrByAddress) {
   ASSERT_NO_FATAL_FAILURE(enter_private_network());
-  use_no_relay();
   StderrCapture log;
   for (const char* empty : {"  ", "udp://", "[]", ":5000"}) EXPECT_EQ(join_game(empty, "x"), "TYPE THE HOST'S ADDRESS FIRST");
   EXPECT_FALSE(lobby_view());

@@ -32,6 +32,10 @@ import threading
 import time
 
 SCRIPT = os.path.abspath(__file__)
+# Hosts look for a relay and STUN servers that do not exist, never the
+# built-in ones (nothing could leave the namespaces anyway).
+os.environ.setdefault("TOLMAR_RELAY_URL", "https://relay.invalid")
+os.environ.setdefault("TOLMAR_STUN_SERVERS", "")
 GAME_PORT = 23513
 LAN_PORT = 23514
 
