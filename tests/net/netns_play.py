@@ -357,9 +357,14 @@ def main():
     return 0
 
 
-if __name__ == "__main__":
+def run(main):
+    """Ends the process with main's code, or 1 with the failed expectation."""
     try:
         sys.exit(main())
     except AssertionError as failure:
         print(f"FAILED: {failure}")
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run(main)
