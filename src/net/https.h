@@ -49,6 +49,12 @@ struct HttpsAnswer {
 // did not contain valid UTF-8", "bad reply", and the bounds' texts.
 Result<HttpsAnswer> https_request(const HttpsRequest& request);
 
+// The reply on a stream the request went out on: the status line and the
+// headers, read within the bounds' deadline, then the body reader, whose
+// reads wait the read time-out each. Fails with "stream did not contain
+// valid UTF-8", "bad reply", the stream's errors and the bounds' texts.
+Result<HttpsAnswer> read_https_reply(std::unique_ptr<ByteStream> stream, ReadBounds bounds);
+
 // The chunked transfer coding read from `source`: each size line (its
 // extensions dropped) names the bytes that follow; size 0 or the end of
 // the source ends the body. A size line that is no hexadecimal number fails

@@ -123,8 +123,12 @@ Result<HttpsAnswer> https_request(const HttpsRequest& request) {
   SteadyInstant send_until = std::min(std::chrono::steady_clock::now() + SEND_TIMEOUT, deadline);
   Status sent = stream.value()->write_all({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, send_until);
   if (!sent) return sent.error();
-  ReadBounds bounds{std::chrono::milliseconds(request.read_timeout), deadline, MAX_REPLY_BYTES};
-  auto body = std::make_unique<Body>(std::move(stream.value()), bounds);
+  return read_https_reply(std::move(stream.value()),
+                          {std::chrono::milliseconds(request.read_timeout), deadline, MAX_REPLY_BYTES});
+}
+
+Result<HttpsAnswer> read_https_reply(std::unique_ptr<ByteStream> stream, ReadBounds bounds) {
+  auto body = std::make_unique<Body>(std::move(stream), bounds);
   auto head = read_head(body->raw());
   if (!head) return head.error();
   if (head.value().second) body->become_chunked();
