@@ -119,7 +119,6 @@ void blast_walls(int16_t source, int16_t sector, int32_t radius, BlastSectors& r
 void blast_ceilings_and_walls(int16_t source, int32_t radius) {
   // On the stack: a wall broken by the blast may set off another blast.
   BlastSectors reached;
-  if (!sector_in_world(sprites[source].sector_index)) return;
   reached.add(sprites[source].sector_index);
   int16_t probe_sector = 0;
   for (int32_t cursor = 0; cursor < reached.count; ++cursor) {
@@ -281,6 +280,7 @@ void radius_damage(int16_t source, int32_t radius, int32_t damage1, int32_t dama
                    int32_t damage4) {
   if (!sprite_slot(source) || sprites[source].statnum == FREE_LIST) return;
   const SpriteRecord& src = sprites[source];
+  if (!sector_in_world(src.sector_index)) return;
   bool breaks_nothing =
       src.picnum == SHRINK_BLAST_PICTURE || (src.picnum == GROWN_BLAST_PICTURE && src.xrepeat <= 10);
   if (!breaks_nothing) blast_ceilings_and_walls(source, radius);
