@@ -1,0 +1,55 @@
+#pragma once
+// The plain HTTP/1.1 client of the router and address-echo requests: one
+// request per connection, "Connection: close", the reply read whole. Status
+// line, header block, and a body sent until close or chunked. Blocking: call
+// it from background threads only.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/tcp_client.h"
+
+namespace tolmar {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+};
+
+struct HttpReply {
+  uint16_t status = 0;
+  std::string body;
+};
+
+// A reply, or the failure text ("not http", "no address", "bad reply",
+// "bad status", "reply too large", or the system's message).
+struct HttpResult {
+  std::optional<HttpReply> reply;
+  std::string failure;
+};
+
+HttpResult http_request(const std::string& url, const std::string& method, const std::optional<std::string>& body,
+                        const std::vector<HttpHeader>& headers, const TcpExchangeLimits& limits = {});
+
+// --- the pieces, for the callers that judge URLs and for tests ---
+
+struct HttpTarget {
+  std::string authority;  // as written in the URL
+  std::string path;       // begins with '/'
+  std::string connect_to; // host:port, port 80 added when none is written
+};
+// None when the URL does not begin with the lower-case "http://".
+std::optional<HttpTarget> parse_http_url(std::string_view url);
+// The host of an authority, without port or brackets.
+std::string authority_host(std::string_view authority);
+
+std::string http_request_text(const HttpTarget& target, const std::string& method,
+                              const std::optional<std::string>& body, const std::vector<HttpHeader>& headers);
+// Splits a whole reply into status and (de-chunked) body.
+HttpResult parse_http_reply(std::string_view raw);
+// The chunked transfer coding undone, as far as the chunks arrived.
+std::string decode_chunked(std::string_view body);
+
+}  // namespace tolmar
