@@ -139,6 +139,12 @@ class FakeUdpPeer {
   }
   bool ok() const { return ok_; }
   int received() const { return received_; }
+  bool join_multicast(const std::string& group, const std::string& interface_address) {
+    ip_mreq request{};
+    inet_pton(AF_INET, group.c_str(), &request.imr_multiaddr);
+    inet_pton(AF_INET, interface_address.c_str(), &request.imr_interface);
+    return ::setsockopt(fd_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0;
+  }
 
  private:
   void serve() {
