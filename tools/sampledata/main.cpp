@@ -7,6 +7,7 @@
 #include "grp_writer.h"
 #include "lookup_data.h"
 #include "map_data.h"
+#include "music_data.h"
 #include "script_data.h"
 #include "sound_data.h"
 #include "text_members.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     sampledata::add_maps(grp);
     sampledata::add_script_files(grp);
     sampledata::add_sounds(grp);
+    sampledata::add_music(grp);
     if (!grp.write(folder + "/TOLMAR.GRP")) {
       std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
       return 1;
