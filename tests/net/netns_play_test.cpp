@@ -39,3 +39,5 @@ TEST(HomeRouter, WithUpnpOffNatPmpMapsThePort) { behind_router("natpmp"); }
 TEST(HomeRouter, WithoutHairpinTheSelfTestHearsNothing) { behind_router("nohairpin"); }
 
 TEST(HomeRouter, PublicAddressFromEchoAndFromStun) { behind_router("address"); }
+
+TEST(HomeRouter, ARouterInFrontIsSeenAndReported) { behind_router("doublenat"); }

@@ -17,6 +17,10 @@ Scenarios (each ends by itself and removes its namespaces):
   nohairpin  without the hairpin rule the self-test reports no answer
   address    the public address from the echo service alone, then from STUN
              alone
+  doublenat  a second router (masquerading only) stands between the first
+             and the outside: the route trace shows it, the first router
+             cannot forward, and the status says the host is behind another
+             NAT
 
 Helper run inside a namespace by this same script:
   echo       answers every GET with the caller's address
@@ -36,6 +40,8 @@ SCRIPT = os.path.abspath(__file__)
 GAME_PORT = 23513
 WAN, OUTSIDE = "100.128.0.1", "100.128.0.2"
 LAN_ROUTER, CLIENT = "192.168.77.1", "192.168.77.2"
+# With a second router: the first router's outside and the second's inside.
+INNER_WAN, FRONT = "10.9.0.2", "10.9.0.1"
 
 MINIUPNPD_CONF = """ext_ifname=wan
 listening_ip=lan
@@ -85,15 +91,24 @@ def pair(a, a_if, a_addr, b, b_if, b_addr):
 
 
 class HomeNetwork:
-    def __init__(self, upnp=True, hairpin=True):
+    def __init__(self, upnp=True, hairpin=True, double_nat=False):
         self.dir = tempfile.TemporaryDirectory(prefix="tolmar-router-")
         self.client, self.router, self.outside = Namespace("c"), Namespace("r"), Namespace("o")
+        self.front = Namespace("f") if double_nat else None
         self.children = []
         pair(self.router, "lan", LAN_ROUTER, self.client, "eth0", CLIENT)
-        pair(self.router, "wan", WAN, self.outside, "eth0", OUTSIDE)
         ip("-n", self.client.name, "route", "add", "default", "via", LAN_ROUTER)
-        ip("-n", self.router.name, "route", "add", "default", "via", OUTSIDE)
         run_in(self.router, "sysctl", "-q", "-w", "net.ipv4.ip_forward=1")
+        if double_nat:
+            pair(self.router, "wan", INNER_WAN, self.front, "lan", FRONT)
+            pair(self.front, "wan", WAN, self.outside, "eth0", OUTSIDE)
+            ip("-n", self.router.name, "route", "add", "default", "via", FRONT)
+            ip("-n", self.front.name, "route", "add", "default", "via", OUTSIDE)
+            run_in(self.front, "sysctl", "-q", "-w", "net.ipv4.ip_forward=1")
+            self.nft(RULESET, self.front)
+        else:
+            pair(self.router, "wan", WAN, self.outside, "eth0", OUTSIDE)
+            ip("-n", self.router.name, "route", "add", "default", "via", OUTSIDE)
         self.nft(RULESET)
         if hairpin:
             self.nft(HAIRPIN)
@@ -109,9 +124,9 @@ class HomeNetwork:
         self.start(self.outside, [sys.executable, SCRIPT, "echo", "--address", OUTSIDE], "echo")
         time.sleep(1.0)  # the daemons open their sockets
 
-    def nft(self, ruleset):
-        subprocess.run(["ip", "netns", "exec", self.router.name, "nft", "-f", "-"], input=ruleset, text=True,
-                       check=True, timeout=10)
+    def nft(self, ruleset, ns=None):
+        subprocess.run(["ip", "netns", "exec", (ns or self.router).name, "nft", "-f", "-"], input=ruleset,
+                       text=True, check=True, timeout=10)
 
     def start(self, ns, argv, name, env=None, stdin=None):
         child = ns.start(argv, name, env=env, stdin=stdin)
@@ -132,8 +147,9 @@ class HomeNetwork:
     def close(self):
         for child in self.children:
             child.kill()
-        for ns in (self.client, self.router, self.outside):
-            ns.close()
+        for ns in (self.client, self.router, self.outside, self.front):
+            if ns:
+                ns.close()
         self.dir.cleanup()
 
 
@@ -214,6 +230,20 @@ def address(args):
         net.close()
 
 
+def doublenat(args):
+    net = HomeNetwork(hairpin=False, double_nat=True)
+    try:
+        host, status, _ = host_and_stop(net, args.tool, ask_upnp=False)
+        log = "\n".join(host.stderr())
+        expect(f"router: eth0: first hops Some({LAN_ROUTER}), Some({FRONT})" in log, "no route-trace line", host)
+        expect(f"internet address None, router in front: Some({FRONT})" in log, "no router in front", host)
+        expect("ok -, error TEST GATEWAY SAID NO: " in status and "behind other nat yes" in status, status, host)
+        expect("self-test 0" in status, status, host)
+        print("doublenat: the router in front is seen and the status says so")
+    finally:
+        net.close()
+
+
 class EchoHandler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         body = (self.client_address[0] + "\n").encode()
@@ -238,13 +268,14 @@ def echo_main(args):
 def main():
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest="what", required=True)
-    for name in ("upnp", "natpmp", "nohairpin", "address"):
+    for name in ("upnp", "natpmp", "nohairpin", "address", "doublenat"):
         sub.add_parser(name).add_argument("--tool", required=True)
     sub.add_parser("echo").add_argument("--address", required=True)
     args = parser.parse_args()
     if args.what == "echo":
         return echo_main(args)
-    {"upnp": upnp, "natpmp": natpmp, "nohairpin": nohairpin, "address": address}[args.what](args)
+    {"upnp": upnp, "natpmp": natpmp, "nohairpin": nohairpin, "address": address,
+     "doublenat": doublenat}[args.what](args)
     return 0
 
 
