@@ -1,8 +1,10 @@
 // Plain HTTP/1.1 over TCP, for home routers and small echo services.
 #include "net/http_client.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "net/tcp.h"
 #include "runtime/text_scan.h"
 #include "runtime/utf8.h"
 
@@ -49,6 +51,49 @@ bool head_says_chunked(std::string_view head) {
     if (low.starts_with("transfer-encoding:") && low.find("chunked") != std::string::npos) return true;
   }
   return false;
+}
+
+// The first address of "host:port" (a name, a dotted address or a bracketed
+// IPv6 one), whatever its family.
+Result<SocketAddress> first_address(const std::string& host_port) {
+  size_t colon = host_port.rfind(':');
+  std::string host = host_port.substr(0, colon);
+  std::string port = host_port.substr(colon + 1);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoul(port) > 0xFFFF)
+    return Error{"invalid port value"};
+  auto found = resolve_tcp_host(host, static_cast<uint16_t>(std::stoul(port)));
+  if (!found) return found.error();
+  if (found.value().empty()) return Error{"no address"};
+  return found.value().front();
+}
+
+// Reads until the server closes, a read fails or waits too long, or the
+// deadline passes; only a reply over the size bound fails.
+Result<std::string> read_until_closed(TcpStream& stream, const HttpLimits& limits,
+                                      std::chrono::steady_clock::time_point deadline) {
+  std::string reply;
+  uint8_t buffer[8192];
+  for (;;) {
+    auto until = std::min(deadline, std::chrono::steady_clock::now() + limits.idle_timeout);
+    Result<size_t> got = stream.read_some(buffer, until);
+    if (!got || got.value() == 0) return reply;
+    if (reply.size() + got.value() > limits.max_reply_bytes) return Error{"reply too large"};
+    reply.append(reinterpret_cast<const char*>(buffer), got.value());
+  }
+}
+
+Result<std::string> exchange(const HttpTarget& target, const std::string& request, const HttpLimits& limits) {
+  auto deadline = std::chrono::steady_clock::now() + limits.overall_deadline;
+  auto to = first_address(target.connect_to);
+  if (!to) return to.error();
+  auto connected = connect_tcp(to.value(), limits.connect_timeout);
+  if (!connected) return connected.error();
+  TcpStream& stream = *connected.value();
+  auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(request.data()), request.size());
+  if (Status sent = stream.write_all(bytes, deadline); !sent) return sent.error();
+  return read_until_closed(stream, limits, deadline);
 }
 
 }  // namespace
@@ -129,20 +174,19 @@ HttpResult parse_http_reply(std::string_view raw) {
 }
 
 HttpResult http_request(const std::string& url, const std::string& method, const std::optional<std::string>& body,
-                        const std::vector<HttpHeader>& headers, const TcpExchangeLimits& limits) {
+                        const std::vector<HttpHeader>& headers, const HttpLimits& limits) {
   HttpResult result;
   auto target = parse_http_url(url);
   if (!target) {
     result.failure = "not http";
     return result;
   }
-  TcpExchangeResult exchange = tcp_exchange(target->connect_to, http_request_text(*target, method, body, headers), limits);
-  if (exchange.failure) {
-    result.failure = *exchange.failure;
+  Result<std::string> raw = exchange(*target, http_request_text(*target, method, body, headers), limits);
+  if (!raw) {
+    result.failure = raw.error().text;
     return result;
   }
-  std::string_view raw(reinterpret_cast<const char*>(exchange.reply.data()), exchange.reply.size());
-  return parse_http_reply(raw);
+  return parse_http_reply(raw.value());
 }
 
 }  // namespace tolmar

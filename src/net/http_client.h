@@ -3,15 +3,27 @@
 // request per connection, "Connection: close", the reply read whole. Status
 // line, header block, and a body sent until close or chunked. Blocking: call
 // it from background threads only.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "net/tcp_client.h"
-
 namespace tolmar {
+
+// The bounds of one exchange, so that a hostile or broken peer can hold
+// neither the calling thread nor memory for long.
+struct HttpLimits {
+  std::chrono::milliseconds connect_timeout{2000};
+  // Reading ends (without failing) after this long without data...
+  std::chrono::milliseconds idle_timeout{4000};
+  // ...or once this long has passed since the request began.
+  std::chrono::milliseconds overall_deadline{10000};
+  // A reply longer than this is a failure.
+  size_t max_reply_bytes = 1 << 20;
+};
 
 struct HttpHeader {
   std::string name;
@@ -31,7 +43,7 @@ struct HttpResult {
 };
 
 HttpResult http_request(const std::string& url, const std::string& method, const std::optional<std::string>& body,
-                        const std::vector<HttpHeader>& headers, const TcpExchangeLimits& limits = {});
+                        const std::vector<HttpHeader>& headers, const HttpLimits& limits = {});
 
 // --- the pieces, for the callers that judge URLs and for tests ---
 

@@ -117,7 +117,7 @@ TEST(HttpClient, AServerThatNeverEndsGivesWhatArrivedAfterTheIdleWait) {
     write_all(fd, "HTTP/1.1 200 OK\r\n\r\npartial");
     std::this_thread::sleep_for(1500ms);
   });
-  TcpExchangeLimits limits;
+  HttpLimits limits;
   limits.idle_timeout = 400ms;
   auto start = std::chrono::steady_clock::now();
   HttpResult result = http_request(server.url("/"), "GET", std::nullopt, {}, limits);
@@ -137,7 +137,7 @@ TEST(HttpClient, EndlessRepliesAreCutOffByTheDeadlineOrTheSizeBound) {
       std::this_thread::sleep_for(50ms);
     }
   });
-  TcpExchangeLimits limits;
+  HttpLimits limits;
   limits.overall_deadline = 700ms;
   auto start = std::chrono::steady_clock::now();
   HttpResult slow = http_request(trickle.url("/"), "GET", std::nullopt, {}, limits);

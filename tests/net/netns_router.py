@@ -136,7 +136,9 @@ class HomeNetwork:
     def tool_env(self, stun=True, echo=True):
         servers = ",".join([f"{OUTSIDE}:3478"] * 3) if stun else ""
         urls = ",".join([f"http://{OUTSIDE}/"] * 3) if echo else ""
-        return {"TOLMAR_ADDRESS_STUN": servers, "TOLMAR_ECHO_URLS": urls}
+        # The rendezvous is not under test: its relay and STUN stay inside too.
+        return {"TOLMAR_ADDRESS_STUN": servers, "TOLMAR_ECHO_URLS": urls, "TOLMAR_STUN_SERVERS": "",
+                "TOLMAR_RELAY_URL": f"https://{OUTSIDE}:1"}
 
     def mappings(self, ask_upnp=True):
         """What the router's UPnP service lists, and its redirect rules."""
