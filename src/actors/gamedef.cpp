@@ -8,6 +8,7 @@
 
 #include "actor_seams.h"
 #include "gamedef_lexer.h"
+#include "gamedef_tables.h"
 #include "platform/input.h"
 #include "runtime/file_io.h"
 #include "runtime/grp.h"
@@ -68,6 +69,7 @@ void reset_compiler() {
   script_brace_depth = 0;
   script_if_count = 0;
   script_overflowed = false;
+  clear_definition_tables();
 }
 
 // Reads the main file; its last two characters (normally the final line's
