@@ -58,7 +58,9 @@ void reset_compiler() {
   std::memset(actor_code_by_picture, 0, sizeof actor_code_by_picture);
   std::memset(actor_kind_by_picture, 0, sizeof actor_kind_by_picture);
   script_label_count = 0;
-  script_label_names[0][0] = '\0';
+  // The pending slot is checked for a keyword's name before it is filled:
+  // names an earlier compile left there must not count.
+  std::memset(script_label_names, 0, sizeof script_label_names);
   script_code_end = SCRIPT_CODE_START;
   script_warnings = 0;
   script_errors = 0;

@@ -155,6 +155,18 @@ TEST_F(ScriptSources, RefusedScriptLeavesNoDefinitionsBehind) {
   EXPECT_EQ(max_health, 0);
 }
 
+// The refused script left a keyword in the slot the next label goes to;
+// the archive's copies must compile as they would at start.
+TEST_F(ScriptSources, RefusedScriptsPendingLabelDoesNotBreakTheDefaults) {
+  add_archive();
+  write("GAME.CON", crlf("define A 1\ndefine quote 2\nactor 8\n  jump\nenda\n"));
+  scripttest::answers() = {'y'};
+  std::string out = compile_startup();
+  EXPECT_TRUE(exit_calls().empty()) << out;
+  EXPECT_EQ(script_errors, 0) << out;
+  EXPECT_NE(actor_code_by_picture[7], 0);
+}
+
 TEST_F(ScriptSources, ErrorsInTheArchiveCopyEndTheGame) {
   add_archive(BROKEN);
   script_from_group_only = 1;
