@@ -6,10 +6,10 @@
 //
 // Whatever the text, the compiled cells, labels and tables stay in their
 // bounds: references name cells of the code, actors' headers lie inside
-// it, stored file names are plain names. A loose script that is refused
-// (errors, or warnings the user does not keep) leaves exactly what the
-// archive's script alone gives; refused archive copies end the game as a
-// failure. An accepted script compiles the same way twice.
+// it, stored file names are plain names. A loose script given up for the
+// archive's copies (for its errors or warnings) leaves exactly what the
+// archive's script alone gives; archive copies with errors end the game as
+// a failure. An accepted script compiles the same way twice.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -220,6 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool refused = script_from_group_only == 1 && script_errors != 0;
   if (layout == Layout::archive_copies && refused) {
     FUZZ_CHECK(EXITS.size() == 1 && EXITS[0].code == GameExitCode::Failure);
+    FUZZ_CHECK(EXITS[0].text == "\nError in GAME.CON.");
   } else if (layout == Layout::loose_files && script_from_group_only == 1) {
     FUZZ_CHECK(EXITS.empty() && script_errors == 0);
     check_same(compiled_state(), defaults);
