@@ -167,11 +167,6 @@ std::optional<size_t> find_peer(const NetSession& session, const SocketAddress& 
   return std::nullopt;
 }
 
-bool is_stun_binding_success(std::span<const uint8_t> bytes) {
-  static constexpr uint8_t COOKIE[4] = {0x21, 0x12, 0xA4, 0x42};
-  return bytes.size() >= 20 && bytes[0] == 0x01 && bytes[1] == 0x01 && std::equal(COOKIE, COOKIE + 4, bytes.begin() + 4);
-}
-
 void handle_datagram(NetSession& session, const SocketAddress& from, std::span<const uint8_t> bytes) {
   if (is_stun_binding_success(bytes)) {
     handle_stun_answer(session, from, bytes);

@@ -125,6 +125,7 @@ std::string snapshot(const NetSession& s) {
   put_text(out, s.departure_notice.value_or(""));
   put(out, s.departure_posted), put(out, s.first_receive_logged), put(out, s.own_index), put(out, s.player_count);
   put(out, s.last_join_request), put(out, SCORE_LIMIT.load()), put(out, PORT_PROBE_RETURNED.load());
+  put_text(out, s.public_address ? address_text(*s.public_address) : "");
   return out;
 }
 

@@ -32,6 +32,10 @@ import threading
 import time
 
 SCRIPT = os.path.abspath(__file__)
+# Hosts look for a relay and STUN servers that do not exist, never the
+# built-in ones (nothing could leave the namespaces anyway).
+os.environ.setdefault("TOLMAR_RELAY_URL", "https://relay.invalid")
+os.environ.setdefault("TOLMAR_STUN_SERVERS", "")
 GAME_PORT = 23513
 LAN_PORT = 23514
 
@@ -353,9 +357,14 @@ def main():
     return 0
 
 
-if __name__ == "__main__":
+def run(main):
+    """Ends the process with main's code, or 1 with the failed expectation."""
     try:
         sys.exit(main())
     except AssertionError as failure:
         print(f"FAILED: {failure}")
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run(main)

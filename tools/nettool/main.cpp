@@ -10,7 +10,8 @@
 // every sender's numbers arrive one after the other. A host starts the game
 // once K players are in its lobby (after holding M ms more); everybody
 // sends once the game started (D ms later) and, unless told not to wait,
-// ends once all messages from every other player arrived. Lines on standard
+// ends once all messages from every other player arrived. A host says its
+// game code once the relay took it (or that it could not). Lines on standard
 // output say what happened; the network layer's log goes to standard error.
 // Exit codes: 0 done, 1 the session failed, 2 bad arguments or a start
 // refused, 3 out of time, 4 a message out of order or damaged.
@@ -121,12 +122,23 @@ class Deadline {
   Clock::time_point end_;
 };
 
+// Says once what became of a hosted game's code: shown, or not published.
+void tell_code(const LobbyView& view) {
+  static std::string last_code;
+  static bool told_failure = false;
+  if (view.code && *view.code != last_code) say("code: " + *view.code);
+  last_code = view.code.value_or("");
+  if (view.code_publish_failed && !told_failure) say("code publish failed");
+  told_failure = told_failure || view.code_publish_failed;
+}
+
 // Waits for the session to reach `phase`; ends the run when it fails.
 LobbyView wait_for(SessionPhase phase, const Deadline& deadline, size_t players = 0) {
   static std::string last_roster;
   for (;;) {
     auto view = lobby_view();
     if (!view) usage("the session is gone");
+    if (view->is_host) tell_code(*view);
     if (view->state.phase == SessionPhase::Failed) {
       say("failed: " + view->state.failure);
       std::exit(1);

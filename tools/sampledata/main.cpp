@@ -5,6 +5,7 @@
 
 #include "engine_data.h"
 #include "grp_writer.h"
+#include "large_map_data.h"
 #include "lookup_data.h"
 #include "map_data.h"
 #include "music_data.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     sampledata::add_lookup_file(grp);
     sampledata::add_art_files(grp);
     sampledata::add_maps(grp);
+    sampledata::add_large_map(grp);
     sampledata::add_script_files(grp);
     sampledata::add_sounds(grp);
     sampledata::add_music(grp);
