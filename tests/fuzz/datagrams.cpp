@@ -339,13 +339,13 @@ void add_record(Bytes& input, uint8_t pick, const std::vector<uint8_t>& datagram
   input.insert(input.end(), datagram.begin(), datagram.end());
 }
 
-std::vector<uint8_t> reliable(uint32_t ack, uint32_t first_seq, uint8_t dest, uint8_t entries) {
+std::vector<uint8_t> reliable(uint32_t ack, uint32_t first_seq, uint8_t dest, uint8_t entries, size_t bytes = 3) {
   ByteWriter w(DGRAM_RELIABLE);
   w.u32(ack);
   w.u8(entries);
   for (uint8_t i = 0; i < entries; ++i) {
-    w.u32(first_seq + i), w.u8(1), w.u8(dest), w.u16(3);
-    w.append(std::vector<uint8_t>{'a', 'b', static_cast<uint8_t>('0' + i)});
+    w.u32(first_seq + i), w.u8(1), w.u8(dest), w.u16(static_cast<uint16_t>(bytes));
+    w.append(std::vector<uint8_t>(bytes, static_cast<uint8_t>('a' + i)));
   }
   return w.take();
 }
@@ -381,6 +381,8 @@ void write_fuzz_seeds(SeedWriter& seeds) {
   seed("host-game-forwarding", S::host_game,
        {{0, reliable(0, 1, 2, 3)}, {1, reliable(0, 3, 0, 2)}, {1, reliable(0, 1, 0, 2)}, {0x82, build_ack(9)},
         {2, build_close(CloseReason::window_closed)}, {0, build_port_probe(0x5EED)}});
+  // A message for another joiner too long for any batch the host could send.
+  seed("host-game-oversize", S::host_game, {{0, reliable(0, 1, 2, 1, 1500)}, {1, reliable(0, 1, 3, 1, 1100)}});
   seed("joiner-joining", S::joiner_joining,
        {{1, build_host_hello(3)}, {1, join_reply(3)}, {2, build_refusal(REFUSAL_FULL)}});
   seed("joiner-lobby", S::joiner_lobby,
