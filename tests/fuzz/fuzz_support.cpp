@@ -167,6 +167,12 @@ Bytes join_parts(const std::vector<Bytes>& parts) {
   return joined;
 }
 
+Bytes tagged(uint8_t tag, std::string_view text) {
+  Bytes out = {tag};
+  out.insert(out.end(), text.begin(), text.end());
+  return out;
+}
+
 void put_u16(Bytes& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));

@@ -65,6 +65,9 @@ inline constexpr std::string_view PART_MARK{"\0PART\0", 6};
 std::vector<std::span<const uint8_t>> split_parts(std::span<const uint8_t> bytes, size_t most);
 Bytes join_parts(const std::vector<Bytes>& parts);
 
+// A seed of the targets whose first byte picks the reader: the tag, then the text.
+Bytes tagged(uint8_t tag, std::string_view text);
+
 // Little-endian fields for building inputs.
 void put_u16(Bytes& out, uint32_t v);
 void put_u32(Bytes& out, uint32_t v);
