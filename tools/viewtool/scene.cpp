@@ -8,6 +8,7 @@
 
 #include "engine/engine_startup.h"
 #include "engine/mapfile.h"
+#include "engine/render_masked.h"
 #include "engine/render_settings.h"
 #include "engine/render_view.h"
 #include "engine/tiles.h"
@@ -75,6 +76,11 @@ std::optional<Eye> load_map_start(const std::string& name) {
 }
 
 void render(const Eye& eye) {
+  render_opaque(eye);
+  tolmar::draw_masked_pass();
+}
+
+void render_opaque(const Eye& eye) {
   tolmar::render_view(eye.x, eye.y, eye.z, eye.angle, eye.horizon, eye.sector);
 }
 

@@ -29,7 +29,11 @@ void set_level_sky(int32_t tiles_log2);
 // Loads the map (first from the archives, then as a loose file); its start
 // is the eye, or none with a message.
 std::optional<Eye> load_map_start(const std::string& name);
+// The view as the game draws it: the opaque pass, then the masked pass with
+// the sprites and the see-through walls.
 void render(const Eye& eye);
+// The opaque pass alone: walls, ceilings, floors and skies.
+void render_opaque(const Eye& eye);
 // FNV-1a of the frame's pixels, row by row.
 uint64_t frame_hash();
 
