@@ -267,8 +267,13 @@ void draw_bounded_span(uint32_t u, uint32_t v, int32_t du, int32_t dv, int32_t c
   }
 }
 
+// 2^28 / (y - horizon_row) from the row table. The horizon row itself has no
+// entry of its own (the table keeps whatever it held there): it takes the
+// next row's on the plane's side of the horizon.
 int32_t row_reciprocal_of(int32_t y) {
-  const int32_t i = std::clamp(y - horizon_row + row_table_centre - 1, 0, 4 * frame_height - 1);
+  int32_t from_horizon = y - horizon_row;
+  if (from_horizon == 0) from_horizon = mapping.zd < 0 ? -1 : 1;
+  const int32_t i = std::clamp(from_horizon + row_table_centre - 1, 0, 4 * frame_height - 1);
   return row_reciprocal[i];
 }
 

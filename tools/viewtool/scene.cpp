@@ -39,6 +39,9 @@ bool open_data(const std::string& path) {
 }
 
 bool start_engine_with_frame(int32_t width, int32_t height) {
+  // A restart: the frame goes too, so that the mode is set up afresh (and
+  // with it the view's aspect, which start-up leaves to the first mode).
+  tolmar::shutdown_engine();
   if (tolmar::start_engine() != 0) {
     std::fprintf(stderr, "palette.dat is missing or refused\n");
     return false;

@@ -20,8 +20,8 @@ struct Eye {
 // A group archive, or a data folder: its loose files first, then its
 // TOLMAR.GRP when it has one. Changes the current folder to a data folder.
 bool open_data(const std::string& path);
-// The engine with its tables, palette and art, and a frame of the size;
-// false with a message on standard error.
+// The engine (re)started with its tables, palette and art, and a frame of
+// the size; false with a message on standard error.
 bool start_engine_with_frame(int32_t width, int32_t height);
 // Sets the parallax sky as a level does: kind 0 and 2^tiles_log2 tiles
 // following each other around the turn.
