@@ -1,8 +1,8 @@
 // Stands in for the game's main routine until it exists: reads the setup file
 // as the game's start-up does (and has a fatal error write it back), starts
 // the engine on the game data, sets the configured video mode and shows the 3D
-// view of the sample level from its start, frame after frame, until the
-// window is closed or Escape is pressed.
+// view of the sample level, sprites included, from its start, frame after
+// frame, until the window is closed or Escape is pressed.
 #include <cstdio>
 #include <cstdlib>
 
