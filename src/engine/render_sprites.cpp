@@ -48,7 +48,7 @@ bool face_extent(const SpriteJob& job, FaceExtent& e) {
   const int32_t shift = mul_shr(e.scale, wrap_mul(job.xoff, xstep), 30);
   e.x1 = wrap_add(e.x1, (s.cstat & SPRITE_FLIP_X) ? shift : -shift);
   e.x2 = wrap_add(e.x1, e.xsize - 1);
-  e.y1 = mul_shr(wrap_add(s.z, -eye_z), e.scale, 16) - mul_shr(e.scale, job.yoff * s.yrepeat, 14);
+  e.y1 = wrap_add(mul_shr(wrap_add(s.z, -eye_z), e.scale, 16), -mul_shr(e.scale, job.yoff * s.yrepeat, 14));
   e.y1 = wrap_add(e.y1, wrap_add(wrap_mul(horizon_row, 256), -ysize));
   if (s.cstat & SPRITE_CENTRED) {
     e.y1 = wrap_add(e.y1, ysize >> 1);
@@ -62,14 +62,15 @@ bool face_extent(const SpriteJob& job, FaceExtent& e) {
 // ceiling and floor; false when none are left.
 bool face_rows(const SpriteJob& job, const FaceExtent& e, int32_t& top, int32_t& bottom) {
   const Sector& sec = sectors[job.sprite.sector_index];
-  top = (sec.ceiling_flags & PLANE_NOT_FLAT) == 0
-            ? horizon_row + mul_shr(wrap_add(sec.ceiling_height, -eye_z), e.scale, 24) - 1
-            : 0;
-  bottom = (sec.floor_flags & PLANE_NOT_FLAT) == 0
-               ? horizon_row + mul_shr(wrap_add(sec.floor_height, -eye_z), e.scale, 24) + 1
-               : INT32_MAX;
-  top = std::max({top, e.y1 >> 8, int32_t{INT16_MIN}});
-  bottom = std::min({bottom, e.y2 >> 8, int32_t{INT16_MAX}});
+  int64_t first = 0, end = INT32_MAX;
+  if ((sec.ceiling_flags & PLANE_NOT_FLAT) == 0) {
+    first = int64_t{horizon_row} + mul_shr(wrap_add(sec.ceiling_height, -eye_z), e.scale, 24) - 1;
+  }
+  if ((sec.floor_flags & PLANE_NOT_FLAT) == 0) {
+    end = int64_t{horizon_row} + mul_shr(wrap_add(sec.floor_height, -eye_z), e.scale, 24) + 1;
+  }
+  top = static_cast<int32_t>(std::clamp<int64_t>(std::max<int64_t>(first, e.y1 >> 8), INT16_MIN, INT16_MAX));
+  bottom = static_cast<int32_t>(std::clamp<int64_t>(std::min<int64_t>(end, e.y2 >> 8), INT16_MIN, INT16_MAX));
   return top < bottom;
 }
 
