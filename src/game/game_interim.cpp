@@ -1,10 +1,11 @@
 // Stands in for the game's main routine until the renderer can draw the
 // game: reads the setup file as the game's start-up does (and has a fatal
-// error write it back), then shows frames through the platform's
-// presentation and pump, so the window, the overlays and the screenshot
-// series can be seen and tested. The picture is a chart of the archive's
-// palette when it has one, else a test pattern; closing the window ends the
-// program.
+// error write it back), takes the network game the launcher started (its
+// player count and own index) as the game will, then shows frames through
+// the platform's presentation and pump, so the window, the overlays and the
+// screenshot series can be seen and tested. The picture is a chart of the
+// archive's palette when it has one, else a test pattern; closing the window
+// ends the program.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -70,13 +71,18 @@ void draw_frame(std::vector<uint8_t>& frame, int border, int tick) {
     }
 }
 
+GameNetworkHooks NETWORK_HOOKS;
+
 }  // namespace
+
+void install_game_network_hooks(const GameNetworkHooks& hooks) { NETWORK_HOOKS = hooks; }
 
 void run_game(int32_t, char**) {
   run_test_hooks();
   set_exit_hook(&save_setup_settings);
   select_setup_file();
   load_setup_settings();
+  if (NETWORK_HOOKS.game_started) NETWORK_HOOKS.game_started();
   std::vector<uint8_t> palette = archive_palette().value_or(test_palette());
   int border = brightest_index(palette);
   init_platform();

@@ -1,5 +1,7 @@
-// This build has no router control yet: hosting goes on without forwarding,
-// and says so once.
+// This build has no router control and no internet-address search yet:
+// hosting goes on without forwarding, and says so once; the router check
+// finishes at once with no router found, and no internet address is ever
+// known.
 #include <atomic>
 
 #include "net/net_log.h"
@@ -10,6 +12,7 @@ namespace tolmar {
 namespace {
 
 std::atomic<bool> UNAVAILABLE_LOGGED{false};
+std::atomic<bool> ROUTER_CHECK_LOGGED{false};
 
 }  // namespace
 
@@ -20,5 +23,21 @@ void start_port_forwarding(uint16_t port, bool enabled) {
 }
 
 void stop_port_forwarding() {}
+
+ForwardStatus forward_status() { return {}; }
+
+void start_router_check_thread() {
+  if (!ROUTER_CHECK_LOGGED.exchange(true)) net_log("router: router discovery is not available in this build");
+}
+
+void check_router_once() { start_router_check_thread(); }
+
+std::optional<std::vector<RouterInfo>> router_status() { return std::vector<RouterInfo>{}; }
+
+void start_public_address_providers() {}
+
+void rediscover_public_address() {}
+
+std::optional<PublicAddress> public_address_status() { return std::nullopt; }
 
 }  // namespace tolmar

@@ -44,8 +44,10 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
   fs::create_directories(shots);
+  // An empty key script skips the launcher: straight to the game's window.
   e2e::Process program({TOLMAR_PROGRAM, "--data", data},
-                       {{"SDL_VIDEODRIVER", "dummy"},
+                       {{"TOLMAR_AUTOKEYS", ""},
+                        {"SDL_VIDEODRIVER", "dummy"},
                         {"SDL_AUDIODRIVER", "dummy"},
                         {"TOLMAR_SHOTS", shots},
                         {"TOLMAR_SHOT_SIZE", "640x480"},
@@ -89,7 +91,7 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
   // Standard error is no terminal: the program's lines go to its log.
   std::string log = data + "/tolmar.log";
   e2e::Process program({TOLMAR_PROGRAM, "--data", data},
-                       {{"DISPLAY", *display}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", LSAN}},
+                       {{"TOLMAR_AUTOKEYS", ""}, {"DISPLAY", *display}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", LSAN}},
                        dir.file("stderr.txt"));
   ASSERT_TRUE(e2e::wait_until(
       [&] { return run_command(x + "xwininfo -root -tree | grep 'Brax Zolta 3D' | grep -q '1920x1080+0+0'") == 0; },
