@@ -73,8 +73,22 @@ std::string ping_text(size_t index, const RosterEntry& player) {
   return player.ping_ms == 0 ? std::string() : std::to_string(player.ping_ms) + " MS";
 }
 
-void draw_players(const LauncherState& state, LauncherFrame& frame, const std::vector<RosterEntry>& players,
-                  int32_t y0) {
+void draw_buttons(const LauncherState& state, LauncherFrame& frame, const LobbyView& view) {
+  std::vector<std::string_view> buttons;
+  if (view.is_host && view.state.phase == SessionPhase::Lobby) buttons.push_back("START GAME");
+  buttons.push_back("CANCEL");
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    int32_t shade = buttons[i] == "START GAME" && view.players.size() < 2 ? 20 : 0;
+    draw_centered_text(state, frame, CENTRE_X, 160 + 16 * static_cast<int32_t>(i), shade, buttons[i]);
+  }
+  uint64_t row = std::min<uint64_t>(selected_row(state), buttons.size() - 1);
+  draw_selection_cursor(state.launcher_tiles, frame, state, buttons[row], 156 + 16 * static_cast<int32_t>(row));
+}
+
+}  // namespace
+
+void draw_player_list(const LauncherState& state, LauncherFrame& frame, const std::vector<RosterEntry>& players,
+                      int32_t y0) {
   size_t count = std::min(players.size(), LISTED_PLAYERS);
   size_t first_column = count < 4 ? count : count - count / 2;
   for (size_t i = 0; i < count; ++i) {
@@ -97,20 +111,6 @@ void draw_players(const LauncherState& state, LauncherFrame& frame, const std::v
   }
 }
 
-void draw_buttons(const LauncherState& state, LauncherFrame& frame, const LobbyView& view) {
-  std::vector<std::string_view> buttons;
-  if (view.is_host && view.state.phase == SessionPhase::Lobby) buttons.push_back("START GAME");
-  buttons.push_back("CANCEL");
-  for (size_t i = 0; i < buttons.size(); ++i) {
-    int32_t shade = buttons[i] == "START GAME" && view.players.size() < 2 ? 20 : 0;
-    draw_centered_text(state, frame, CENTRE_X, 160 + 16 * static_cast<int32_t>(i), shade, buttons[i]);
-  }
-  uint64_t row = std::min<uint64_t>(selected_row(state), buttons.size() - 1);
-  draw_selection_cursor(state.launcher_tiles, frame, state, buttons[row], 156 + 16 * static_cast<int32_t>(row));
-}
-
-}  // namespace
-
 void draw_lobby_screen(const LauncherState& state, LauncherFrame& frame) {
   std::optional<LobbyView> view = lobby_view();
   draw_title(state, frame, view && view->is_host ? "HOST GAME" : "JOIN GAME");
@@ -120,7 +120,7 @@ void draw_lobby_screen(const LauncherState& state, LauncherFrame& frame) {
   int32_t y = draw_wrapped_text(state, frame, 38, 0, failed ? WARNING_REMAP : 0, status_text(*view));
   if (view->is_host && !failed) y = draw_host_lines(state, frame, *view, y + 2);
   int32_t y0 = std::max(60, y + (view->is_host ? 6 : 4));
-  draw_players(state, frame, view->players, y0);
+  draw_player_list(state, frame, view->players, y0);
   if (phase == SessionPhase::Resolving || phase == SessionPhase::Joining || phase == SessionPhase::Starting)
     draw_launcher_tile(state, frame, 160, y0 + 14, animated_cursor_tile(state), 0, 0, TileAnchor::Centre);
   if (phase == SessionPhase::Lobby)

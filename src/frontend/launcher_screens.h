@@ -9,6 +9,7 @@
 
 #include "frontend/launcher_state.h"
 #include "frontend/menu_text.h"
+#include "net/session.h"
 
 namespace tolmar {
 
@@ -39,5 +40,9 @@ std::string_view text_caret(const LauncherState& state);
 
 // The lobby (screen 4).
 void draw_lobby_screen(const LauncherState& state, LauncherFrame& frame);
+// The lobby's players from height y0: the first eight, in two columns from
+// four players on.
+void draw_player_list(const LauncherState& state, LauncherFrame& frame, const std::vector<RosterEntry>& players,
+                      int32_t y0);
 
 }  // namespace tolmar
