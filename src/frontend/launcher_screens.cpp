@@ -144,8 +144,8 @@ void draw_local_games(const LauncherState& state, LauncherFrame& frame) {
                                   "BY ITSELF.");
     if (LauncherClock::now() - state.screen_entered_instant > LOCAL_HINT_AFTER)
       draw_wrapped_text(state, frame, y + 6, 8, 0,
-                        "NOTHING YET? BOTH COMPUTERS MUST BE ON THE SAME NETWORK, AND THE FIREWALL MUST LET BRAX "
-                        "ZOLTA 3D USE UDP PORTS 23513 AND 23514.");
+                        "NOTHING YET? BOTH COMPUTERS MUST BE ON THE SAME NETWORK, AND THEIR FIREWALLS MUST LET THE "
+                        "GAME THROUGH.");
   }
   for (size_t i = 0; i < shown; ++i) {
     const LanGame& game = state.lan_games[i];

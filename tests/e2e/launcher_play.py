@@ -279,8 +279,8 @@ def menus(args, art, work):
         entered = time.monotonic()
         searching = art.centred_small_text("SEARCHING YOUR NETWORK...", 50, 0)
         one.wait_shot("the search", shows(art, searching, art.big_text("LOCAL GAMES", 24, 0)))
-        hint_shown = shows_somewhere(art, "NOTHING YET? BOTH COMPUTERS MUST BE ON THE SAME NETWORK, AND THE FIREWALL "
-                                     "MUST LET BRAX ZOLTA 3D USE UDP PORTS 23513 AND 23514.", 8, 0, range(100, 200))
+        hint_shown = shows_somewhere(art, "NOTHING YET? BOTH COMPUTERS MUST BE ON THE SAME NETWORK, AND THEIR "
+                                     "FIREWALLS MUST LET THE GAME THROUGH.", 8, 0, range(100, 200))
         _, rows = one.wait_shot("the search again", shows(art, searching), 5)
         if time.monotonic() - entered < 5:
             expect(not hint_shown(rows), "the hint came before 6 s", one)

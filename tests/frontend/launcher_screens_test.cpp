@@ -92,8 +92,7 @@ TEST_F(LauncherScreens, LocalGamesListsOnlyTheFirstFour) {
 TEST_F(LauncherScreens, LocalNetworkHintComesOnlyAfterSixSecondsThere) {
   state.screen = LauncherScreen::LocalGames;
   const std::string hint =
-      "NOTHING YET? BOTH COMPUTERS MUST BE ON THE SAME NETWORK, AND THE FIREWALL MUST LET BRAX ZOLTA 3D USE UDP "
-      "PORTS 23513 AND 23514.";
+      "NOTHING YET? BOTH COMPUTERS MUST BE ON THE SAME NETWORK, AND THEIR FIREWALLS MUST LET THE GAME THROUGH.";
   state.screen_entered_instant = LauncherClock::now();
   LauncherFrame frame = screen();
   EXPECT_TRUE(has_text(frame, "SEARCHING YOUR NETWORK...", 50, 0));
