@@ -74,12 +74,6 @@ int32_t engine_random() {
   return static_cast<int32_t>(random_state >> 16);
 }
 
-int32_t reciprocal_lookup(int32_t a) {
-  uint32_t u = std::bit_cast<uint32_t>(static_cast<float>(a));
-  int32_t e = reciprocal_table[(u >> 12) & 2047];
-  return (e >> (((u + 0x800000u) >> 23) & 31)) ^ (a >> 31);
-}
-
 int32_t intersect_segments(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2,
                            int32_t x3, int32_t y3, int32_t x4, int32_t y4, int32_t* out_x,
                            int32_t* out_y, int32_t* out_z) {

@@ -2,7 +2,10 @@
 // The engine's exact integer maths: angles, the table square root and
 // reciprocal, segment and ray intersections, rotation, the nearness test
 // and the simulation's one random generator. Identical on every machine.
+#include <bit>
 #include <cstdint>
+
+#include "tables.h"
 
 namespace tolmar {
 
@@ -27,7 +30,12 @@ int32_t angle_of_vector(int32_t dx, int32_t dy);
 // 0..65535.
 int32_t engine_random();
 // About 2^30 / a, from the float bits of a; negative a gives the complement.
-int32_t reciprocal_lookup(int32_t a);
+// Inline: the sloped planes take one per pixel.
+inline int32_t reciprocal_lookup(int32_t a) {
+  uint32_t u = std::bit_cast<uint32_t>(static_cast<float>(a));
+  int32_t e = reciprocal_table[(u >> 12) & 2047];
+  return (e >> (((u + 0x800000u) >> 23) & 31)) ^ (a >> 31);
+}
 
 // Whether the segment p1-p2 crosses p3-p4 (meeting at p2 does not count);
 // 1 and the crossing point with z interpolated, or 0.

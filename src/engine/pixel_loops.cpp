@@ -1,6 +1,8 @@
 #include "pixel_loops.h"
 
+#include <bit>
 #include <cstring>
+#include <utility>
 
 #include "engine_math.h"
 
@@ -28,6 +30,8 @@ SteppedSourceRecord stepped_row_two_way_masked;
 namespace {
 
 constexpr uint8_t TRANSPARENT = 255;
+// The four-column loop stores four frame bytes as one word.
+static_assert(std::endian::native == std::endian::little);
 
 // Shifts through 64 bits: a shift of 32 (a texture dimension of one texel,
 // or no row bits at all) gives 0 instead of undefined behaviour.
@@ -35,6 +39,43 @@ inline uint32_t shifted_down(uint32_t value, int32_t shift) { return static_cast
 
 inline uint32_t span_texel(uint32_t u, uint32_t v, int32_t xb, int32_t yb) {
   return (shifted_down(u, 32 - xb) << yb) | shifted_down(v, 32 - yb);
+}
+
+// A loop's shift or bit count, known when it is compiled (the usual tile
+// sizes: constant shifts are several times cheaper) or only when it runs.
+template <int32_t V>
+struct Fixed {
+  static constexpr int32_t value = V;
+};
+struct Runtime {
+  int32_t value;
+};
+
+// Calls the loop with v as a Fixed constant when it lies in FIRST..LAST,
+// else as a Runtime value.
+template <int32_t FIRST, int32_t LAST, class Loop>
+decltype(auto) with_constant(int32_t v, Loop&& loop) {
+  if constexpr (FIRST > LAST) {
+    return loop(Runtime{v});
+  } else {
+    if (v == FIRST) return loop(Fixed<FIRST>{});
+    return with_constant<FIRST + 1, LAST>(v, std::forward<Loop>(loop));
+  }
+}
+
+// Column shifts of tiles from 1 to 65536 rows high; span bits of sides up to 256.
+template <class Loop>
+decltype(auto) with_column_shift(int32_t shift, Loop&& loop) {
+  return with_constant<16, 32>(shift, std::forward<Loop>(loop));
+}
+template <class Loop>
+decltype(auto) with_span_bits(int32_t xb, int32_t yb, Loop&& loop) {
+  return with_constant<0, 8>(xb, [&](auto x) { return with_constant<0, 8>(yb, [&](auto y) { return loop(x, y); }); });
+}
+
+template <class X, class Y>
+inline uint32_t texel_at(uint32_t u, uint32_t v, X xb, Y yb) {
+  return (shifted_down(u, 32 - xb.value) << yb.value) | shifted_down(v, 32 - yb.value);
 }
 
 // The translucency table and order, taken once per call.
@@ -60,21 +101,32 @@ inline int32_t source_advance(const SteppedSourceRecord& r, uint32_t& row_fracti
   return advance;
 }
 
-template <bool MASKED>
-void four_column_rows(int32_t n, uint8_t* frame, int32_t shift) {
+// The record's fields are copied out first: every frame byte written could
+// otherwise alias them and force a reload per row.
+template <bool MASKED, class Shift>
+void four_column_rows(int32_t n, uint8_t* frame, Shift shift_value) {
+  const int32_t shift = shift_value.value;
   FourColumnRecord& r = four_columns;
   const int32_t pitch = frame_pitch;
+  const uint8_t *c0 = r.column[0], *c1 = r.column[1], *c2 = r.column[2], *c3 = r.column[3];
+  const uint8_t *h0 = r.shade_row[0], *h1 = r.shade_row[1], *h2 = r.shade_row[2], *h3 = r.shade_row[3];
   uint32_t v0 = r.v[0], v1 = r.v[1], v2 = r.v[2], v3 = r.v[3];
   const uint32_t s0 = r.v_step[0], s1 = r.v_step[1], s2 = r.v_step[2], s3 = r.v_step[3];
   for (int32_t i = 0; i < n; ++i, frame += pitch) {
-    uint8_t t0 = r.column[0][shifted_down(v0, shift)];
-    uint8_t t1 = r.column[1][shifted_down(v1, shift)];
-    uint8_t t2 = r.column[2][shifted_down(v2, shift)];
-    uint8_t t3 = r.column[3][shifted_down(v3, shift)];
-    if (!MASKED || t0 != TRANSPARENT) frame[0] = r.shade_row[0][t0];
-    if (!MASKED || t1 != TRANSPARENT) frame[1] = r.shade_row[1][t1];
-    if (!MASKED || t2 != TRANSPARENT) frame[2] = r.shade_row[2][t2];
-    if (!MASKED || t3 != TRANSPARENT) frame[3] = r.shade_row[3][t3];
+    uint8_t t0 = c0[shifted_down(v0, shift)];
+    uint8_t t1 = c1[shifted_down(v1, shift)];
+    uint8_t t2 = c2[shifted_down(v2, shift)];
+    uint8_t t3 = c3[shifted_down(v3, shift)];
+    if (MASKED) {
+      if (t0 != TRANSPARENT) frame[0] = h0[t0];
+      if (t1 != TRANSPARENT) frame[1] = h1[t1];
+      if (t2 != TRANSPARENT) frame[2] = h2[t2];
+      if (t3 != TRANSPARENT) frame[3] = h3[t3];
+    } else {
+      // One store of the four bytes, first column lowest.
+      const uint32_t word = uint32_t{h0[t0]} | uint32_t{h1[t1]} << 8 | uint32_t{h2[t2]} << 16 | uint32_t{h3[t3]} << 24;
+      std::memcpy(frame, &word, sizeof word);
+    }
     v0 += s0;
     v1 += s1;
     v2 += s2;
@@ -87,9 +139,10 @@ void four_column_rows(int32_t n, uint8_t* frame, int32_t shift) {
 }
 
 // One column of rows + 1 pixels, two rows per iteration.
-template <bool MASKED>
+template <bool MASKED, class Shift>
 uint32_t column_rows(int32_t v_step, const uint8_t* shade_row, int32_t n, uint32_t v, const uint8_t* column,
-                     uint8_t* frame, int32_t shift) {
+                     uint8_t* frame, Shift shift_value) {
+  const int32_t shift = shift_value.value;
   const int32_t pitch = frame_pitch;
   const uint32_t step = static_cast<uint32_t>(v_step);
   int32_t rows = n + 1;
@@ -106,6 +159,48 @@ uint32_t column_rows(int32_t v_step, const uint8_t* shade_row, int32_t n, uint32
     v += step;
   }
   return v;
+}
+
+// The loops proper take everything by value: values held by reference could
+// be written by any frame byte and would be reloaded per pixel.
+// Pixels are written one at a time up to a 4-byte boundary, then four to a
+// word, then the rest one at a time.
+template <class X, class Y>
+void span_leftward(X xb, Y yb, int32_t n, const uint8_t* texture, const uint8_t* shade, uint32_t u, uint32_t v,
+                   uint32_t u_step, uint32_t v_step, uint8_t* frame) {
+  uint8_t* const last = frame - n;
+  auto next = [&]() __attribute__((always_inline)) {
+    uint8_t colour = shade[texture[texel_at(u, v, xb, yb)]];
+    u -= u_step;
+    v -= v_step;
+    return colour;
+  };
+  for (; frame >= last && (reinterpret_cast<uintptr_t>(frame + 1) & 3) != 0; --frame) *frame = next();
+  for (; frame - 3 >= last; frame -= 4) {
+    uint32_t word = uint32_t{next()} << 24;
+    word |= uint32_t{next()} << 16;
+    word |= uint32_t{next()} << 8;
+    word |= next();
+    std::memcpy(frame - 3, &word, sizeof word);
+  }
+  for (; frame >= last; --frame) *frame = next();
+}
+
+struct SlopeSteps {
+  int32_t row_step;
+  int32_t depth_step;
+  uint32_t u_numerator;
+  uint32_t v_numerator;
+};
+
+template <class X, class Y>
+void slope_pixels(X xb, Y yb, SlopeSteps s, const uint8_t* texture, uint8_t* frame,
+                  const uint8_t* const* shade_entry, int32_t n, uint32_t u, uint32_t v, int32_t depth) {
+  for (int32_t i = 0; i < n; ++i, frame += s.row_step, --shade_entry, depth += s.depth_step) {
+    uint32_t reciprocal = static_cast<uint32_t>(reciprocal_lookup(depth >> 6));
+    uint32_t texel = texel_at(u + reciprocal * s.u_numerator, v + reciprocal * s.v_numerator, xb, yb);
+    *frame = (*shade_entry)[texture[texel]];
+  }
 }
 
 // n pixels of a stepped source, the frame moving by `frame_step`; the source
@@ -191,18 +286,26 @@ void setup_stepped_row_two_way_masked(const uint8_t* shade_row, int32_t step, in
   stepped_row_two_way_masked = {shade_row, row_fraction_step, column_fraction_step, step, carry_step};
 }
 
-void draw_four_columns(int32_t n, uint8_t* frame) { four_column_rows<false>(n, frame, opaque_column_shift); }
+void draw_four_columns(int32_t n, uint8_t* frame) {
+  with_column_shift(opaque_column_shift, [&](auto shift) { four_column_rows<false>(n, frame, shift); });
+}
 
-void draw_four_masked_columns(int32_t n, uint8_t* frame) { four_column_rows<true>(n, frame, masked_column_shift); }
+void draw_four_masked_columns(int32_t n, uint8_t* frame) {
+  with_column_shift(masked_column_shift, [&](auto shift) { four_column_rows<true>(n, frame, shift); });
+}
 
 uint32_t draw_column(int32_t v_step, const uint8_t* shade_row, int32_t n, uint32_t v, const uint8_t* column,
                      uint8_t* frame) {
-  return column_rows<false>(v_step, shade_row, n, v, column, frame, opaque_column_shift);
+  return with_column_shift(opaque_column_shift, [&](auto shift) {
+    return column_rows<false>(v_step, shade_row, n, v, column, frame, shift);
+  });
 }
 
 uint32_t draw_masked_column(int32_t v_step, const uint8_t* shade_row, int32_t n, uint32_t v,
                             const uint8_t* column, uint8_t* frame) {
-  return column_rows<true>(v_step, shade_row, n, v, column, frame, masked_column_shift);
+  return with_column_shift(masked_column_shift, [&](auto shift) {
+    return column_rows<true>(v_step, shade_row, n, v, column, frame, shift);
+  });
 }
 
 uint32_t draw_translucent_masked_column(int32_t v_step, const uint8_t* shade_row, int32_t n, uint32_t v,
@@ -242,11 +345,8 @@ void draw_span_leftward(int32_t n, int32_t shade_offset, uint32_t v, uint32_t u,
   const uint8_t* texture = r.texture;
   const uint8_t* shade = r.shade_base + shade_offset;
   const uint32_t u_step = static_cast<uint32_t>(r.u_step), v_step = static_cast<uint32_t>(r.v_step);
-  for (int32_t i = 0; i <= n; ++i, --frame) {
-    *frame = shade[texture[span_texel(u, v, r.xb, r.yb)]];
-    u -= u_step;
-    v -= v_step;
-  }
+  with_span_bits(r.xb, r.yb,
+                 [=](auto xb, auto yb) { span_leftward(xb, yb, n, texture, shade, u, v, u_step, v_step, frame); });
 }
 
 void span_loop_worker(SpanMode mode, const uint8_t* texture, uint32_t u, int32_t count_shifted, uint32_t v,
@@ -279,12 +379,12 @@ void draw_slope_span(uint8_t* frame, const uint8_t* const* shade_entry, int32_t 
   const uint32_t u_numerator = static_cast<uint32_t>(r.u_numerator);
   const uint32_t v_numerator = static_cast<uint32_t>(r.v_numerator);
   const int32_t depth_step = r.depth_step >> 3;
+  const int32_t row_step = r.row_step;
+  const uint8_t* texture = r.texture;
   int32_t depth = r.depth;
-  for (int32_t i = 0; i < n; ++i, frame += r.row_step, --shade_entry, depth += depth_step) {
-    uint32_t reciprocal = static_cast<uint32_t>(reciprocal_lookup(depth >> 6));
-    uint32_t texel = span_texel(u + reciprocal * u_numerator, v + reciprocal * v_numerator, r.xb, r.yb);
-    *frame = (*shade_entry)[r.texture[texel]];
-  }
+  const SlopeSteps steps{row_step, depth_step, u_numerator, v_numerator};
+  with_span_bits(r.xb, r.yb,
+                 [=](auto xb, auto yb) { slope_pixels(xb, yb, steps, texture, frame, shade_entry, n, u, v, depth); });
 }
 
 void fill_slab_rows(int32_t width, uint32_t v, int32_t n, int32_t v_step, const uint8_t* column,

@@ -150,11 +150,16 @@ int32_t capture_screen_pcx(char* name, int32_t flag) {
   int32_t number = 0;
   int32_t fd = create_next_free(name, number);
   if (fd < 0) return -1;
-  bool written = write_capture(fd);
+  bool written = write_frame_pcx(fd) == 0;
   rt_close(fd);
   if (!written) return -1;
   capture_number = static_cast<int16_t>(number + 1);
   return 0;
+}
+
+int32_t write_frame_pcx(int32_t fd) {
+  if (video_mode_class != VIDEO_MODE_READY || !frame_pixels) return -1;
+  return write_capture(fd) ? 0 : -1;
 }
 
 }  // namespace tolmar

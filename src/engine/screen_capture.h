@@ -17,5 +17,8 @@ extern const std::array<uint8_t, 128> pcx_header_template;
 // taken, the file cannot be created or a write falls short (the counter then
 // stays). The flag has no effect on an 8-bit frame.
 int32_t capture_screen_pcx(char* name, int32_t flag);
+// Writes the frame as one PCX picture to an open runtime descriptor; 0, or
+// -1 when no frame is set up or a write falls short.
+int32_t write_frame_pcx(int32_t fd);
 
 }  // namespace tolmar

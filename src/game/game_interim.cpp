@@ -1,74 +1,91 @@
-// Stands in for the game's main routine until the renderer can draw the
-// game: reads the setup file as the game's start-up does (and has a fatal
-// error write it back), takes the network game the launcher started (its
-// player count and own index) as the game will, then shows frames through
-// the platform's presentation and pump, so the window, the overlays and the
-// screenshot series can be seen and tested. The picture is a chart of the
-// archive's palette when it has one, else a test pattern; closing the window
-// ends the program.
+// Stands in for the game's main routine until it exists: reads the setup file
+// as the game's start-up does (and has a fatal error write it back), takes
+// the network game the launcher started (its player count and own index) as
+// the game will, starts the engine on the game data, sets the configured
+// video mode and shows the 3D view of the sample level from its start, frame
+// after frame, until the window is closed or Escape is pressed.
 #include <cstdio>
-#include <optional>
-#include <string>
-#include <vector>
+#include <cstdlib>
 
+#include "engine/engine_startup.h"
+#include "engine/frame_end.h"
+#include "engine/mapfile.h"
+#include "engine/render_settings.h"
+#include "engine/render_view.h"
+#include "engine/tiles.h"
+#include "engine/video.h"
 #include "game/game.h"
+#include "game/game_settings.h"
 #include "game/setup.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/present.h"
 #include "platform/test_hooks.h"
 #include "runtime/grp.h"
-#include "runtime/rt.h"
 #include "runtime/util.h"
 
 namespace tolmar {
 
 namespace {
 
-constexpr int32_t FRAME_W = 320;
-constexpr int32_t FRAME_H = 200;
+constexpr uint8_t SCAN_ESCAPE = 0x01;
+constexpr int32_t FRAME_PAUSE_MS = 16;
+// The sample art's sky: four tiles around the turn, as a level sets it.
+constexpr int16_t SAMPLE_SKY_TILES_LOG2 = 2;
 
-// The first 768 bytes of the archive's palette, 6-bit red, green, blue.
-std::optional<std::vector<uint8_t>> archive_palette() {
-  auto archive = open_group_archive(resolve_runtime_path("TOLMAR.GRP"));
-  if (!archive) {
-    std::fprintf(stderr, "tolmar: TOLMAR.GRP: %s\n", archive.error().text.c_str());
-    return std::nullopt;
+struct ViewStart {
+  int32_t x = 0, y = 0, z = 0;
+  int16_t angle = 0;
+  int16_t sector = -1;
+};
+
+// The configured mode, or 320 x 200 as the game falls back to.
+void set_configured_video_mode() {
+  if (set_video_mode(screen_mode, screen_width, screen_height) == 0) return;
+  std::printf("\nVESA driver for ( %i * %i ) not found/supported!\n", screen_width, screen_height);
+  set_video_mode(2, 320, 200);
+}
+
+// The parallax sky as a level sets it up.
+void set_level_sky() {
+  sky_kind = 0;
+  sky_tiles_log2 = SAMPLE_SKY_TILES_LOG2;
+  for (int32_t i = 0; i < (1 << SAMPLE_SKY_TILES_LOG2); ++i) sky_tile_offsets[i] = static_cast<int16_t>(i);
+}
+
+bool start_engine_on_game_data(ViewStart& start) {
+  if (group_add_archive("TOLMAR.GRP") < 0) {
+    std::fprintf(stderr, "tolmar: TOLMAR.GRP cannot be opened\n");
+    return false;
   }
-  auto member = group_archive_lookup(archive.value(), "PALETTE.DAT");
-  if (!member || member->size() < 768) return std::nullopt;
-  return std::vector<uint8_t>(member->begin(), member->begin() + 768);
-}
-
-// Our own palette for the test pattern: grey, red, green and blue ramps.
-std::vector<uint8_t> test_palette() {
-  std::vector<uint8_t> rgb(768);
-  for (int i = 0; i < 256; ++i) {
-    int ramp = i / 64, level = i % 64;
-    rgb[i * 3] = static_cast<uint8_t>(ramp == 0 || ramp == 1 ? level : 0);
-    rgb[i * 3 + 1] = static_cast<uint8_t>(ramp == 0 || ramp == 2 ? level : 0);
-    rgb[i * 3 + 2] = static_cast<uint8_t>(ramp == 0 || ramp == 3 ? level : 0);
+  if (start_engine() != 0) {
+    std::fprintf(stderr, "tolmar: palette.dat is missing or refused\n");
+    return false;
   }
-  return rgb;
+  load_art_files("tiles000.art");
+  char level[] = "LEVEL1.MAP";
+  if (load_map(level, &start.x, &start.y, &start.z, &start.angle, &start.sector) != 0) {
+    std::fprintf(stderr, "tolmar: LEVEL1.MAP cannot be loaded\n");
+    return false;
+  }
+  set_level_sky();
+  return true;
 }
 
-int brightest_index(const std::vector<uint8_t>& rgb) {
-  int best = 0;
-  for (int i = 1; i < 256; ++i)
-    if (rgb[i * 3] + rgb[i * 3 + 1] + rgb[i * 3 + 2] > rgb[best * 3] + rgb[best * 3 + 1] + rgb[best * 3 + 2])
-      best = i;
-  return best;
+// One frame's view, in the order the game's view code calls the engine: the
+// opaque pass of each view, then the frame end.
+void show_view(const ViewStart& start) {
+  render_view(start.x, start.y, start.z, start.angle, 100, start.sector);
+  finish_frame();
 }
 
-// A 16 x 16 chart of the palette with a moving marker, framed by a border of
-// its brightest colour so that the picture's edges are always visible.
-void draw_frame(std::vector<uint8_t>& frame, int border, int tick) {
-  for (int y = 0; y < FRAME_H; ++y)
-    for (int x = 0; x < FRAME_W; ++x) {
-      int index = (y * 16 / FRAME_H) * 16 + x * 16 / FRAME_W;
-      if (x < 2 || y < 2 || x >= FRAME_W - 2 || y >= FRAME_H - 2) index = border;
-      else if (x / 4 == tick % (FRAME_W / 4) && y > FRAME_H - 12) index = border;
-      frame[y * FRAME_W + x] = static_cast<uint8_t>(index);
-    }
+// An orderly end: the settings go back to the setup file, the engine shuts
+// down, and no relaunch follows.
+[[noreturn]] void leave_on_escape() {
+  save_setup_settings();
+  shutdown_engine();
+  request_quit();
+  std::exit(0);
 }
 
 GameNetworkHooks NETWORK_HOOKS;
@@ -83,15 +100,21 @@ void run_game(int32_t, char**) {
   select_setup_file();
   load_setup_settings();
   if (NETWORK_HOOKS.game_started) NETWORK_HOOKS.game_started();
-  std::vector<uint8_t> palette = archive_palette().value_or(test_palette());
-  int border = brightest_index(palette);
   init_platform();
-  platform_set_palette(0, 256, palette.data());
-  std::vector<uint8_t> frame(FRAME_W * FRAME_H);
-  for (int tick = 0;; ++tick) {
-    draw_frame(frame, border, tick);
-    platform_show_frame(frame.data(), FRAME_W, FRAME_W, FRAME_H);
-    platform_sleep_ms(16);
+  ViewStart start;
+  bool ready = start_engine_on_game_data(start);
+  set_configured_video_mode();
+  last_scancode = 0;
+  for (;;) {
+    if (ready) {
+      show_view(start);
+    } else {
+      finish_frame();
+    }
+    // The last key pressed tells, as a press and its release can both fall
+    // between two frames; keys pressed before the view was shown do not count.
+    if (last_scancode == SCAN_ESCAPE) leave_on_escape();
+    platform_sleep_ms(FRAME_PAUSE_MS);
   }
 }
 

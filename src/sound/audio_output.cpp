@@ -7,7 +7,7 @@
 #include "runtime/config.h"
 #include "runtime/util.h"
 #include "sound/mix.h"
-#include "sound/music.h"
+#include "sound/soundfont.h"
 
 namespace tolmar {
 
@@ -75,7 +75,7 @@ bool init_audio_output() {
   std::optional<StreamConfig> config = out.default_config(device.value());
   if (!usable(config)) return false;
   auto mixer = std::make_shared<AudioMixer>();
-  mixer->soundfont = find_soundfont();
+  mixer->soundfont = find_soundfont(config->rate);
   mixer->output_rate = config->rate;
   auto* context = new StreamContext{mixer, config->channels};
   Result<StreamConfig> built = out.build_stream(device.value(), *config, context);
@@ -87,6 +87,8 @@ bool init_audio_output() {
   }
   // The callback is not running yet: the stream's own figures are safe to set.
   mixer->output_rate = built.value().rate;
+  // A device that chose its own rate gets the synthesizer at that rate.
+  mixer->soundfont = soundfont_at_rate(std::move(mixer->soundfont), mixer->output_rate);
   context->channels = built.value().channels;
   publish_mixer(std::move(mixer), context);
   out.start_stream();

@@ -67,8 +67,10 @@ int32_t mixer_can_take_priority(int32_t priority);
 int32_t mixer_drop_voice(int32_t handle);
 int32_t mixer_drop_all_voices();
 
-// Music. Starting a song (and taking the FM timbres) belongs to the music
-// players; the rest only changes the mixer's music slot.
+// Music. A song is a Standard MIDI File of `length` bytes, copied as its
+// chunk headers give it (never read past `length`): 0 when it plays, -1 when
+// it is refused and the music before it goes on. The FM timbre bank is the
+// game data's, padded with zeros when shorter than 3,328 bytes.
 int32_t mixer_begin_song(const uint8_t* data, size_t length, int32_t loop);
 void mixer_end_song();
 int32_t mixer_close_music();
@@ -78,7 +80,7 @@ void mixer_pause_song();
 void mixer_unpause_song();
 void mixer_set_music_level(int32_t level);
 int32_t mixer_music_level();
-void mixer_take_timbres(const uint8_t* bank);
+void mixer_take_timbres(const uint8_t* bank, size_t length);
 
 // The positional rule: a level 0..255 for each side from an angle and a
 // distance. Exposed for the sound module's own calculations and for tests.

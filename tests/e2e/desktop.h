@@ -18,7 +18,7 @@
 namespace e2e {
 
 // Xvfb on a display it picks itself, which it reports through a pipe.
-inline std::optional<std::string> start_xvfb(std::optional<Process>& xvfb) {
+inline std::optional<std::string> start_xvfb_once(std::optional<Process>& xvfb) {
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
   xvfb.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
@@ -32,6 +32,17 @@ inline std::optional<std::string> start_xvfb(std::optional<Process>& xvfb) {
   close(fds[0]);
   if (number.empty()) return std::nullopt;
   return ":" + number;
+}
+
+// Servers started at the same moment by parallel tests can race for one
+// display number and the loser gives up, so a failed start is tried again.
+inline std::optional<std::string> start_xvfb(std::optional<Process>& xvfb) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (auto display = start_xvfb_once(xvfb)) return display;
+    xvfb.reset();
+    usleep(200000 * (attempt + 1));
+  }
+  return std::nullopt;
 }
 
 // Every colour of a picture, as 0xRRGGBB.

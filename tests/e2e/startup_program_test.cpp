@@ -192,8 +192,40 @@ TEST(StartupProgram, SideToolsComeFirst) {
   EXPECT_EQ(run.stderr_text(), "");
   EXPECT_EQ(fs::file_size(run.cwd + "/tile.bmp"), 192054u);
   EXPECT_FALSE(fs::exists(run.cwd + "/TOLMAR.CFG")) << "the browser writes no configuration";
-  auto song = run.start({"--render-music", "E1L1.MID"});
-  EXPECT_EQ(song->wait_exit(20s), std::optional<int>(2));
-  EXPECT_EQ(run.stderr_text(), "tolmar: the song renderer is not built yet\n");
   EXPECT_FALSE(fs::exists(run.cwd + "/tolmar.log")) << "the tools write no log";
+}
+
+// Rate, channels, width, frames, whether it is loud anywhere, and the
+// pitch of its left channel from 0.3 s to 1.9 s, as python reads the WAV.
+std::string wav_summary(const testsupport::TempDir& dir, const std::string& wav) {
+  testsupport::write_text(dir.file("wav.py"),
+                          "import struct,sys,wave\n"
+                          "w=wave.open(sys.argv[1]);n=w.getnframes();d=w.readframes(n)\n"
+                          "s=struct.unpack('<%dh'%(len(d)//2),d);L=s[0::2]\n"
+                          "c=[i for i in range(13231,83790) if i<len(L) and L[i-1]<0<=L[i]]\n"
+                          "hz=round((len(c)-1)*44100/(c[-1]-c[0])) if len(c)>1 else 0\n"
+                          "print(w.getframerate(),w.getnchannels(),w.getsampwidth(),n,max(map(abs,s or [0]))>1000,hz)\n");
+  std::string out;
+  testsupport::run_command("python3 '" + dir.file("wav.py") + "' '" + wav + "'", &out);
+  return out;
+}
+
+// The sample title tune, "HARBOUR.MID", opens on a held A4 (437.7 Hz on the chip).
+TEST(StartupProgram, RenderMusicWritesTheSong) {
+  ProgramRun run;
+  fs::copy_file(sample_archive(), run.cwd + "/TOLMAR.GRP");
+  auto song = run.start({"--render-music", "HARBOUR.MID", "title.wav", "3"});
+  EXPECT_EQ(song->wait_exit(60s), std::optional<int>(0));
+  EXPECT_EQ(run.stderr_text(), "render-music: done\n");
+  EXPECT_EQ(wav_summary(run.dir, run.cwd + "/title.wav"), "44100 2 2 132300 True 438\n");
+  EXPECT_FALSE(fs::exists(run.cwd + "/tolmar.log")) << "the tools write no log";
+
+  auto empty = run.start({"--render-music", "LANTERN.MID", "empty.wav", "0"});
+  EXPECT_EQ(empty->wait_exit(60s), std::optional<int>(0));
+  EXPECT_EQ(fs::file_size(run.cwd + "/empty.wav"), 44u);
+
+  auto unknown = run.start({"--render-music", "NOSUCH.MID", "none.wav"});
+  EXPECT_EQ(unknown->wait_exit(60s), std::optional<int>(1));
+  EXPECT_EQ(run.stderr_text(), "render-music: \"no such song\"\n");
+  EXPECT_FALSE(fs::exists(run.cwd + "/none.wav"));
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -37,27 +39,42 @@ std::vector<std::string> files_in(const std::string& folder) {
   return names;
 }
 
+// Runs the program on the dummy drivers until it has taken three
+// screenshots into the folder, then ends it with a quit request (SDL turns
+// the signal into one), which must end it cleanly.
+void run_until_three_shots(const testsupport::TempDir& dir, const std::string& data, const std::string& shots,
+                           const std::string& interval_ms, const e2e::Env& more) {
+  fs::create_directories(shots);
+  // An empty key script skips the launcher: straight to the game's window.
+  e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},
+                  {"SDL_VIDEODRIVER", "dummy"},
+                  {"SDL_AUDIODRIVER", "dummy"},
+                  {"TOLMAR_SHOTS", shots},
+                  {"TOLMAR_SHOT_MS", interval_ms},
+                  {"LSAN_OPTIONS", LSAN}};
+  env.insert(env.end(), more.begin(), more.end());
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data}, env, dir.file("log.txt"));
+  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
 }  // namespace
 
 TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
   testsupport::TempDir dir;
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
-  fs::create_directories(shots);
-  // An empty key script skips the launcher: straight to the game's window.
-  e2e::Process program({TOLMAR_PROGRAM, "--data", data},
-                       {{"TOLMAR_AUTOKEYS", ""},
-                        {"SDL_VIDEODRIVER", "dummy"},
-                        {"SDL_AUDIODRIVER", "dummy"},
-                        {"TOLMAR_SHOTS", shots},
-                        {"TOLMAR_SHOT_SIZE", "640x480"},
-                        {"TOLMAR_SHOT_MS", "200"},
-                        {"LSAN_OPTIONS", LSAN}},
-                       dir.file("log.txt"));
-  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
-  // A quit request (SDL turns the signal into one) ends the program cleanly.
-  program.signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
+  run_until_three_shots(dir, data, shots, "200", {{"TOLMAR_SHOT_SIZE", "640x480"}});
 
   // Each shot is a 640 x 480 bitmap whose colours are 6-bit palette values
   // converted as (c x 255 + 31) / 63.
@@ -74,6 +91,52 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
   EXPECT_GT(colours.size(), 16u) << "a picture, not a blank";
   for (uint32_t c : colours)
     for (int shift : {16, 8, 0}) EXPECT_TRUE(converted.count(c >> shift & 255)) << std::hex << c;
+}
+
+TEST(WindowProgram, ScreenshotShowsTheRenderedSampleLevel) {
+  testsupport::TempDir dir;
+  std::string data = make_data_folder(dir, "");
+  std::string shots = dir.file("shots");
+  run_until_three_shots(dir, data, shots, "100", {});
+  // The configured 640 x 480 frame, the level's start, the sky of four tiles.
+  std::string view = dir.file("view");
+  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --sky-tiles 2 '" + data + "/TOLMAR.GRP' LEVEL1.MAP 640x480 '" +
+                        view + "'"),
+            0);
+  std::vector<uint8_t> raw = read_bytes(view + ".raw"), pcx = read_bytes(view + ".pcx");
+  std::vector<uint8_t> bmp = read_bytes(files_in(shots).back());
+  ASSERT_EQ(raw.size(), 640u * 480u);
+  ASSERT_EQ(bmp.size(), 921654u);
+  const uint8_t* palette = &pcx[pcx.size() - 768];
+  const size_t pixels_at = le32(bmp, 10), row_bytes = 640 * 3;
+  int32_t different = 0;
+  for (size_t y = 0; y < 480; ++y) {
+    for (size_t x = 0; x < 640; ++x) {
+      // Bottom-up rows of blue, green, red; 6-bit colours as (c x 255 + 31) / 63.
+      const uint8_t* p = &bmp[pixels_at + (479 - y) * row_bytes + 3 * x];
+      const uint8_t* c = &palette[3 * raw[y * 640 + x]];
+      for (int k = 0; k < 3; ++k) different += p[2 - k] != ((c[k] >> 2) * 255 + 31) / 63;
+    }
+  }
+  EXPECT_EQ(different, 0);
+}
+
+TEST(WindowProgram, EscapeEndsTheProgramInOrder) {
+  testsupport::TempDir dir;
+  std::string data = make_data_folder(dir, "");
+  std::string shots = dir.file("shots");
+  fs::create_directories(shots);
+  // Escape once the view has been shown for a while.
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data},
+                       {{"SDL_VIDEODRIVER", "dummy"},
+                        {"SDL_AUDIODRIVER", "dummy"},
+                        {"TOLMAR_SHOTS", shots},
+                        {"TOLMAR_SHOT_MS", "100"},
+                        {"TOLMAR_AUTOKEYS", "3000:01,3100:01-"},
+                        {"LSAN_OPTIONS", LSAN}},
+                       dir.file("log.txt"));
+  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
+  EXPECT_GE(files_in(shots).size(), 3u);
 }
 
 TEST(WindowProgram, FullscreenWindowOnARealDisplay) {

@@ -11,6 +11,7 @@
 #include "sound/audio_output.h"
 #include "sound/mixer.h"
 #include "sound/mixer_state.h"
+#include "sound/soundfont.h"
 #include "sound_files.h"
 
 namespace tolmar {
@@ -29,13 +30,16 @@ inline ManualAudioBackend* install_manual_output(ManualOutputSetup setup = {}) {
 
 class AudioOff : public testing::Test {
  protected:
+  // No SoundFont unless a test lays one out: the search sees no places.
   void SetUp() override {
+    set_soundfont_places_for_tests(std::vector<std::string>{});
     output = install_manual_output();
     DONE_VALUES.clear();
     mixer_register_done_hook(record_done);
   }
   void TearDown() override {
     reset_audio_output_for_tests();
+    set_soundfont_places_for_tests(std::nullopt);
     mixer_register_done_hook(nullptr);
   }
   ManualAudioBackend* output = nullptr;

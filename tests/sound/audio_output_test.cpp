@@ -49,7 +49,11 @@ void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.label; }
 
 class DeviceChoice : public testing::TestWithParam<DeviceCase> {
  protected:
-  void TearDown() override { reset_audio_output_for_tests(); }
+  void SetUp() override { set_soundfont_places_for_tests(std::vector<std::string>{}); }
+  void TearDown() override {
+    reset_audio_output_for_tests();
+    set_soundfont_places_for_tests(std::nullopt);
+  }
 };
 
 TEST_P(DeviceChoice, OpensTheNamedDeviceOrTheDefault) {

@@ -303,11 +303,5 @@ TEST_F(AudioOn, MusicSlotPauseAndEnd) {
   EXPECT_EQ(mixer_close_music(), 0);
 }
 
-TEST_F(AudioOn, SongsAreRefusedWithoutAPlayer) {
-  const Bytes song = concat({text_bytes("MThd"), Bytes{0, 0, 0, 6, 0, 0, 0, 0, 0, 96}});
-  EXPECT_EQ(mixer_begin_song(song.data(), song.size(), 1), -1);
-  EXPECT_EQ(mixer_song_active(), 0);
-}
-
 }  // namespace
 }  // namespace tolmar

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/grp.h"
+
 namespace soundtest {
 
 using Bytes = std::vector<uint8_t>;
@@ -21,6 +23,14 @@ inline Bytes concat(std::initializer_list<Bytes> parts) {
 }
 
 inline Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A member of the generated sample archive; empty when it is not there.
+inline Bytes sample_member(const std::string& name) {
+  auto grp = tolmar::open_group_archive(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP");
+  if (!grp) return {};
+  auto member = tolmar::group_archive_lookup(grp.value(), name);
+  return member ? Bytes(member->begin(), member->end()) : Bytes{};
+}
 
 // The header: signature, 0x1A, the first block's offset (26), version, check.
 inline Bytes voc_header(uint16_t first_block = 26) {

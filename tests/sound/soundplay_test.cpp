@@ -8,8 +8,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "runtime/grp.h"
 #include "sound/decode.h"
+#include "sound_files.h"
 #include "temp_dir.h"
 
 namespace tolmar {
@@ -107,7 +107,9 @@ TEST(SoundTool, PlaysThroughTheOutputAtTheGainOfTheRule) {
   ToolRun run = run_tool(dir, "disk", "--volumes 255 64 '" + file + "'");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out, file + ": 16000 Hz, 4000 samples\nvoice 1\ndone\n");
-  EXPECT_NE(run.err.find("music: no .sf2 SoundFont found"), std::string::npos);
+  EXPECT_TRUE(run.err.find("music: using SoundFont ") != std::string::npos ||
+              run.err.find("music: no .sf2 SoundFont found") != std::string::npos)
+      << run.err;
   EXPECT_EQ(run.err.find("audio:"), std::string::npos) << run.err;
   std::vector<float> output = read_floats(dir.file("out.f32"));
   ASSERT_GE(output.size(), 2u * 12000);
@@ -133,15 +135,38 @@ TEST(SoundTool, PlacedSoundAndEffectsLevel) {
 
 TEST(SoundTool, SampleArchiveSoundsPlayToTheirEnd) {
   testsupport::TempDir dir;
-  auto grp = open_group_archive(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP");
-  ASSERT_TRUE(grp);
   for (const char* name : {"BLIP.VOC", "CLICK.WAV"}) {
-    auto member = group_archive_lookup(grp.value(), name);
-    ASSERT_TRUE(member) << name;
-    testsupport::write_file(dir.file(name), std::vector<uint8_t>(member->begin(), member->end()));
+    soundtest::Bytes member = soundtest::sample_member(name);
+    ASSERT_FALSE(member.empty()) << name;
+    testsupport::write_file(dir.file(name), member);
     ToolRun run = run_tool(dir, "disk", name);
     EXPECT_EQ(run.status, 0) << name << run.err;
     EXPECT_GT(peak_of(read_floats(dir.file("out.f32"))), 0.1f) << name;
+  }
+}
+
+// A song of the sample data on each engine: the system's SoundFont is found
+// in its own folder; the FM player takes the sample timbre bank.
+TEST(SoundTool, SongOnEitherEngine) {
+  testsupport::TempDir dir;
+  for (const char* name : {"LANTERN.MID", "TLMTIMBR.TMB"}) {
+    ASSERT_FALSE(soundtest::sample_member(name).empty()) << name;
+    testsupport::write_file(dir.file(name), soundtest::sample_member(name));
+  }
+  const std::pair<const char*, const char*> styles[] = {
+      {"\"modern\"", "music: using SoundFont /usr/share/sounds/sf2/"},
+      {"\"original\"", "music: original FM synth (OPL3)\n"},
+  };
+  for (auto [style, line] : styles) {
+    testsupport::write_text(dir.file("TOLMAR.CFG"), std::string("[Sound Setup]\nMusicStyle = ") + style + "\n");
+    ToolRun run = run_tool(dir, "disk", "--song LANTERN.MID --timbres TLMTIMBR.TMB --seconds 1.5");
+    ASSERT_EQ(run.status, 0) << style << run.out << run.err;
+    EXPECT_EQ(run.out, "song 0\n");
+    EXPECT_NE(run.err.find(line), std::string::npos) << style << run.err;
+    std::vector<float> output = read_floats(dir.file("out.f32"));
+    EXPECT_GT(output.size(), 48000u) << style;
+    EXPECT_GT(peak_of(output, 0, 2), 0.05f) << style;
+    EXPECT_GT(peak_of(output, 1, 2), 0.05f) << style;
   }
 }
 

@@ -5,8 +5,10 @@
 
 #include "engine_data.h"
 #include "grp_writer.h"
+#include "large_map_data.h"
 #include "lookup_data.h"
 #include "map_data.h"
+#include "music_data.h"
 #include "script_data.h"
 #include "sound_data.h"
 #include "text_members.h"
@@ -25,8 +27,10 @@ int main(int argc, char** argv) {
     sampledata::add_lookup_file(grp);
     sampledata::add_art_files(grp);
     sampledata::add_maps(grp);
+    sampledata::add_large_map(grp);
     sampledata::add_script_files(grp);
     sampledata::add_sounds(grp);
+    sampledata::add_music(grp);
     if (!grp.write(folder + "/TOLMAR.GRP")) {
       std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
       return 1;

@@ -40,15 +40,7 @@ Surface sky(int32_t z) { return {z, st::SKY_FIRST, SKY}; }
 
 MapSprite sprite(int sector, int32_t x, int32_t y, int32_t z, int16_t tile, uint16_t cstat,
                  int16_t angle = 0) {
-  MapSprite s;
-  s.sector = static_cast<int16_t>(sector);
-  s.x = x;
-  s.y = y;
-  s.z = z;
-  s.picnum = tile;
-  s.cstat = cstat;
-  s.ang = angle;
-  return s;
+  return placed_sprite(sector, x, y, z, tile, cstat, angle);
 }
 
 void start_at(MapBuilder& map, int sector, int32_t x, int32_t y, int32_t floor_z, int16_t angle) {

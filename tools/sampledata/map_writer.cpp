@@ -67,6 +67,18 @@ int16_t slope_for(int32_t rise, int32_t run) {
   return static_cast<int16_t>(int64_t{rise} * 256 / run);
 }
 
+MapSprite placed_sprite(int sector, int32_t x, int32_t y, int32_t z, int16_t tile, uint16_t cstat, int16_t angle) {
+  MapSprite s;
+  s.sector = static_cast<int16_t>(sector);
+  s.x = x;
+  s.y = y;
+  s.z = z;
+  s.picnum = tile;
+  s.cstat = cstat;
+  s.ang = angle;
+  return s;
+}
+
 MapLoop box(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::vector<MapPoint>& splits) {
   const MapPoint corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   MapLoop loop;

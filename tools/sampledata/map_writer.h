@@ -52,6 +52,9 @@ struct MapSprite {
   int16_t lotag = 0, hitag = 0, extra = 0;
 };
 
+// A sprite of a picture at a place, facing the angle.
+MapSprite placed_sprite(int sector, int32_t x, int32_t y, int32_t z, int16_t tile, uint16_t cstat, int16_t angle);
+
 // A ceiling or floor: its height (z grows downward), picture and flags.
 struct Surface {
   int32_t z = 0;

@@ -3,10 +3,12 @@
 //   tolmar_soundplay --devices
 //   tolmar_soundplay [--cents C] [--place ANGLE DISTANCE] [--volumes LEFT RIGHT]
 //                    [--effects LEVEL] [--swap] [--loop SECONDS] FILE
+//   tolmar_soundplay --song MIDIFILE [--timbres BANKFILE] [--seconds SECONDS]
 //
 // The output device is the one "TOLMAR.CFG" in the current folder names, as
-// in the game. Exit code 0 when the sound played to its end (or looped for
-// its time), 1 when it could not be played, 2 for a bad command line.
+// in the game, and so is the music style. Exit code 0 when the sound played
+// to its end (or looped for its time) or the song played for its time, 1
+// when it could not be played, 2 for a bad command line.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,9 @@ struct Options {
   std::optional<int32_t> effects;
   bool swap = false;
   std::optional<double> loop_seconds;
+  std::string song;
+  std::string timbres;
+  double song_seconds = 3.0;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -50,11 +55,14 @@ std::optional<Options> parse(int argc, char** argv) {
     else if (a == "--effects") o.effects = number(1);
     else if (a == "--loop") o.loop_seconds = std::atof(argv[i + 1]);
     else if (a == "--swap") o.swap = true;
+    else if (a == "--song") o.song = argv[i + 1];
+    else if (a == "--timbres") o.timbres = argv[i + 1];
+    else if (a == "--seconds") o.song_seconds = std::atof(argv[i + 1]);
     else if (values == 0 && o.file.empty()) o.file = a;
     else return std::nullopt;
     i += values;
   }
-  if (o.file.empty()) return std::nullopt;
+  if (o.file.empty() == o.song.empty()) return std::nullopt;
   return o;
 }
 
@@ -80,13 +88,37 @@ void wait_for_voice(double seconds) {
   }
 }
 
-int play(const Options& o) {
-  std::ifstream in(o.file, std::ios::binary);
+std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) {
-    std::fprintf(stderr, "%s: cannot read\n", o.file.c_str());
-    return 1;
+    std::fprintf(stderr, "%s: cannot read\n", path.c_str());
+    return std::nullopt;
   }
+  return data;
+}
+
+// Starts the song as the game does, with the timbre bank when one is given,
+// and lets it play for its time.
+int play_song(const Options& o) {
+  std::optional<std::vector<uint8_t>> song = read_file(o.song);
+  std::optional<std::vector<uint8_t>> bank = o.timbres.empty() ? std::vector<uint8_t>{} : read_file(o.timbres);
+  if (!song || !bank) return 1;
+  if (!o.timbres.empty()) mixer_take_timbres(bank->data(), bank->size());
+  mixer_open_effects(0, 32, 2, 16, 0);
+  int32_t started = mixer_begin_song(song->data(), song->size(), 1);
+  std::printf("song %d\n", started);
+  std::fflush(stdout);
+  if (started != 0) return 1;
+  std::this_thread::sleep_for(std::chrono::duration<double>(o.song_seconds));
+  return 0;
+}
+
+int play(const Options& o) {
+  if (!o.song.empty()) return play_song(o);
+  std::optional<std::vector<uint8_t>> file = read_file(o.file);
+  if (!file) return 1;
+  const std::vector<uint8_t>& data = *file;
   Result<DecodedSound> sound = decode_sound(data.data(), data.size());
   if (!sound) {
     std::printf("%s: %s\n", o.file.c_str(), sound.error().text.c_str());
@@ -126,6 +158,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: tolmar_soundplay [--cents C] [--place ANGLE DISTANCE] [--volumes LEFT RIGHT]\n"
                  "                        [--effects LEVEL] [--swap] [--loop SECONDS] FILE\n"
+                 "       tolmar_soundplay --song MIDIFILE [--timbres BANKFILE] [--seconds SECONDS]\n"
                  "       tolmar_soundplay --devices\n");
     return 2;
   }

@@ -1,0 +1,118 @@
+// Renders one view of a map into a frame and writes it as a PCX picture and
+// as raw bytes (the frame's rows, top first), then prints the frame's hash:
+// a developer's and the tests' tool for looking at any view. Not installed.
+//
+//   tolmar_view [--sky-tiles N] [--clock C] FOLDER|ARCHIVE MAP WxH OUTPUT [X Y Z ANGLE HORIZON [SECTOR]]
+//
+// Without an eye the map's start is used. OUTPUT gets ".pcx" and ".raw".
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/game_clock.h"
+#include "engine/screen_capture.h"
+#include "engine/video.h"
+#include "runtime/grp.h"
+#include "runtime/rt.h"
+#include "scene.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: tolmar_view [--sky-tiles N] [--clock C] FOLDER|ARCHIVE MAP WxH OUTPUT "
+               "[X Y Z ANGLE HORIZON [SECTOR]]\n");
+  return 2;
+}
+
+bool read_int(const char* text, int32_t& out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool read_size(const std::string& text, int32_t& w, int32_t& h) {
+  size_t x = text.find('x');
+  return x != std::string::npos && read_int(text.substr(0, x).c_str(), w) && read_int(text.substr(x + 1).c_str(), h);
+}
+
+bool write_raw(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = true;
+  for (int32_t y = 0; y < tolmar::frame_height && ok; ++y) {
+    ok = std::fwrite(tolmar::frame_pixels + tolmar::row_offset[y], 1, static_cast<size_t>(tolmar::frame_width), f) ==
+         static_cast<size_t>(tolmar::frame_width);
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
+bool write_pcx(const std::string& path) {
+  int32_t fd = tolmar::rt_open(path.c_str(), tolmar::RT_WRITE | tolmar::RT_CREATE | tolmar::RT_TRUNCATE);
+  if (fd < 0) return false;
+  bool ok = tolmar::write_frame_pcx(fd) == 0;
+  tolmar::rt_close(fd);
+  return ok;
+}
+
+struct Options {
+  int32_t sky_tiles = -1;
+  int32_t clock = 0;
+  std::vector<std::string> positional;
+};
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--sky-tiles") == 0 && i + 1 < argc) {
+      if (!read_int(argv[++i], o.sky_tiles) || o.sky_tiles < 0 || o.sky_tiles > 8) return false;
+    } else if (std::strcmp(argv[i], "--clock") == 0 && i + 1 < argc) {
+      if (!read_int(argv[++i], o.clock)) return false;
+    } else {
+      o.positional.emplace_back(argv[i]);
+    }
+  }
+  size_t n = o.positional.size();
+  return n == 4 || n == 9 || n == 10;
+}
+
+bool read_eye(const std::vector<std::string>& p, viewscene::Eye& eye) {
+  int32_t sector = eye.sector;
+  bool ok = read_int(p[4].c_str(), eye.x) && read_int(p[5].c_str(), eye.y) && read_int(p[6].c_str(), eye.z) &&
+            read_int(p[7].c_str(), eye.angle) && read_int(p[8].c_str(), eye.horizon);
+  if (ok && p.size() == 10) ok = read_int(p[9].c_str(), sector);
+  eye.sector = static_cast<int16_t>(sector);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  int32_t width = 0, height = 0;
+  if (!parse(argc, argv, o) || !read_size(o.positional[2], width, height)) return usage();
+  const std::string output = std::filesystem::absolute(o.positional[3]).string();
+  if (!viewscene::open_data(o.positional[0])) {
+    std::fprintf(stderr, "tolmar_view: cannot open %s\n", o.positional[0].c_str());
+    return 1;
+  }
+  if (!viewscene::start_engine_with_frame(width, height)) return 1;
+  if (o.sky_tiles >= 0) viewscene::set_level_sky(o.sky_tiles);
+  auto eye = viewscene::load_map_start(o.positional[1]);
+  if (!eye) return 1;
+  if (o.positional.size() > 4 && !read_eye(o.positional, *eye)) return usage();
+  tolmar::game_clock = o.clock;
+  viewscene::render(*eye);
+  if (!write_pcx(output + ".pcx") || !write_raw(output + ".raw")) {
+    std::fprintf(stderr, "tolmar_view: cannot write %s\n", output.c_str());
+    return 1;
+  }
+  std::printf("view %016" PRIx64 "\n", viewscene::frame_hash());
+  tolmar::group_close_archives();
+  return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A view of a map as the game draws it, without a window: the engine started
+// on a data folder or group archive, a frame of a given size, a map and an
+// eye. Shared by the view tool, its tests and the renderer's benchmark.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace viewscene {
+
+struct Eye {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t z = 0;
+  int32_t angle = 0;
+  int32_t horizon = 100;
+  int16_t sector = 0;
+};
+
+// A group archive, or a data folder: its loose files first, then its
+// TOLMAR.GRP when it has one. Changes the current folder to a data folder.
+bool open_data(const std::string& path);
+// The engine with its tables, palette and art, and a frame of the size;
+// false with a message on standard error.
+bool start_engine_with_frame(int32_t width, int32_t height);
+// Sets the parallax sky as a level does: kind 0 and 2^tiles_log2 tiles
+// following each other around the turn.
+void set_level_sky(int32_t tiles_log2);
+// Loads the map (first from the archives, then as a loose file); its start
+// is the eye, or none with a message.
+std::optional<Eye> load_map_start(const std::string& name);
+void render(const Eye& eye);
+// FNV-1a of the frame's pixels, row by row.
+uint64_t frame_hash();
+
+}  // namespace viewscene
