@@ -16,7 +16,9 @@ namespaces):
 import argparse
 import glob
 import os
+import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -29,6 +31,8 @@ import launcher_pictures as pictures  # noqa: E402
 from netns_play import Namespace  # noqa: E402
 
 TITLE_YELLOW = 0xF0D060
+# Seconds a sanitized program may take to show its first picture on a busy machine.
+STARTING = 45
 WRAP = 288
 
 
@@ -37,8 +41,12 @@ def in_namespace(ns, args):
 
 
 class Instance:
-    """One program on its own display inside a namespace, with its data
-    folder, screenshot folder and log."""
+    """One program inside a namespace, with its data folder, screenshot
+    folder and log, on a display of its own. The display, its window manager
+    and the key presses stay outside the namespace, as the other window
+    tests' do: an X server inside one would not see the others' sockets, and
+    could take a display number in use. The program reaches the server
+    through its socket file."""
 
     def __init__(self, ns, role, work, archive, env, args):
         self.role = role
@@ -49,40 +57,60 @@ class Instance:
         os.makedirs(self.shots)
         os.symlink(archive, os.path.join(self.data, "TOLMAR.GRP"))
         self.children = []
-        read, write = os.pipe()
-        self.xvfb = self._spawn(in_namespace(ns, ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24",
-                                         "-nolisten", "tcp"]), pass_fds=(write,))
-        os.close(write)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read)
-        if not number.strip():
-            raise AssertionError(f"{role}: Xvfb did not start")
-        self.display = ":" + number.decode().strip()
         self.ns = ns
+        self.display = self._start_desktop()
         base = {"DISPLAY": self.display}
-        self._spawn(in_namespace(ns, ["openbox", "--sm-disable"]), extra=base)
-        self._wait_for_window_manager()
         supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
         self.env = {**base, "SDL_AUDIODRIVER": "dummy", "TOLMAR_SHOTS": self.shots, "TOLMAR_SHOT_MS": "150",
                     "LSAN_OPTIONS": "suppressions=" + supp, **env}
         self.program = self._spawn(in_namespace(ns, [args[0], "--data", self.data, *args[1:]]), extra=self.env,
                                    stderr=open(os.path.join(self.folder, "stderr.txt"), "w"))
 
-    def _wait_for_window_manager(self):
-        deadline = time.monotonic() + 30
+    def _start_desktop(self):
+        """Xvfb on a display it picks and a window manager on it. Servers
+        started at the same moment by parallel tests can race for one display
+        number, and the loser gives up: a failed start is tried again."""
+        for attempt in range(4):
+            started = len(self.children)
+            display = self._start_xvfb()
+            if display:
+                self._spawn(["openbox", "--sm-disable"], extra={"DISPLAY": display})
+                if self._window_manager_on(display):
+                    return display
+            for child in self.children[started:]:
+                child.kill()
+                child.wait(timeout=10)
+            del self.children[started:]
+            time.sleep(0.2 * (attempt + 1))
+        raise AssertionError(f"{self.role}: no virtual display with a window manager")
+
+    def _start_xvfb(self):
+        read, write = os.pipe()
+        # No key repeat: a release that comes late on a busy machine must not
+        # press the key again.
+        self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-r"],
+                    pass_fds=(write,))
+        os.close(write)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            ready, _, _ = select.select([read], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read, 16) if ready else b""
+            if not chunk:
+                break
+            number += chunk
+        os.close(read)
+        return ":" + number.decode().strip() if number.strip() else None
+
+    def _window_manager_on(self, display):
+        deadline = time.monotonic() + 15
         while time.monotonic() < deadline:
-            probe = subprocess.run(in_namespace(self.ns, ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]),
-                                   env={**os.environ, "DISPLAY": self.display}, capture_output=True, text=True)
+            probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                   env={**os.environ, "DISPLAY": display}, capture_output=True, text=True)
             if "window id" in probe.stdout:
-                return
+                return True
             time.sleep(0.1)
-        raise AssertionError(f"{self.role}: no window manager")
+        return False
 
     def _spawn(self, argv, extra=None, pass_fds=(), stderr=subprocess.DEVNULL):
         env = dict(os.environ)
@@ -94,7 +122,7 @@ class Instance:
         return child
 
     def xdotool(self, *args):
-        subprocess.run(in_namespace(self.ns, ["xdotool", *args]), env={**os.environ, "DISPLAY": self.display},
+        subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": self.display},
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
 
     def keys(self, *names):
@@ -127,19 +155,26 @@ class Instance:
         shots = self.shots_after(0)
         return shots[-1][0] if shots else -1
 
-    def wait_shot(self, what, check, limit=20, since=None):
-        """The first screenshot taken from `since` on (by default: the
-        first new one) for which check(rows) holds."""
+    def wait_shot(self, what, check, limit=20, since=None, every=False):
+        """A screenshot taken from `since` on (by default: the first new one)
+        for which check(rows) holds. Only the newest shot is looked at each
+        time, so that a slow check never falls behind the program, unless
+        `every` asks for each one in turn."""
         since = self.newest_stamp() + 1 if since is None else since
         deadline = time.monotonic() + limit
         last = ""
         while time.monotonic() < deadline:
-            for stamp, path in self.shots_after(since):
-                since = stamp + 1
+            shots = self.shots_after(since)
+            if not every:
+                for _, old in shots[:-1]:
+                    os.remove(old)
+                shots = shots[-1:]
+            for stamp, path in shots:
                 try:
                     rows = pictures.read_bmp(path)
-                except (OSError, IndexError, ValueError):
-                    continue  # still being written
+                except (OSError, IndexError, ValueError, struct.error):
+                    break  # still being written: read it again
+                since = stamp + 1
                 if len(rows) == 200 and check(rows):
                     return stamp, rows
                 if last:
@@ -208,7 +243,13 @@ def shows(art, *parts):
 
 def shows_somewhere(art, text, shade, remap=0, rows=range(-12, 200)):
     """A check that the wrapped text stands centred at some height."""
-    return lambda shot: pictures.find_row(shot, lambda y: wrapped_at(art, text, y, shade, remap), rows) is not None
+    painted = {}
+
+    def at(y):
+        if y not in painted:
+            painted[y] = wrapped_at(art, text, y, shade, remap)
+        return painted[y]
+    return lambda shot: pictures.find_row(shot, at, rows) is not None
 
 
 def shows_cursor(art, text, y):
@@ -246,8 +287,8 @@ def menus(args, art, work):
         # The name comes from the default "TOLMAR.CFG".
         one = Instance(ns, "menus", work, args.archive, {}, [args.program])
         # The title card first: its yellow title over an empty frame.
-        one.wait_shot("the title card", lambda rows: any(TITLE_YELLOW in row for row in rows), 15, 0)
-        stamp, _ = one.wait_shot("the main menu", shows(art, *main_menu_parts(art, 0)), 20)
+        one.wait_shot("the title card", lambda rows: any(TITLE_YELLOW in row for row in rows), STARTING, 0, True)
+        stamp, _ = one.wait_shot("the main menu", shows(art, *main_menu_parts(art, 0)), STARTING)
         expect(stamp >= 3400, f"the main menu came {stamp} ms after start, before the card's 3.5 s", one)
         one.wait_shot("the cursor around SINGLE PLAYER", shows_cursor(art, MAIN_ROWS[0], 63))
         one.wait_shot("the network line", shows(art, wrapped_at(art, "INTERNET PLAY: DIRECT CONNECT, NO SERVERS NEEDED",
@@ -324,7 +365,7 @@ def two_players(args, art, work, joiner_keys):
         host_ns.link(join_ns, "10.77.0.1", "10.77.0.2")
         host = Instance(host_ns, "host", work, args.archive, {}, [args.program, "--launcher", "--name", "ann"])
         joiner = Instance(join_ns, "joiner", work, args.archive, {}, [args.program, "--launcher", "--name", "bob"])
-        host.wait_shot("the host's main menu", shows(art, *main_menu_parts(art, 0)))
+        host.wait_shot("the host's main menu", shows(art, *main_menu_parts(art, 0)), STARTING)
         host.keys("Down", "Return", "Up", "Return")
         # The lobby with this machine's address in the forwarding hint.
         host.wait_shot("the host's lobby", shows(
@@ -353,10 +394,14 @@ def two_players(args, art, work, joiner_keys):
         join_ns.close()
 
 
-def by_address(joiner):
-    joiner.keys("Down", "Down", "Down", "Return", "Down")
-    joiner.type("10.77.0.1")
-    joiner.keys("Return", "Return")
+def by_address(art):
+    def keys(joiner):
+        # Keys pressed before the menu is up would be lost.
+        joiner.wait_shot("the joiner's main menu", shows(art, *main_menu_parts(art, 0)), STARTING)
+        joiner.keys("Down", "Down", "Down", "Return", "Down")
+        joiner.type("10.77.0.1")
+        joiner.keys("Return", "Return")
+    return keys
 
 
 def by_lan(art):
@@ -381,7 +426,7 @@ def main():
         if args.scenario == "menus":
             menus(args, art, work)
         elif args.scenario == "address":
-            two_players(args, art, work, by_address)
+            two_players(args, art, work, by_address(art))
         else:
             two_players(args, art, work, by_lan(art))
         print(f"{args.scenario}: ok")
