@@ -225,7 +225,7 @@ void confirm_join_internet(LauncherState& state) {
   if (row <= 1) {
     ++row;
   } else if (!is_blank(state.net.address)) {
-    join_with_settings(state, state.net.address, LauncherScreen::JoinInternet);
+    join_with_settings(state, std::string(state.net.address), LauncherScreen::JoinInternet);
   } else {
     state.notice = "TYPE THE GAME CODE FIRST";
     row = 1;
