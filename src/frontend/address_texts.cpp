@@ -2,7 +2,8 @@
 
 #include "net/adapters.h"
 #include "net/hosting.h"
-#include "net/portmap.h"
+#include "net/public_address.h"
+#include "net/ssdp.h"
 
 namespace tolmar {
 

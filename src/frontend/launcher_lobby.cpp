@@ -41,7 +41,7 @@ std::string status_text(const LobbyView& view) {
 std::string port_line(const LobbyView& view) {
   ForwardStatus status = forward_status();
   std::string port = std::to_string(view.port);
-  if (status.self_test == SELF_TEST_PASSED) return "PORT TEST PASSED: INTERNET PLAYERS CAN GET IN";
+  if (status.self_test == SelfTest::came_back) return "PORT TEST PASSED: INTERNET PLAYERS CAN GET IN";
   if (status.ok_text) return "PORT " + port + " OPENED BY " + *status.ok_text;
   return "ON YOUR ROUTER, FORWARD UDP " + port + " TO " + this_machine_address_text();
 }

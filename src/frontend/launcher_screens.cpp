@@ -10,7 +10,7 @@
 #include "frontend/address_texts.h"
 #include "frontend/launcher_settings.h"
 #include "net/address_class.h"
-#include "net/portmap.h"
+#include "net/ssdp.h"
 #include "runtime/text_scan.h"
 
 namespace tolmar {

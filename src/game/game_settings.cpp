@@ -2,14 +2,6 @@
 
 namespace tolmar {
 
-GameSettings game_settings;
-
-int16_t connection_list[17];
-int16_t first_player = 0;
-int16_t local_player = 0;
-int16_t viewed_player = 0;
-int32_t players_at_start = 0;
-
 char player_name_setting[PLAYER_NAME_SIZE];
 char user_map_name[SETTINGS_TEXT_SIZE];
 

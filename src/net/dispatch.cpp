@@ -6,6 +6,7 @@
 #include "net/datagrams.h"
 #include "net/lobby.h"
 #include "net/net_log.h"
+#include "net/port_test.h"
 #include "net/reliable.h"
 #include "net/score_limit.h"
 #include "net/stun.h"
@@ -36,9 +37,7 @@ bool is_host_address(const NetSession& session, const SocketAddress& address) {
 }
 
 void on_port_probe(std::span<const uint8_t> body) {
-  auto token = read_port_probe(body);
-  uint32_t wanted = PORT_PROBE_TOKEN.load();
-  if (token && *token != 0 && *token == wanted) PORT_PROBE_RETURNED.store(true);
+  if (auto token = read_port_probe(body)) note_port_probe(*token);
 }
 
 // A game start that could not index the game's player tables (no joiner,
@@ -165,11 +164,6 @@ std::optional<size_t> find_peer(const NetSession& session, const SocketAddress& 
   for (size_t pos = 0; pos < session.peers.size(); ++pos)
     if (session.peers[pos].address == address) return pos;
   return std::nullopt;
-}
-
-bool is_stun_binding_success(std::span<const uint8_t> bytes) {
-  static constexpr uint8_t COOKIE[4] = {0x21, 0x12, 0xA4, 0x42};
-  return bytes.size() >= 20 && bytes[0] == 0x01 && bytes[1] == 0x01 && std::equal(COOKIE, COOKIE + 4, bytes.begin() + 4);
 }
 
 void handle_datagram(NetSession& session, const SocketAddress& from, std::span<const uint8_t> bytes) {

@@ -4,7 +4,6 @@
 
 #include "net/system_random.h"
 #include "net/text_filters.h"
-#include "runtime/util.h"
 
 namespace tolmar {
 
@@ -22,12 +21,7 @@ GameCode game_code_from_bytes(std::span<const uint8_t, 8> bytes) {
 
 GameCode new_game_code() {
   std::array<uint8_t, 8> bytes{};
-  int code = 0;
-  if (!fill_system_random(bytes, &code)) {
-    std::string message =
-        "cannot make a game code: the system's random numbers failed with error " + std::to_string(code);
-    fatal_exit(message.c_str());
-  }
+  fill_system_random_or_exit(bytes, "make a game code");
   return game_code_from_bytes(bytes);
 }
 

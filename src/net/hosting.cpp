@@ -28,19 +28,6 @@ constexpr const char* ADDRESS_IN_USE = "EADDRINUSE";
 // Far longer than a network thread needs to notice its session is gone.
 constexpr auto THREAD_LET_GO = std::chrono::milliseconds(250);
 
-// A decimal number that fits 16 bits, with at most one leading "+".
-std::optional<uint16_t> parse_port(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
-  if (value > 0xFFFF) return std::nullopt;
-  return static_cast<uint16_t>(value);
-}
-
 std::string_view strip_scheme(std::string_view text) {
   for (std::string_view scheme : SCHEMES)
     if (text.starts_with(scheme)) return text.substr(scheme.size());
@@ -50,7 +37,7 @@ std::string_view strip_scheme(std::string_view text) {
 JoinTarget split_bracketed(std::string_view text, size_t close) {
   std::string_view rest = text.substr(close + 1);
   while (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
-  return {std::string(text.substr(1, close - 1)), parse_port(rest).value_or(GAME_PORT)};
+  return {std::string(text.substr(1, close - 1)), parse_decimal_u16(rest).value_or(GAME_PORT)};
 }
 
 JoinTarget split_plain(std::string_view text) {
@@ -58,7 +45,7 @@ JoinTarget split_plain(std::string_view text) {
   // No colon, or more than one: an IPv6 address without brackets.
   if (colon == std::string_view::npos || text.substr(0, colon).find(':') != std::string_view::npos)
     return {std::string(text), GAME_PORT};
-  return {std::string(text.substr(0, colon)), parse_port(text.substr(colon + 1)).value_or(GAME_PORT)};
+  return {std::string(text.substr(0, colon)), parse_decimal_u16(text.substr(colon + 1)).value_or(GAME_PORT)};
 }
 
 // A new session in NET_STATE with the network thread's own socket handle,

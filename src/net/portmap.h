@@ -1,50 +1,53 @@
 #pragma once
-// Router port forwarding for a hosted game: opened when hosting starts (when
-// the user's router setting allows it) and closed when the session stops;
-// the background router check and the search for this machine's internet
-// address, whose results the launcher reads every frame.
+// Router port forwarding for a hosted game: one background run per start
+// asks the routers found (UPnP, then NAT-PMP) to forward the game port,
+// remembers what it opened so that stopping closes it, runs the port
+// self-test, and keeps the status the launcher's lobby shows. A generation
+// counter keeps a stopped or replaced run from writing anything.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "net/router_info.h"
+#include "net/upnp.h"
 
 namespace tolmar {
 
-void start_port_forwarding(uint16_t port, bool enabled);
-// Safe to call with nothing running, and while NET_STATE is held.
-void stop_port_forwarding();
+enum class SelfTest : uint8_t { no_answer = 0, came_back = 1, unknown = 2 };
 
-// What the forwarding of the hosted game's port came to.
 struct ForwardStatus {
   std::optional<std::string> ok_text;     // what opened the port
-  std::optional<std::string> error_text;  // why no router opened it
-  bool busy = false;
+  std::optional<std::string> error_text;  // why nothing did
+  bool busy = false;                      // router attempts under way
   bool behind_other_nat = false;
-  uint8_t self_test = 2;  // 2 not yet known, 1 the probe came back, 0 no answer
+  SelfTest self_test = SelfTest::unknown;
+  // The port the router forwards from, once one did; a router may pick
+  // another than the game port.
+  std::optional<uint16_t> external_port;
 };
-inline constexpr uint8_t SELF_TEST_UNKNOWN = 2;
-inline constexpr uint8_t SELF_TEST_PASSED = 1;
-// A copy of the status; the neutral one while nothing is hosted.
+
+extern std::atomic<uint32_t> FORWARD_GENERATION;
+
+// Stops any earlier run, then starts a new one. With `ask_router` false no
+// router is asked and only the self-test runs.
+void start_port_forwarding(uint16_t port, bool ask_router);
+// Closes what the last run opened and empties the status. Safe to call with
+// nothing running, and while NET_STATE is held.
+void stop_port_forwarding();
+// The status, or the neutral one when no game is hosted.
 ForwardStatus forward_status();
 
-// Starts the router check on a thread of its own, once.
-void start_router_check_thread();
-// Forgets the last result and starts a fresh check.
-void check_router_once();
-// The routers the last finished check found, ranked; none while no check
-// has finished.
-std::optional<std::vector<RouterInfo>> router_status();
+// --- what the run and the self-test write, each only while `generation`
+// is current ---
 
-// Starts the search for this machine's internet address, once.
-void start_public_address_providers();
-// Forgets the address found and searches again (the network changed).
-void rediscover_public_address();
-struct PublicAddress {
-  std::string address;  // dotted IPv4
-  std::string label;    // the service that told it
-};
-std::optional<PublicAddress> public_address_status();
+void publish_forward_status(uint32_t generation, const RouterInfo& router);
+void publish_forward_outcome(uint32_t generation, const std::optional<std::string>& failure,
+                             const std::optional<std::string>& success, const std::vector<RouterInfo>& routers);
+void mark_forward_done(uint32_t generation);
+void publish_self_test(uint32_t generation, SelfTest result);
+
+void port_forward_main(uint32_t generation, uint16_t port, bool ask_router);
 
 }  // namespace tolmar

@@ -1,5 +1,6 @@
-// The one file of the network layer that speaks to the system: UDP sockets,
-// the numeric text forms of addresses, and the system's random source.
+// The one file of the network layer that speaks to the system's sockets:
+// UDP sockets, TCP connections, the resolver, the numeric text forms of
+// addresses, and the system's random source.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -9,11 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "net/address.h"
 #include "net/system_random.h"
+#include "net/tcp.h"
 #include "net/udp_socket.h"
 #include "runtime/util.h"
 
@@ -215,14 +218,11 @@ std::optional<SocketAddress> local_address_toward(const SocketAddress& remote) {
   return local;
 }
 
-std::vector<SocketAddress> resolve_host(const std::string& host, uint16_t port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_protocol = IPPROTO_UDP;
-  addrinfo* found = nullptr;
+namespace {
+
+// The resolver's answer in its order, each with `port`; frees the answer.
+std::vector<SocketAddress> take_addresses(addrinfo* found, uint16_t port) {
   std::vector<SocketAddress> out;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return out;
   for (addrinfo* at = found; at; at = at->ai_next) {
     if (!at->ai_addr || at->ai_addrlen > sizeof(sockaddr_storage)) continue;
     sockaddr_storage addr{};
@@ -234,6 +234,18 @@ std::vector<SocketAddress> resolve_host(const std::string& host, uint16_t port) 
   }
   ::freeaddrinfo(found);
   return out;
+}
+
+}  // namespace
+
+std::vector<SocketAddress> resolve_host(const std::string& host, uint16_t port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_protocol = IPPROTO_UDP;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return {};
+  return take_addresses(found, port);
 }
 
 std::string host_text(const SocketAddress& address) {
@@ -302,6 +314,14 @@ bool fill_system_random(std::span<uint8_t> bytes, int* error_code) {
   return false;
 }
 
+void fill_system_random_or_exit(std::span<uint8_t> bytes, std::string_view purpose) {
+  int code = 0;
+  if (fill_system_random(bytes, &code)) return;
+  std::string message = "cannot " + std::string(purpose) +
+                        ": the system's random numbers failed with error " + std::to_string(code);
+  fatal_exit(message.c_str());
+}
+
 uint32_t system_random_u32() {
   uint8_t bytes[4];
   int code = 0;
@@ -310,6 +330,102 @@ uint32_t system_random_u32() {
     fatal_exit(message.c_str());
   }
   return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// --- TCP ---
+
+namespace {
+
+int poll_wait_ms(SteadyInstant until) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  // Rounded up, so that a wait never ends a little before its instant.
+  return static_cast<int>(std::clamp<int64_t>(left.count() + 1, 0, 60 * 60 * 1000));
+}
+
+Error errno_error(int code) { return Error{std::strerror(code)}; }
+
+// Waits until `fd` is ready for `events` or `until` passes.
+Status wait_ready(int fd, short events, SteadyInstant until) {
+  for (;;) {
+    if (std::chrono::steady_clock::now() >= until) return errno_error(ETIMEDOUT);
+    pollfd waiting{fd, events, 0};
+    int ready = ::poll(&waiting, 1, poll_wait_ms(until));
+    if (ready > 0) return ok_status();
+    if (ready < 0 && errno != EINTR) return errno_error(errno);
+  }
+}
+
+}  // namespace
+
+Result<std::vector<SocketAddress>> resolve_tcp_host(const std::string& host, uint16_t port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* found = nullptr;
+  int failed = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (failed == EAI_SYSTEM) return errno_error(errno);
+  if (failed != 0) return Error{::gai_strerror(failed)};
+  return take_addresses(found, port);
+}
+
+TcpStream::~TcpStream() { ::close(fd_); }
+
+Status TcpStream::wait_until_ready(WaitFor direction, SteadyInstant until) const {
+  return wait_ready(fd_, direction == WaitFor::reading ? POLLIN : POLLOUT, until);
+}
+
+Result<size_t> TcpStream::read_some(std::span<uint8_t> buffer, SteadyInstant until) {
+  for (;;) {
+    ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), 0);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return errno_error(errno);
+    if (Status ready = wait_until_ready(WaitFor::reading, until); !ready) return ready.error();
+  }
+}
+
+Status TcpStream::write_all(std::span<const uint8_t> bytes, SteadyInstant until) {
+  while (!bytes.empty()) {
+    ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent > 0) {
+      bytes = bytes.subspan(static_cast<size_t>(sent));
+      continue;
+    }
+    if (sent == 0) return Error{"failed to write whole buffer"};
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return errno_error(errno);
+    if (Status ready = wait_until_ready(WaitFor::writing, until); !ready) return ready;
+  }
+  return ok_status();
+}
+
+Result<std::unique_ptr<TcpStream>> connect_tcp(const SocketAddress& to, std::chrono::milliseconds timeout) {
+  SteadyInstant until = std::chrono::steady_clock::now() + timeout;
+  int fd = ::socket(to.is_ipv4() ? AF_INET : AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+  if (fd < 0) return errno_error(errno);
+  auto stream = std::make_unique<TcpStream>(fd);
+  sockaddr_storage addr;
+  socklen_t len = to_sockaddr(to, addr);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) return stream;
+  if (errno != EINPROGRESS && errno != EINTR) return errno_error(errno);
+  if (Status ready = wait_ready(fd, POLLOUT, until); !ready) return ready.error();
+  int pending = 0;
+  socklen_t pending_len = sizeof pending;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &pending_len) != 0) return errno_error(errno);
+  if (pending != 0) return errno_error(pending);
+  return stream;
+}
+
+Result<std::unique_ptr<TcpStream>> connect_first(const std::vector<SocketAddress>& addresses,
+                                                 std::chrono::milliseconds timeout) {
+  Error last{"no address"};
+  for (const SocketAddress& address : addresses) {
+    auto connected = connect_tcp(address, timeout);
+    if (connected) return connected;
+    last = connected.error();
+  }
+  return last;
 }
 
 }  // namespace tolmar

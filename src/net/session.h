@@ -125,6 +125,9 @@ struct NetSession {
   NetInstant last_join_request;
   NetInstant last_hello_sent;
   std::optional<SocketAddress> public_address;
+  // Where the latest STUN requests went, in the form the socket sends to:
+  // answers from anywhere else are dropped.
+  std::vector<SocketAddress> stun_servers_asked;
   std::unique_ptr<DatagramSocket> socket;
   StopFlag stop_flag;
   uint32_t session_id = 0;

@@ -3,6 +3,7 @@
 // codes (implemented in posix_backend.cpp).
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace tolmar {
 
@@ -10,6 +11,10 @@ namespace tolmar {
 // the older random device; false when both fail, with the system's error
 // code in `error_code`.
 bool fill_system_random(std::span<uint8_t> bytes, int* error_code);
+
+// The same, ending the program when the system has none: "cannot " and
+// `purpose`, then the system's error code.
+void fill_system_random_or_exit(std::span<uint8_t> bytes, std::string_view purpose);
 
 // Four random bytes as a number; ends the program when the system has none.
 uint32_t system_random_u32();

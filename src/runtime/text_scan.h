@@ -2,6 +2,8 @@
 // Text scanning shared by the configuration readers: Unicode white space at
 // the ends of byte strings that need not be valid UTF-8, and names compared
 // with only the ASCII letters folded.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,14 @@ bool is_blank(std::string_view text);
 // The length in bytes of the white-space character at the start of the text,
 // or 0 when it starts with anything else.
 size_t white_space_length_at(std::string_view text);
+
+// The words of a text: the runs between white-space characters (as
+// white_space_length_at tells them), without empty ones.
+std::vector<std::string_view> split_white_space(std::string_view text);
+
+// A decimal number that fits 16 bits, with at most one leading '+'; nothing
+// for anything else (signs, blanks, more digits).
+std::optional<uint16_t> parse_decimal_u16(std::string_view text);
 
 // The lines of a text split at each LF, each without its LF and one CR
 // before it; a final LF does not start another, empty line.

@@ -132,6 +132,9 @@ TEST(Hosting, PortsInUseAndTheHostedLobby) {
     NetStateGuard guard = lock_net_state();
     EXPECT_TRUE(guard.session()->dual_stack);
   }
+  // After the 2 s of gathering the post fails: the lobby says so.
+  ASSERT_TRUE(wait_until([] { return lobby_view()->code_publish_failed; }, 8000ms));
+  EXPECT_FALSE(lobby_view()->code);
   // A second start replaces the first, which lets go of its port.
   ASSERT_FALSE(host_game(24003, "again", false));
   EXPECT_EQ(lobby_view()->players[0].name, "AGAIN");
@@ -139,20 +142,23 @@ TEST(Hosting, PortsInUseAndTheHostedLobby) {
   EXPECT_FALSE(lobby_view());
   // Free again once the network thread has seen the session go.
   EXPECT_TRUE(wait_until([] { return bind_game_socket(24003).opened.socket != nullptr; }));
-  EXPECT_GE(log.count("code WXYZ-2345 is not published"), 1);
+  EXPECT_EQ(log.count("intro: could not publish the game code: "), 1);
 }
 
 TEST(Joining, ByCodeOrByAddress) {
   ASSERT_NO_FATAL_FAILURE(enter_private_network());
+  StderrCapture log;
   for (const char* empty : {"  ", "udp://", "[]", ":5000"}) EXPECT_EQ(join_game(empty, "x"), "TYPE THE HOST'S ADDRESS FIRST");
   EXPECT_FALSE(lobby_view());
 
   ASSERT_FALSE(join_game("star gate", "Joe"));
-  ASSERT_TRUE(wait_until([] { return phase() == SessionPhase::Failed; }));
   auto view = lobby_view();
   EXPECT_EQ(view->label, "GAME STAR-GATE");
   EXPECT_EQ(view->code, "STAR-GATE");
-  EXPECT_EQ(view->state.failure, "GAME CODES ARE NOT AVAILABLE IN THIS BUILD. JOIN BY ADDRESS INSTEAD.");
+  // The relay cannot be reached: the joiner keeps waiting and trying.
+  std::this_thread::sleep_for(3s);
+  EXPECT_EQ(phase(), SessionPhase::Resolving);
+  EXPECT_EQ(log.count("intro: relay unreachable: "), 1);
 
   ASSERT_FALSE(join_game("stargate", "Joe"));
   EXPECT_EQ(lobby_view()->label, "GAME STAR-GATE");

@@ -16,10 +16,14 @@ namespace nettest {
 // Runs `ip` with the arguments; true when it succeeded.
 inline bool ip(const std::string& args) { return std::system(("ip " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
-// Use with ASSERT_NO_FATAL_FAILURE before the test opens any socket.
+// Use with ASSERT_NO_FATAL_FAILURE before the test opens any socket. A
+// session hosted or joined by code here looks for a relay and STUN servers
+// that do not exist, never the built-in ones, unless the test set its own.
 inline void enter_private_network() {
   ASSERT_EQ(unshare(CLONE_NEWNET), 0) << "cannot make a network namespace: " << std::strerror(errno);
   ASSERT_TRUE(ip("link set lo up"));
+  setenv("TOLMAR_RELAY_URL", "https://relay.invalid", 0);
+  setenv("TOLMAR_STUN_SERVERS", "", 0);
 }
 
 // A veth pair inside the namespace, both ends up with the given addresses

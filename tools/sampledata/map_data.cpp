@@ -215,6 +215,18 @@ std::vector<uint8_t> tags_map() {
   return map.build();
 }
 
+// The simulation driver's stage: a room with a pillar, the player at the
+// west end and one scripted beacon (picture 4950) that goes through phases.
+std::vector<uint8_t> phases_map() {
+  constexpr int16_t PHASE_BEACON = 4950;
+  MapBuilder map;
+  int room = map.add_sector({box(0, 0, 8192, 4096), reversed(box(5120, 1536, 6144, 2560))}, ceiling(), floor_at(),
+                            st::WALL_STONE);
+  map.add_sprite(sprite(room, 3072, 2048, FLOOR_Z, PHASE_BEACON, 0, 1024));
+  start_at(map, room, 1024, 2048, FLOOR_Z, 0);
+  return map.build();
+}
+
 // The sample level: a hall, a ramp up to an upper room with a dais and a
 // mirror, and through a doorway and a grated window a yard under the sky.
 std::vector<uint8_t> sample_level() {
@@ -276,6 +288,7 @@ void add_maps(GroupWriter& grp) {
   grp.add("TSPRITES.MAP", sprites_map());
   grp.add("TPILLAR.MAP", pillar_map());
   grp.add("TTAGS.MAP", tags_map());
+  grp.add(PHASES_MAP, phases_map());
   grp.add(SAMPLE_LEVEL_MAP, sample_level());
 }
 

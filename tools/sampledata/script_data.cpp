@@ -648,6 +648,75 @@ actor TIDEJAR 20
 enda
 )CON";
 
+const char* const PHASES_CON = R"CON(// PHASES.CON - the simulation driver's script: one beacon that wakes,
+// wanders, circles, rests and goes out, saying "debug" at each phase.
+// The driver runs it on TPHASES.MAP and prints what it says.
+
+include DEFS.CON
+include USER.CON
+
+gamestartup
+  VISIBILITY_DEFAULT SPAWNED_STRENGTH HEALTH_MAX PLATING_START UNUSED_SLOT
+  RESPAWN_TICKS FRICTION GRAVITY
+  BLAST_CASK BLAST_CHARGE BLAST_ROCKET BLAST_TRIPLINE BLAST_MINE BLAST_SEEKER BLAST_CRATE
+  AMMO_SIDEARM AMMO_SCATTER AMMO_RATTLER AMMO_ROCKET AMMO_CHARGE
+  AMMO_SHRINK AMMO_SPLITTER AMMO_TRIPLINE AMMO_FROST AMMO_GROWER
+  BREAKABLE_PROPS EMBER_BOUNCES EMBER_HURTS_OWNER BODY_QUEUE GLASS_DRAW_MODE
+
+define PHASE_BEACON 4950
+
+action A_BEACON_GLOW 0 2 1 1 4
+move MV_BEACON_STILL
+move MV_BEACON_DRIFT 96
+move MV_BEACON_SWEEP 160 -8
+ai AI_BEACON_WANDER A_BEACON_GLOW MV_BEACON_DRIFT F_FACE F_SPEED
+ai AI_BEACON_CIRCLE A_BEACON_GLOW MV_BEACON_SWEEP F_SPIN F_SPEED F_HEIGHT
+ai AI_BEACON_REST A_BEACON_GLOW MV_BEACON_STILL
+
+state beacon_flicker
+  ifrnd 96
+    sizeto 48 24
+  else
+    sizeto 32 32
+ends
+
+useractor 1 PHASE_BEACON 10 A_BEACON_GLOW
+  fall
+  ifai 0
+  {
+    debug 1
+    ai AI_BEACON_WANDER
+  }
+  ifai AI_BEACON_WANDER
+  {
+    ifcansee
+      ifrnd 64
+        cstator 256
+    ifcount 30
+    {
+      debug 2
+      ai AI_BEACON_CIRCLE
+    }
+  }
+  ifai AI_BEACON_CIRCLE
+  {
+    state beacon_flicker
+    ifcount 40
+    {
+      debug 3
+      ai AI_BEACON_REST
+    }
+  }
+  ifai AI_BEACON_REST
+    ifactioncount 6
+    {
+      debug 4
+      killit
+      debug 99
+    }
+enda
+)CON";
+
 std::string with_crlf(const char* text) {
   std::string out;
   for (const char* p = text; *p; ++p) {
@@ -663,6 +732,7 @@ void add_script_files(GroupWriter& grp) {
   grp.add_text("GAME.CON", with_crlf(GAME_CON));
   grp.add_text("DEFS.CON", with_crlf(DEFS_CON));
   grp.add_text("USER.CON", with_crlf(USER_CON));
+  grp.add_text("PHASES.CON", with_crlf(PHASES_CON));
 }
 
 }  // namespace sampledata

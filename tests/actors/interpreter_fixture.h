@@ -1,0 +1,196 @@
+#pragma once
+// Runs compiled scripts on actors in a small built world, with every call
+// into the rest of the game recorded by fakes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "actors/actor_seams.h"
+#include "actors/actor_services.h"
+#include "actors/actors.h"
+#include "actors/game_settings.h"
+#include "actors/gamedef.h"
+#include "actors/gamedef_tables.h"
+#include "actors/interpreter.h"
+#include "actors/movement.h"
+#include "actors/player_record.h"
+#include "engine/engine_math.h"
+#include "engine/world.h"
+#include "script_fixture.h"
+#include "test_world.h"
+
+namespace interptest {
+
+// Every call the fakes saw, as short texts ("spawn 3 1226").
+inline std::vector<std::string>& calls() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+inline void record(const std::string& text) { calls().push_back(text); }
+
+// What the fakes answer.
+struct FakeAnswers {
+  int16_t pending_hit = -1;
+  bool squished = false;
+  uint32_t buttons = 0;
+  int32_t voices = 0;
+  int16_t first_owner = -1;
+  int32_t last_save = -1;
+  int32_t scan_distance = 0x7FFFFFFF;
+  int16_t scan_sprite = -1;
+};
+
+inline FakeAnswers& answers() {
+  static FakeAnswers a;
+  return a;
+}
+
+inline std::string str(int64_t v) { return std::to_string(v); }
+
+inline tolmar::ActorServices recording_services() {
+  tolmar::ActorServices s{};
+  s.spawn_by_picture = [](int16_t parent, int16_t picture) -> int16_t {
+    record("spawn " + str(parent) + " " + str(picture));
+    return -1;
+  };
+  s.shoot_projectile = [](int16_t shooter, int16_t picture) { record("shoot " + str(shooter) + " " + str(picture)); };
+  s.radius_damage = [](int16_t source, int32_t r, int32_t a, int32_t b, int32_t c, int32_t d) {
+    record("blast " + str(source) + " " + str(r) + " " + str(a) + " " + str(b) + " " + str(c) + " " + str(d));
+  };
+  s.apply_pending_hit = [](int16_t) { return answers().pending_hit; };
+  s.is_squished = [](int16_t, int16_t) { return answers().squished; };
+  s.spawn_debris_pieces = [](int16_t source, int16_t picture, int32_t count, int16_t player) {
+    record("guts " + str(source) + " " + str(picture) + " " + str(count) + " " + str(player));
+  };
+  s.spawn_money_pieces = [](int16_t source, int32_t count) { record("money " + str(source) + " " + str(count)); };
+  s.spawn_mail_pieces = [](int16_t source, int32_t count) { record("mail " + str(source) + " " + str(count)); };
+  s.spawn_paper_pieces = [](int16_t source, int32_t count) { record("paper " + str(source) + " " + str(count)); };
+  s.spawn_glass_at_sprite = [](int16_t sprite, int32_t count) { record("glass " + str(sprite) + " " + str(count)); };
+  s.add_weapon_to_player = [](int16_t player, int16_t weapon) {
+    tolmar::players[player].has_weapon[weapon] = 1;
+    record("weapon " + str(player) + " " + str(weapon));
+  };
+  s.drop_current_weapon = [](int16_t player) { record("drop " + str(player)); };
+  s.trigger_sector_by_tag = [](int16_t sector, int16_t actor) { record("operate " + str(sector) + " " + str(actor)); };
+  s.trigger_respawns = [](int16_t tag) { record("respawn " + str(tag)); };
+  s.hitscan_distance_ahead = [](int16_t, int16_t* hit) {
+    *hit = answers().scan_sprite;
+    return answers().scan_distance;
+  };
+  s.choose_player_palette = [](int16_t player) { record("palette " + str(player)); };
+  s.choose_spawn_spot = [](int16_t player) {
+    tolmar::players[player].x = 700;
+    tolmar::players[player].y = 300;
+    tolmar::players[player].z = -9728;
+    record("spot " + str(player));
+  };
+  s.reset_player_inventory = [](int16_t player) { record("inventory " + str(player)); };
+  s.reset_player_weapons = [](int16_t player) { record("weapons " + str(player)); };
+  s.reset_third_person_view = []() { record("third person"); };
+  s.player_buttons = [](int16_t) { return answers().buttons; };
+  s.show_player_quote = [](int16_t quote, int16_t player) { record("quote " + str(quote) + " " + str(player)); };
+  s.last_save_slot = []() { return answers().last_save; };
+  s.open_menu_page = [](int32_t page) { record("menu " + str(page)); };
+  s.sound_voices_playing = [](int32_t) { return answers().voices; };
+  s.stop_latest_voice_of_sound = [](int32_t sound) { record("stop " + str(sound)); };
+  s.first_voice_owner = [](int32_t sound) { return sound == 7 ? answers().first_owner : static_cast<int16_t>(-1); };
+  return s;
+}
+
+// The picture every test actor is defined for.
+inline constexpr int16_t TEST_ACTOR = 4950;
+
+class InterpreterTest : public scripttest::ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    testworld::fill_engine_tables();
+    reset_world();
+  }
+  void TearDown() override {
+    tolmar::set_actor_services(tolmar::ActorServices{});
+    tolmar::set_sound_players(nullptr, nullptr);
+    ScriptTest::TearDown();
+  }
+
+  // The world, players, settings, generator and fakes as each test starts.
+  void reset_world() {
+    using namespace tolmar;
+    // One large room (sector 0) beside a deeper one (sector 1).
+    testworld::clear_world();
+    testworld::add_sector({{{0, 0}, {8192, 0}, {8192, 8192}, {0, 8192}}}, -16384, 0);
+    testworld::add_sector({{{8192, 0}, {16384, 0}, {16384, 8192}, {8192, 8192}}}, -16384, 8192);
+    testworld::join_portals();
+    std::memset(actor_states, 0, sizeof actor_states);
+    std::memset(actor_code_by_picture, 0, sizeof actor_code_by_picture);
+    std::memset(actor_kind_by_picture, 0, sizeof actor_kind_by_picture);
+    std::memset(players, 0, sizeof players);
+    std::memset(&game_settings, 0, sizeof game_settings);
+    start_player_chain(1);
+    game_settings.player_count = 1;
+    local_player = 0;
+    viewed_player = 0;
+    nearest_rival_player = -1;
+    random_state = 17;
+    max_health = 100;
+    start_armor = 0;
+    gravity_constant = 176;
+    movement_friction = 52224;
+    for (int32_t w = 0; w < WEAPON_COUNT; ++w) ammo_limit[w] = 50;
+    calls().clear();
+    answers() = FakeAnswers{};
+    set_actor_services(recording_services());
+    set_sound_players([](int32_t s, int16_t sprite) { record("sound " + str(s) + " " + str(sprite)); },
+                      [](int32_t s) { record("global " + str(s)); });
+  }
+
+  // Compiles definitions and one actor of TEST_ACTOR with the given body.
+  void compile_actor(const std::string& body, const std::string& definitions = "",
+                     const std::string& header = "10") {
+    std::string out = compile_text(definitions + "\nactor 4950 " + header + "\n" + body + "\nenda\n");
+    ASSERT_EQ(tolmar::script_errors, 0) << out;
+  }
+
+  // An awake actor of TEST_ACTOR in sector 0, as spawning leaves it.
+  int16_t add_actor(int32_t x = 2048, int32_t y = 2048, int32_t z = 0, int16_t picture = TEST_ACTOR) {
+    using namespace tolmar;
+    int16_t i = create_sprite(0, x, y, z, picture, 0, 32, 32, 0, 0, 0, 0, STATUS_ACTORS);
+    sprites[i].owner_sprite = i;
+    actor_states[i].floor_under = 0;
+    actor_states[i].ceiling_under = -16384;
+    return i;
+  }
+
+  // Player 0 with its sprite, eye at (x, y, z).
+  int16_t add_player(int32_t x = 1024, int32_t y = 2048, int32_t z = -9728) {
+    using namespace tolmar;
+    PlayerState& p = players[0];
+    p.x = p.prev_x = x;
+    p.y = p.prev_y = y;
+    p.z = p.prev_z = z;
+    p.current_sector = 0;
+    p.camera_sprite = -1;
+    p.holo_sprite = -1;
+    p.stomped_actor = -1;
+    int16_t own = create_sprite(0, x, y, z + PLAYER_EYE_HEIGHT, PLAYER_PICTURE, 0, 42, 36, 0, 0, 0, 0,
+                                STATUS_PLAYERS);
+    sprites[own].extra = 100;
+    sprites[own].vel_y = 0;
+    p.sprite = own;
+    return own;
+  }
+
+  // One run of the actor's script and move; what 'debug' printed.
+  std::string tick(int16_t actor, int32_t distance = 4000) {
+    testing::internal::CaptureStdout();
+    tolmar::run_actor_script(actor, 0, distance);
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+}  // namespace interptest

@@ -1,0 +1,64 @@
+// The simulation driver on the sample data: the phase script speaks in
+// order and falls silent after its 'killit', and every run and every build
+// gives the same hash after every tick.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace {
+
+struct SimulationOutput {
+  std::vector<std::string> debug;
+  std::vector<std::string> hashes;
+};
+
+SimulationOutput simulate(const char* program, int ticks) {
+  std::string out;
+  std::string command = std::string(program) + " " TOLMAR_SAMPLE_DIR "/TOLMAR.GRP TPHASES.MAP PHASES.CON " +
+                        std::to_string(ticks);
+  EXPECT_EQ(testsupport::run_command(command, &out), 0) << out;
+  SimulationOutput run;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("tick ", 0) == 0) {
+      run.hashes.push_back(line);
+    } else if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-')) {
+      run.debug.push_back(line);
+    }
+  }
+  return run;
+}
+
+TEST(Simulate, PhaseScriptSpeaksInOrderThenFallsSilent) {
+  SimulationOutput run = simulate(TOLMAR_SIMULATE_O0, 150);
+  EXPECT_EQ(run.debug, (std::vector<std::string>{"1", "2", "3", "4"}));
+  ASSERT_EQ(run.hashes.size(), 150u);
+  EXPECT_EQ(run.hashes[0].rfind("tick 1 ", 0), 0u);
+  auto hash = [&run](size_t i) { return run.hashes[i].substr(run.hashes[i].rfind(' ') + 1); };
+  EXPECT_EQ(hash(10).size(), 16u);
+  EXPECT_NE(hash(10), hash(11));
+}
+
+TEST(Simulate, SameHashesEveryRunAndEveryBuild) {
+  SimulationOutput first = simulate(TOLMAR_SIMULATE_O0, 120);
+  SimulationOutput again = simulate(TOLMAR_SIMULATE_O0, 120);
+  SimulationOutput optimised = simulate(TOLMAR_SIMULATE_O2, 120);
+  EXPECT_EQ(first.hashes, again.hashes);
+  EXPECT_EQ(first.hashes, optimised.hashes);
+  EXPECT_EQ(first.debug, optimised.debug);
+}
+
+TEST(Simulate, RefusesWhatItCannotLoad) {
+  std::string out;
+  EXPECT_NE(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " " TOLMAR_SAMPLE_DIR
+                                     "/TOLMAR.GRP NOSUCH.MAP PHASES.CON 5 2>&1", &out), 0);
+  EXPECT_NE(out.find("cannot load the map NOSUCH.MAP"), std::string::npos) << out;
+  EXPECT_EQ(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " 2>&1", &out), 2) << out;
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "simulation.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "actors/actors.h"
+#include "actors/game_settings.h"
+#include "actors/gamedef.h"
+#include "actors/gamedef_tables.h"
+#include "actors/interpreter.h"
+#include "actors/movement.h"
+#include "actors/player_record.h"
+#include "actors/sprite_walk.h"
+#include "engine/engine_math.h"
+#include "engine/geometry.h"
+#include "engine/mapfile.h"
+#include "engine/world.h"
+
+namespace simulate {
+
+using namespace tolmar;
+
+namespace {
+
+// Player 0 as the level set-up leaves a new player: standing at the start
+// with full health, the sprite PLAYER_EYE_HEIGHT below the eye.
+void place_player(int32_t x, int32_t y, int32_t z, int16_t angle, int16_t sector) {
+  std::memset(players, 0, sizeof players);
+  start_player_chain(1);
+  game_settings.player_count = 1;
+  game_settings.skill = 2;
+  local_player = 0;
+  viewed_player = 0;
+  PlayerState& p = players[0];
+  p.x = p.prev_x = p.last_x = x;
+  p.y = p.prev_y = p.last_y = y;
+  p.z = p.prev_z = z;
+  p.yaw = p.prev_yaw = angle;
+  p.current_sector = sector;
+  p.pitch = 100;
+  p.camera_sprite = -1;
+  p.holo_sprite = -1;
+  p.stomped_actor = -1;
+  p.weapon = WEAPON_PISTOL;
+  p.last_health = static_cast<int16_t>(max_health);
+  int16_t own = create_sprite(sector, x, y, z + PLAYER_EYE_HEIGHT, PLAYER_PICTURE, 0, 42, 36, angle, 0, 0, 0,
+                              STATUS_PLAYERS);
+  sprites[own].owner_sprite = own;
+  sprites[own].cstat = 257;
+  sprites[own].clipdist = 64;
+  sprites[own].extra = static_cast<int16_t>(max_health);
+  p.sprite = own;
+}
+
+// Until the level scan exists: a map sprite whose picture has a script
+// takes its header's strength, action, move and flags and goes onto the
+// active actors' list.
+void wake_map_sprite(int16_t i) {
+  SpriteRecord& s = sprites[i];
+  ScriptCell header = (s.picnum >= 0 && s.picnum < MAX_TILES) ? actor_code_by_picture[s.picnum] : 0;
+  if (header <= 0 || header + ACTOR_HEADER_CELLS > script_code_end) return;
+  ActorState& a = actor_states[i];
+  std::memset(&a, 0, sizeof a);
+  a.hit_damage = -1;
+  a.hit_owner = i;
+  a.stay_sector = -1;
+  a.prev_x = s.x;
+  a.prev_y = s.y;
+  a.prev_z = s.z;
+  a.floor_under = sectors[s.sector_index].floor_height;
+  a.ceiling_under = sectors[s.sector_index].ceiling_height;
+  s.owner_sprite = i;
+  s.extra = static_cast<int16_t>(script_cells[header + ACTOR_HEADER_STRENGTH]);
+  a.script_temps[TEMP_ACTION] = script_cells[header + ACTOR_HEADER_ACTION];
+  a.script_temps[TEMP_MOVE] = script_cells[header + ACTOR_HEADER_MOVE];
+  s.hitag = static_cast<int16_t>(script_cells[header + ACTOR_HEADER_FLAGS]);
+  move_sprite_to_status(i, STATUS_ACTORS);
+}
+
+// The script call of the actor movers: the nearest player and its distance.
+void run_scripts_of(int16_t status) {
+  StatusListWalk walk(status);
+  for (int16_t i = walk.next(); i >= 0; i = walk.next()) {
+    SpriteRecord& s = sprites[i];
+    if (s.sector_index < 0 || s.sector_index >= MAX_SECTORS || s.xrepeat == 0) {
+      delete_sprite(i);
+      continue;
+    }
+    ActorState& a = actor_states[i];
+    a.prev_x = s.x;
+    a.prev_y = s.y;
+    a.prev_z = s.z;
+    int32_t distance = 0;
+    int16_t player = find_nearest_player(i, &distance);
+    run_actor_script(i, player, distance);
+  }
+}
+
+struct Fnv {
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void* data, size_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  template <typename T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
+};
+
+void hash_actor(Fnv& f, const ActorState& a) {
+  // Field by field: the record has a padding byte after its first field.
+  f.value(a.floor_probe_countdown);
+  f.bytes(reinterpret_cast<const uint8_t*>(&a) + offsetof(ActorState, hit_weapon_picture),
+          sizeof(ActorState) - offsetof(ActorState, hit_weapon_picture));
+}
+
+}  // namespace
+
+bool load_stage(const char* map_name) {
+  std::string name = map_name;
+  int32_t x = 0, y = 0, z = 0;
+  int16_t angle = 0, sector = -1;
+  if (load_map(name.data(), &x, &y, &z, &angle, &sector) != 0 || sector < 0) return false;
+  std::memset(actor_states, 0, sizeof actor_states);
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    if (sprites[i].statnum != FREE_LIST) wake_map_sprite(i);
+  }
+  place_player(x, y, z, angle, sector);
+  random_state = 17;
+  return true;
+}
+
+void run_tick() {
+  for (int32_t p = 0; p < MAX_PLAYERS; ++p) {
+    players[p].prev_x = players[p].x;
+    players[p].prev_y = players[p].y;
+    players[p].prev_z = players[p].z;
+  }
+  engine_random();  // the tick's own draw, shared by every machine
+  wake_dormant_actors();
+  run_scripts_of(STATUS_ACTORS);
+  run_scripts_of(STATUS_STANDING);
+}
+
+uint64_t state_hash() {
+  Fnv f;
+  f.value(random_state);
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    if (sprites[i].statnum == FREE_LIST) continue;
+    f.value(i);
+    f.value(sprites[i]);
+    hash_actor(f, actor_states[i]);
+  }
+  for (const PlayerState& p : players) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&p);
+    f.bytes(b, PLAYER_RUN_LOCAL_OFFSET);
+    f.bytes(b + PLAYER_RUN_LOCAL_OFFSET + PLAYER_RUN_LOCAL_BYTES,
+            sizeof(PlayerState) - PLAYER_RUN_LOCAL_OFFSET - PLAYER_RUN_LOCAL_BYTES);
+  }
+  return f.h;
+}
+
+}  // namespace simulate
