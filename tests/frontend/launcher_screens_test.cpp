@@ -13,6 +13,7 @@
 #include "launcher_fixture.h"
 #include "net/hosting.h"
 #include "net/packet.h"
+#include "net/ssdp.h"
 
 using namespace tolmar;
 using launcherfixture::SampleFolder;
@@ -149,6 +150,9 @@ TEST_F(LauncherScreens, RouterLineSaysWhereToForwardWhenNoRouterAnswers) {
   state.screen = LauncherScreen::HostGame;
   selected_row(state) = 2;
   state.net.port = "27000";
+  EXPECT_TRUE(has_text_somewhere(screen(), "CHECKING YOUR ROUTER...", 12, 0));
+  // A real check on the one link, where nothing answers.
+  router_check_main();
   LauncherFrame frame = screen();
   EXPECT_EQ(fallback_address_text(), "10.9.0.1");
   EXPECT_TRUE(has_text_somewhere(frame, "NO UPNP ROUTER ANSWERED: TURN ON UPNP IN THE ROUTER, OR FORWARD UDP 27000 TO "
