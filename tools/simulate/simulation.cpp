@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actors/actors.h"
+#include "actors/effectors.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
@@ -12,6 +13,8 @@
 #include "actors/movement.h"
 #include "actors/player_record.h"
 #include "actors/sprite_walk.h"
+#include "actors/tick_state.h"
+#include "actors/interpolation.h"
 #include "engine/engine_math.h"
 #include "engine/geometry.h"
 #include "engine/mapfile.h"
@@ -53,15 +56,13 @@ void place_player(int32_t x, int32_t y, int32_t z, int16_t angle, int16_t sector
   p.sprite = own;
 }
 
-// Until the level scan exists: a map sprite whose picture has a script
-// takes its header's strength, action, move and flags and goes onto the
-// active actors' list.
-void wake_map_sprite(int16_t i) {
+// The actor record of a map sprite as spawning resets it before the
+// picture's own set-up.
+void reset_map_actor(int16_t i) {
   SpriteRecord& s = sprites[i];
-  ScriptCell header = (s.picnum >= 0 && s.picnum < MAX_TILES) ? actor_code_by_picture[s.picnum] : 0;
-  if (header <= 0 || header + ACTOR_HEADER_CELLS > script_code_end) return;
   ActorState& a = actor_states[i];
   std::memset(&a, 0, sizeof a);
+  a.hit_weapon_picture = s.picnum;
   a.hit_damage = -1;
   a.hit_owner = i;
   a.stay_sector = -1;
@@ -71,11 +72,48 @@ void wake_map_sprite(int16_t i) {
   a.floor_under = sectors[s.sector_index].floor_height;
   a.ceiling_under = sectors[s.sector_index].ceiling_height;
   s.owner_sprite = i;
+}
+
+// Until the level scan exists: a map sprite whose picture has a script
+// takes its header's strength, action, move and flags and goes onto the
+// active actors' list.
+void wake_map_sprite(int16_t i) {
+  SpriteRecord& s = sprites[i];
+  ScriptCell header = (s.picnum >= 0 && s.picnum < MAX_TILES) ? actor_code_by_picture[s.picnum] : 0;
+  if (header <= 0 || header + ACTOR_HEADER_CELLS > script_code_end) return;
+  reset_map_actor(i);
+  ActorState& a = actor_states[i];
   s.extra = static_cast<int16_t>(script_cells[header + ACTOR_HEADER_STRENGTH]);
   a.script_temps[TEMP_ACTION] = script_cells[header + ACTOR_HEADER_ACTION];
   a.script_temps[TEMP_MOVE] = script_cells[header + ACTOR_HEADER_MOVE];
   s.hitag = static_cast<int16_t>(script_cells[header + ACTOR_HEADER_FLAGS]);
   move_sprite_to_status(i, STATUS_ACTORS);
+}
+
+// Until the level scan exists: the map's locators go onto their list and
+// its sector effectors are set up, the cars of trains after everything
+// else so that their engines are ready.
+void set_up_markers() {
+  spawn_serial = 0;
+  interp_count = 0;
+  quake_timer = 0;
+  sector_anim_count = 0;
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    if (sprites[i].statnum == FREE_LIST) continue;
+    if (sprites[i].picnum == LOCATOR_PICTURE) {
+      sprites[i].cstat |= SPRITE_INVISIBLE;
+      move_sprite_to_status(i, LOCATOR_STATUS);
+    } else if (sprites[i].picnum == EFFECTOR_PICTURE && sprites[i].lotag != 14) {
+      reset_map_actor(i);
+      setup_sector_effector(i);
+    }
+  }
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    if (sprites[i].statnum != FREE_LIST && sprites[i].picnum == EFFECTOR_PICTURE && sprites[i].lotag == 14) {
+      reset_map_actor(i);
+      setup_sector_effector(i);
+    }
+  }
 }
 
 // The script call of the actor movers: the nearest player and its distance.
@@ -116,6 +154,11 @@ void hash_actor(Fnv& f, const ActorState& a) {
           sizeof(ActorState) - offsetof(ActorState, hit_weapon_picture));
 }
 
+void hash_world(Fnv& f) {
+  for (int16_t s = 0; s < sector_count; ++s) f.value(sectors[s]);
+  for (int16_t w = 0; w < wall_count_total; ++w) f.value(walls[w]);
+}
+
 }  // namespace
 
 bool load_stage(const char* map_name) {
@@ -128,6 +171,7 @@ bool load_stage(const char* map_name) {
     if (sprites[i].statnum != FREE_LIST) wake_map_sprite(i);
   }
   place_player(x, y, z, angle, sector);
+  set_up_markers();
   random_state = 17;
   return true;
 }
@@ -138,15 +182,22 @@ void run_tick() {
     players[p].prev_y = players[p].y;
     players[p].prev_z = players[p].z;
   }
-  engine_random();  // the tick's own draw, shared by every machine
+  if (quake_timer > 0) --quake_timer;
+  tic_random = static_cast<uint16_t>(engine_random());  // the tick's own draw, shared by every machine
   wake_dormant_actors();
   run_scripts_of(STATUS_ACTORS);
+  move_sector_effectors();
   run_scripts_of(STATUS_STANDING);
 }
 
 uint64_t state_hash() {
   Fnv f;
   f.value(random_state);
+  f.value(tic_random);
+  f.value(quake_timer);
+  f.value(push_vel_x);
+  f.value(push_vel_y);
+  hash_world(f);
   for (int16_t i = 0; i < MAX_SPRITES; ++i) {
     if (sprites[i].statnum == FREE_LIST) continue;
     f.value(i);
@@ -159,6 +210,12 @@ uint64_t state_hash() {
     f.bytes(b + PLAYER_RUN_LOCAL_OFFSET + PLAYER_RUN_LOCAL_BYTES,
             sizeof(PlayerState) - PLAYER_RUN_LOCAL_OFFSET - PLAYER_RUN_LOCAL_BYTES);
   }
+  return f.h;
+}
+
+uint64_t world_hash() {
+  Fnv f;
+  hash_world(f);
   return f.h;
 }
 

@@ -8,18 +8,22 @@
 
 namespace simulate {
 
-// Loads the map, places player 0 and wakes the map's scripted sprites;
-// random_state starts at 17 as every level does. False when the map cannot
-// be loaded.
+// Loads the map, wakes the map's scripted sprites, places player 0 and sets
+// up the map's locators and sector effectors; random_state starts at 17 as
+// every level does. False when the map cannot be loaded.
 bool load_stage(const char* map_name);
 
-// One game tick of the movers that exist: the tick's random draw, the
-// dormant actors, the active actors and the standing objects.
+// One game tick of the movers that exist: the screen shake's countdown, the
+// tick's random draw, the dormant actors, the active actors, the sector
+// effectors and the standing objects.
 void run_tick();
 
-// FNV-1a over the random state, every sprite in use with its actor record,
-// and the player records (without the bytes that mean nothing to another
-// run).
+// FNV-1a over the random state and the tick's shared values, the sectors and
+// walls, every sprite in use with its actor record, and the player records
+// (without the bytes that mean nothing to another run).
 uint64_t state_hash();
+
+// FNV-1a over the sectors and walls alone: what the moving sectors change.
+uint64_t world_hash();
 
 }  // namespace simulate
