@@ -1,8 +1,21 @@
 #include "actor_services.h"
 
+#include "engine/world.h"
+
 namespace tolmar {
 
 namespace {
+
+constexpr int16_t EFFECTOR_STATUS = 3;
+
+void hide_effector(int16_t sprite) {
+  if (sprite < 0 || sprite >= MAX_SPRITES) return;
+  SpriteRecord& s = sprites[sprite];
+  s.cstat |= SPRITE_INVISIBLE;
+  s.xrepeat = 0;
+  s.yrepeat = 0;
+  move_sprite_to_status(sprite, EFFECTOR_STATUS);
+}
 
 // What each slot does while nothing fills it.
 const ActorServices STAND_INS = {
@@ -36,10 +49,14 @@ const ActorServices STAND_INS = {
     [](int32_t) -> int32_t { return 0; },
     [](int32_t) {},
     [](int32_t) -> int16_t { return -1; },
+    hide_effector,
+    [](uint16_t, int16_t) {},
+    [](int16_t, int16_t, int32_t, int32_t, int32_t, int16_t) {},
+    [](int16_t) { return false; },
 };
 
 // Every slot is copied one by one below; a new slot must be added there too.
-static_assert(sizeof(ActorServices) == 27 * sizeof(void (*)()));
+static_assert(sizeof(ActorServices) == 31 * sizeof(void (*)()));
 
 ActorServices INSTALLED = STAND_INS;
 
@@ -80,6 +97,10 @@ void set_actor_services(const ActorServices& s) {
   take(d.sound_voices_playing, s.sound_voices_playing, e.sound_voices_playing);
   take(d.stop_latest_voice_of_sound, s.stop_latest_voice_of_sound, e.stop_latest_voice_of_sound);
   take(d.first_voice_owner, s.first_voice_owner, e.first_voice_owner);
+  take(d.set_up_sector_effector, s.set_up_sector_effector, e.set_up_sector_effector);
+  take(d.hit_sprite, s.hit_sprite, e.hit_sprite);
+  take(d.hit_wall, s.hit_wall, e.hit_wall);
+  take(d.hit_ceiling, s.hit_ceiling, e.hit_ceiling);
 }
 
 const ActorServices& actor_services() { return INSTALLED; }

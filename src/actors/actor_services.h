@@ -62,6 +62,16 @@ struct ActorServices {
   // The sprite that owns the sound's first voice slot, -1 when free.
   // Empty: -1.
   int16_t (*first_voice_owner)(int32_t sound);
+  // Sets up a sector effector (picture 1) by its kind while it is spawned.
+  // Empty: the effector is only made invisible and put on its list (3).
+  void (*set_up_sector_effector)(int16_t sprite);
+  // The hit reactions: a sprite (or a clip result 0xC000 + sprite) struck
+  // by the hitter, a wall struck at a point by a weapon picture (-1 for a
+  // body), a ceiling struck (true when it was a breakable light).
+  // Empty: nothing reacts (false).
+  void (*hit_sprite)(uint16_t hit, int16_t hitter);
+  void (*hit_wall)(int16_t hitter, int16_t wall, int32_t x, int32_t y, int32_t z, int16_t weapon_picture);
+  bool (*hit_ceiling)(int16_t sector);
 };
 
 // Installs the slots; an entry left null keeps doing what an empty slot

@@ -95,25 +95,6 @@ void reset_actor_state(int16_t index, int16_t owner) {
   a.script_temps[TEMP_AI] = 0;
 }
 
-// Strength, initial action and move and move flags from the picture's header.
-void apply_actor_header(int16_t index) {
-  SpriteRecord& s = sprites[index];
-  ActorState& a = actor_states[index];
-  ScriptCell header = (s.picnum >= 0 && s.picnum < MAX_TILES) ? actor_code_by_picture[s.picnum] : 0;
-  if (header <= 0 || header + ACTOR_HEADER_CELLS > SCRIPT_CELL_COUNT) {
-    s.extra = 0;
-    s.hitag = 0;
-    a.script_temps[TEMP_ACTION] = 0;
-    a.script_temps[TEMP_MOVE] = 0;
-    return;
-  }
-  const ScriptCell* h = &script_cells[header];
-  s.extra = static_cast<int16_t>(h[ACTOR_HEADER_STRENGTH]);
-  a.script_temps[TEMP_ACTION] = h[ACTOR_HEADER_ACTION];
-  a.script_temps[TEMP_MOVE] = h[ACTOR_HEADER_MOVE];
-  s.hitag = static_cast<int16_t>(h[ACTOR_HEADER_FLAGS]);
-}
-
 }  // namespace
 
 int16_t create_sprite(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t picture, int8_t shade,
@@ -128,9 +109,36 @@ int16_t create_sprite(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t p
   reset_sprite_fields(sprites[index], x, y, z, picture, shade, xrepeat, yrepeat, angle, forward_velocity,
                       vertical_velocity, owner);
   reset_actor_state(index, owner);
-  apply_actor_header(index);
+  take_actor_header(index, HeaderFor::new_sprite);
   put_bit(automap_sprites_seen, index, bit_set(automap_sectors_seen, sector));
   return index;
+}
+
+void take_actor_header(int16_t index, HeaderFor who) {
+  SpriteRecord& s = sprites[index];
+  ActorState& a = actor_states[index];
+  const ScriptCell* h = actor_header_of(s.picnum);
+  if (!h) {
+    if (who == HeaderFor::new_sprite) {
+      s.extra = 0;
+      s.hitag = 0;
+    }
+    a.script_temps[TEMP_ACTION] = 0;
+    a.script_temps[TEMP_MOVE] = 0;
+    return;
+  }
+  s.extra = static_cast<int16_t>(h[ACTOR_HEADER_STRENGTH]);
+  a.script_temps[TEMP_ACTION] = h[ACTOR_HEADER_ACTION];
+  a.script_temps[TEMP_MOVE] = h[ACTOR_HEADER_MOVE];
+  if (who == HeaderFor::new_sprite || (h[ACTOR_HEADER_FLAGS] != 0 && s.hitag == 0)) {
+    s.hitag = static_cast<int16_t>(h[ACTOR_HEADER_FLAGS]);
+  }
+}
+
+const int64_t* actor_header_of(int16_t picture) {
+  ScriptCell header = (picture >= 0 && picture < MAX_TILES) ? actor_code_by_picture[picture] : 0;
+  if (header <= 0 || header + ACTOR_HEADER_CELLS > SCRIPT_CELL_COUNT) return nullptr;
+  return &script_cells[header];
 }
 
 bool picture_is_enemy(int16_t picture) {

@@ -65,6 +65,15 @@ int16_t create_sprite(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t p
                       uint8_t xrepeat, uint8_t yrepeat, int16_t angle, int16_t forward_velocity,
                       int16_t vertical_velocity, int16_t owner, int8_t status);
 
+// The four header cells (strength, action, move, move flags) of the
+// picture's script code, or null when the script gives it none.
+const int64_t* actor_header_of(int16_t picture);
+// Strength, initial action and move, and move flags from the sprite's
+// header. A map sprite keeps its strength when the script gives no header,
+// and its own move flags when it has any.
+enum class HeaderFor { new_sprite, map_sprite };
+void take_actor_header(int16_t sprite, HeaderFor who);
+
 bool picture_is_enemy(int16_t picture);
 bool sprite_is_enemy(const SpriteRecord& sprite);
 bool picture_is_inventory(const SpriteRecord& sprite);

@@ -15,6 +15,7 @@
 #include "movement.h"
 #include "player_record.h"
 #include "runtime/util.h"
+#include "spawn.h"
 #include "tick_state.h"
 
 namespace tolmar {

@@ -2,6 +2,7 @@
 // tick: door timers, blown-open surfaces, warp elevators, stepping lifts,
 // shot-down ceilings, delayed moves, pistons, wave floors, two-height floors
 // and ceilings and the bursting ceiling.
+#include "damage.h"
 #include "effector_internal.h"
 #include "engine/engine_math.h"
 
@@ -100,14 +101,6 @@ void end_linked_turning(Effector& e) {
     }
     actor_states[other.owner_sprite].script_temps[0] = 2;
   });
-}
-
-int16_t explosion_in_sector(int16_t sector) {
-  int16_t found = -1;
-  for_each_on_status(STATUS_EFFECTS, [&](int16_t j) {
-    if (found < 0 && sprites[j].picnum == EXPLOSION_PICTURE && sprites[j].sector_index == sector) found = j;
-  });
-  return found;
 }
 
 // Moves the elevator's contents to the partner elevator of the next floor.
@@ -299,7 +292,7 @@ void move_stepping_lift(Effector& e) {
 
 void move_shot_down_ceiling(Effector& e) {
   Sector& sec = e.sec;
-  if (e.t(0) == 0 && explosion_in_sector(e.sector) >= 0) set_off_linked(e);
+  if (e.t(0) == 0 && find_sector_effect_sprite(e.sector) >= 0) set_off_linked(e);
   if (e.t(0) == 1) {
     e.t(0) = 2;
     WallRange r = walls_of(sec);

@@ -6,9 +6,6 @@
 
 namespace tolmar {
 
-int32_t effector_wall_dx[MAX_EFFECTOR_OFFSETS] = {};
-int32_t effector_wall_dy[MAX_EFFECTOR_OFFSETS] = {};
-int32_t spawn_serial = 0;
 int32_t push_vel_x = 0;
 int32_t push_vel_y = 0;
 
@@ -82,7 +79,7 @@ void move_effector_walls(int16_t i) {
   int64_t k = a.script_temps[1];
   WallRange r = walls_of(sectors[s.sector_index]);
   for (int32_t w = r.first; w < r.end; ++w, ++k) {
-    if (k < 0 || k >= MAX_EFFECTOR_OFFSETS) return;  // a run that never fitted the tables
+    if (k < 0 || k >= EFFECTOR_OFFSET_COUNT) return;  // a run that never fitted the tables
     int64_t dx = effector_wall_dx[k], dy = effector_wall_dy[k];
     int32_t x = s.x + static_cast<int32_t>((dx * c - dy * sn) >> 14);
     int32_t y = s.y + static_cast<int32_t>((dy * c + dx * sn) >> 14);

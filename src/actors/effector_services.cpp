@@ -9,11 +9,10 @@ const EffectorServices STAND_INS = {
     [](int16_t, int16_t) { return true; },
     [](int16_t, int16_t) {},
     [](int16_t, int16_t) {},
-    [](int16_t, int16_t, int32_t, int16_t) {},
 };
 
 // Every slot is copied one by one below; a new slot must be added there too.
-static_assert(sizeof(EffectorServices) == 5 * sizeof(void (*)()));
+static_assert(sizeof(EffectorServices) == 4 * sizeof(void (*)()));
 
 EffectorServices INSTALLED = STAND_INS;
 
@@ -31,7 +30,6 @@ void set_effector_services(const EffectorServices& s) {
   take(d.operate_warp_elevator, s.operate_warp_elevator, e.operate_warp_elevator);
   take(d.fire_activators_by_tag, s.fire_activators_by_tag, e.fire_activators_by_tag);
   take(d.toggle_force_fields, s.toggle_force_fields, e.toggle_force_fields);
-  take(d.spawn_debris_directed, s.spawn_debris_directed, e.spawn_debris_directed);
 }
 
 const EffectorServices& effector_services() { return INSTALLED; }

@@ -1,10 +1,8 @@
 #pragma once
-// Calls of the sector effectors into the sector module and the debris
-// routines: the sounds a sector makes when its effector starts or stops, the
-// warp elevators, activators and force fields, and the pieces a train
-// leaves of what it runs over. The owners fill the slots at start-up; the
-// tests fill them with recording fakes. An empty slot does what is said
-// beside it.
+// Calls of the sector effectors into the sector module: the sounds a sector
+// makes when its effector starts or stops, the warp elevators, activators
+// and force fields. The owners fill the slots at start-up; the tests fill
+// them with recording fakes. An empty slot does what is said beside it.
 #include <cstdint>
 
 namespace tolmar {
@@ -20,9 +18,6 @@ struct EffectorServices {
   void (*fire_activators_by_tag)(int16_t tag, int16_t player);
   // Switches the force-field walls of the tag (-1 all). Empty: nothing.
   void (*toggle_force_fields)(int16_t sprite, int16_t tag);
-  // Throws pieces of the picture from the source's exact point. Empty:
-  // nothing is thrown.
-  void (*spawn_debris_directed)(int16_t source, int16_t picture, int32_t count, int16_t player);
 };
 
 // Installs the slots; a null entry keeps its stand-in, and a record of

@@ -261,12 +261,12 @@ bool store_wall_offsets(Effector& e) {
   e.t(1) = spawn_serial;
   WallRange r = walls_of(e.sec);
   for (int32_t w = r.first; w < r.end; ++w) {
-    if (spawn_serial >= 0 && spawn_serial < MAX_EFFECTOR_OFFSETS) {
+    if (spawn_serial >= 0 && spawn_serial < EFFECTOR_OFFSET_COUNT) {
       effector_wall_dx[spawn_serial] = walls[w].x - e.sprite.x;
       effector_wall_dy[spawn_serial] = walls[w].y - e.sprite.y;
     }
     spawn_serial++;
-    if (spawn_serial > MAX_EFFECTOR_OFFSETS - 1) {
+    if (spawn_serial > EFFECTOR_OFFSET_COUNT - 1) {
       end_level("Too many moving sectors at (%d,%d).\n", walls[w].x, walls[w].y);
       return false;
     }

@@ -3,6 +3,7 @@
 // locator and fires at players.
 #include <cstdio>
 
+#include "debris.h"
 #include "effector_internal.h"
 #include "engine/engine_math.h"
 #include "engine/geometry.h"
@@ -62,7 +63,7 @@ void squash_enemies(Effector& e, int32_t pieces, bool sound_at_effector) {
     int16_t sector = t.sector_index;
     find_sector_of_point(t.x, t.y, &sector);
     if (sector != e.sector) return;
-    effector_services().spawn_debris_directed(j, PIECES_PICTURE, pieces, local_player);
+    spawn_debris_directed(j, PIECES_PICTURE, pieces, local_player);
     play_sprite_sound_seam(69, sound_at_effector ? e.index : j);
     delete_sprite(j);
   });

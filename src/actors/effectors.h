@@ -16,14 +16,6 @@ inline constexpr int16_t STATUS_FLOOR_MIRRORS = 15;
 // Kinds above this one have no behaviour at all.
 inline constexpr int16_t LAST_EFFECTOR_KIND = 131;
 
-// The wall offsets of moving sectors: one run per effector, one entry per
-// wall of its sector, each the wall point's offset from the effector at
-// set-up. spawn_serial counts the entries taken; the level set-up resets it.
-inline constexpr int32_t MAX_EFFECTOR_OFFSETS = 2048;
-extern int32_t effector_wall_dx[MAX_EFFECTOR_OFFSETS];
-extern int32_t effector_wall_dy[MAX_EFFECTOR_OFFSETS];
-extern int32_t spawn_serial;
-
 // The push that conveyors give the local player this tick; the mover clears
 // it first and the local input adds it to the player's motion.
 extern int32_t push_vel_x;

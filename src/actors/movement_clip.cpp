@@ -6,6 +6,7 @@
 #include "gamedef_tables.h"
 #include "movement.h"
 #include "movement_internal.h"
+#include "weapon_routines.h"
 #include "engine/clip_move.h"
 #include "engine/geometry.h"
 #include "engine/probes.h"
@@ -69,13 +70,8 @@ void floor_sprite_rules(int16_t i, int16_t under) {
 }  // namespace
 
 int32_t gravity_in_sector(int16_t sector) {
-  const Sector& sec = sectors[sector];
-  bool space = (sec.floor_flags & SURFACE_PARALLAX) && sec.ceiling_remap == 0 &&
-               (sec.floor_tile == 80 || sec.floor_tile == 84);
-  bool moon = (sec.ceiling_flags & SURFACE_PARALLAX) && sec.ceiling_remap == 0 &&
-              (sec.ceiling_tile == 80 || sec.ceiling_tile == 84);
-  if (space) return 0;
-  if (moon || sec.lotag == 2) return gravity_constant / 6;
+  if (floor_is_sky(sector)) return 0;
+  if (ceiling_is_sky(sector) || sectors[sector].lotag == 2) return gravity_constant / 6;
   return gravity_constant;
 }
 

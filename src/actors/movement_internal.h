@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the movement files of this folder only.
+// Shared by the movement, damage and debris files of this folder only.
 #include <cstdint>
 
 #include "player_record.h"
@@ -23,5 +23,7 @@ int32_t gravity_in_sector(int16_t sector);
 
 // Whether a sprite number names a slot of the sprite table.
 inline bool sprite_slot(int32_t sprite) { return sprite >= 0 && sprite < MAX_SPRITES; }
+// Whether a wall number names a wall of the loaded level.
+inline bool wall_in_range(int32_t wall) { return wall >= 0 && wall < wall_count_total; }
 
 }  // namespace tolmar

@@ -9,6 +9,7 @@
 #include "gamedef_tables.h"
 #include "movement.h"
 #include "script_internal.h"
+#include "weapon_routines.h"
 #include "engine/clip_move.h"
 #include "engine/geometry.h"
 #include "engine/probes.h"
@@ -112,18 +113,6 @@ uint16_t key_bit_of_palette(uint8_t remap) {
 }
 
 }  // namespace
-
-bool sector_open_ceiling(int16_t sector) {
-  const Sector& sec = sectors[sector];
-  return (sec.ceiling_flags & SURFACE_PARALLAX) && sec.ceiling_remap == 0 &&
-         (sec.ceiling_tile == 80 || sec.ceiling_tile == 84);
-}
-
-bool sector_open_floor(int16_t sector) {
-  const Sector& sec = sectors[sector];
-  return (sec.floor_flags & SURFACE_PARALLAX) && sec.ceiling_remap == 0 &&
-         (sec.floor_tile == 80 || sec.floor_tile == 84);
-}
 
 bool test_ifrnd(const ScriptCell* v) {
   // Probability (V + 1) / 256 from the top byte of the new state.
@@ -247,8 +236,8 @@ bool test_ifoutside(const ScriptCell*) {
   return sec && (sec->ceiling_flags & SURFACE_PARALLAX);
 }
 
-bool test_ifinspace(const ScriptCell*) { return my_sector() && sector_open_ceiling(me().sector_index); }
-bool test_ifinouterspace(const ScriptCell*) { return my_sector() && sector_open_floor(me().sector_index); }
+bool test_ifinspace(const ScriptCell*) { return my_sector() && ceiling_is_sky(me().sector_index); }
+bool test_ifinouterspace(const ScriptCell*) { return my_sector() && floor_is_sky(me().sector_index); }
 bool test_ifmultiplayer(const ScriptCell*) { return game_settings.player_count >= 2; }
 
 bool test_ifhitspace(const ScriptCell*) {

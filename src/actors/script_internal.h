@@ -39,10 +39,6 @@ inline bool valid_count(ScriptCell v) { return v <= MAX_SPRITES; }
 
 inline bool in_a_sector(const SpriteRecord& s) { return s.sector_index >= 0 && s.sector_index < MAX_SECTORS; }
 
-// Sector tests shared by the conditions and 'fall'.
-bool sector_open_ceiling(int16_t sector);  // sky, remap 0, tile 80 or 84
-bool sector_open_floor(int16_t sector);
-
 // Conditions.
 bool test_ifrnd(const ScriptCell* v);
 bool test_ifpdistl(const ScriptCell* v);

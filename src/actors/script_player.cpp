@@ -8,6 +8,7 @@
 #include "game_settings.h"
 #include "gamedef_tables.h"
 #include "movement.h"
+#include "player_screen.h"
 #include "script_internal.h"
 
 namespace tolmar {
@@ -32,24 +33,6 @@ void key_card_by_palette(PlayerState& p, uint8_t remap) {
 void charge(int16_t& slot, ScriptCell value, PlayerState& p, uint8_t item) {
   slot = low16(value);
   p.selected_item = item;
-}
-
-// A player looking through a camera is brought back to his own view.
-void leave_camera(int16_t player) {
-  PlayerState& p = players[player];
-  if (p.camera_sprite < 0) return;
-  p.camera_sprite = -1;
-  p.x = p.prev_x;
-  p.y = p.prev_y;
-  p.z = p.prev_z;
-  p.yaw = p.prev_yaw;
-  find_sector_of_point(p.x, p.y, &p.current_sector);
-  actor_services().choose_player_palette(player);
-  int32_t guard = 0;
-  for (int16_t i = status_list_head[STATUS_ACTORS]; sprite_slot(i) && guard <= MAX_SPRITES;
-       i = status_list_next[i], ++guard) {
-    if (sprites[i].picnum == 621) sprites[i].vel_y = 0;
-  }
 }
 
 // The health after a change of `amount`, or false when nothing more is to
@@ -182,7 +165,7 @@ void run_addphealth(const ScriptCell* v) {
   PlayerState* p = script_player();
   SpriteRecord* ps = player_sprite();
   if (!p || !ps) return;
-  leave_camera(interp_player);
+  end_camera_view(interp_player);
   int32_t health = ps->extra;
   if (!changed_health(&health, v[0])) return;
   if (game_settings.invulnerable) return;

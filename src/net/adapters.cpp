@@ -56,6 +56,12 @@ Ipv4Address broadcast_address(const Ipv4Address& address, uint8_t prefix_length)
   return from_u32(to_u32(address) | host_mask);
 }
 
+bool same_ipv4_network(const Ipv4Address& address, uint8_t prefix_length, const Ipv4Address& other) {
+  uint32_t prefix = std::min<uint32_t>(prefix_length, 32);
+  uint32_t mask = prefix == 0 ? 0 : ~uint32_t(0) << (32 - prefix);
+  return (to_u32(address) & mask) == (to_u32(other) & mask);
+}
+
 std::vector<LocalAdapter> local_adapters_from(const std::vector<SystemAdapter>& adapters) {
   std::vector<LocalAdapter> out;
   for (const SystemAdapter& adapter : adapters) {
@@ -64,7 +70,7 @@ std::vector<LocalAdapter> local_adapters_from(const std::vector<SystemAdapter>& 
     for (const SystemAddress& a : adapter.addresses) {
       if (!usable_unicast(a.address)) continue;
       out.push_back({adapter.name, a.address, broadcast_address(a.address, a.prefix_length), adapter.interface_index,
-                     adapter.gateway, vpn});
+                     adapter.gateway, vpn, std::min<uint8_t>(a.prefix_length, 32)});
     }
   }
   return out;
@@ -83,7 +89,7 @@ std::optional<LocalAdapter> default_route_adapter() {
 std::vector<Ipv4Interface> ipv4_interfaces_from(const std::vector<LocalAdapter>& adapters) {
   std::vector<Ipv4Interface> out;
   for (const LocalAdapter& adapter : adapters)
-    if (!adapter.is_vpn) out.push_back({adapter.name, adapter.address, adapter.broadcast});
+    if (!adapter.is_vpn) out.push_back({adapter.name, adapter.address, adapter.broadcast, adapter.prefix_length});
   return out;
 }
 

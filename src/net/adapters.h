@@ -30,13 +30,18 @@ struct LocalAdapter {
   uint32_t interface_index = 0;
   std::optional<Ipv4Address> gateway;
   bool is_vpn = false;
+  uint8_t prefix_length = 32;  // of the address's own network
 };
 
 struct Ipv4Interface {
   std::string name;
   Ipv4Address address{};
   std::optional<Ipv4Address> broadcast;
+  uint8_t prefix_length = 32;
 };
+
+// Whether `other` lies in the network of `address`/`prefix_length`.
+bool same_ipv4_network(const Ipv4Address& address, uint8_t prefix_length, const Ipv4Address& other);
 
 // What the system reports of one adapter, before the rules below apply.
 enum class LinkKind : uint8_t { other, loopback, ppp, tunnel };

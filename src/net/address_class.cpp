@@ -15,6 +15,30 @@ bool is_public_ipv4(const Ipv4Address& a) {
   return true;
 }
 
+std::optional<Ipv4Address> parse_dotted_ipv4(std::string_view text) {
+  Ipv4Address out{};
+  size_t at = 0;
+  for (size_t octet = 0; octet < 4; ++octet) {
+    if (octet > 0) {
+      if (at >= text.size() || text[at] != '.') return std::nullopt;
+      ++at;
+    }
+    size_t begin = at;
+    uint32_t value = 0;
+    while (at < text.size() && at - begin < 4 && text[at] >= '0' && text[at] <= '9')
+      value = value * 10 + static_cast<uint32_t>(text[at++] - '0');
+    size_t digits = at - begin;
+    if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && text[begin] == '0')) return std::nullopt;
+    out[octet] = static_cast<uint8_t>(value);
+  }
+  if (at != text.size()) return std::nullopt;
+  return out;
+}
+
+std::string optional_ipv4_text(const std::optional<Ipv4Address>& address) {
+  return address ? "Some(" + ipv4_text(*address) + ")" : "None";
+}
+
 bool is_private_adapter_address(const RouterInfo& router) {
   if (router.internet_address) return !is_public_ipv4(*router.internet_address);
   return router.router_in_front.has_value();

@@ -6,6 +6,7 @@
 #include "net/datagrams.h"
 #include "net/lobby.h"
 #include "net/net_log.h"
+#include "net/port_test.h"
 #include "net/reliable.h"
 #include "net/score_limit.h"
 #include "net/stun.h"
@@ -36,9 +37,7 @@ bool is_host_address(const NetSession& session, const SocketAddress& address) {
 }
 
 void on_port_probe(std::span<const uint8_t> body) {
-  auto token = read_port_probe(body);
-  uint32_t wanted = PORT_PROBE_TOKEN.load();
-  if (token && *token != 0 && *token == wanted) PORT_PROBE_RETURNED.store(true);
+  if (auto token = read_port_probe(body)) note_port_probe(*token);
 }
 
 // A game start that could not index the game's player tables (no joiner,

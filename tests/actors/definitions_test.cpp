@@ -1,5 +1,7 @@
 // The definition keywords: the tables they fill, how their texts are cut,
 // their range checks, and the start-up values.
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, DefinitionRanges, ::testing::ValuesIn(RANGE_CAS
 int32_t SEEN_VISIBILITY = 0;
 
 TEST_F(Definitions, StartupValuesGoToTheirPlaces) {
+  // Slots 0 and 10 have no value of their own: whatever they held stays.
+  std::fill(std::begin(ammo_limit), std::end(ammo_limit), 0);
   set_default_visibility_sink([](int32_t v) { SEEN_VISIBILITY = v; });
   std::string values;
   for (int i = 0; i < 30; ++i) values += " " + std::to_string(100 + i);

@@ -19,6 +19,7 @@
 #include "actors/interpolation.h"
 #include "actors/movement.h"
 #include "actors/player_record.h"
+#include "actors/spawn.h"
 #include "actors/sprite_walk.h"
 #include "actors/tick_state.h"
 #include "engine/engine_math.h"
@@ -80,9 +81,6 @@ inline tolmar::EffectorServices recording_effector_services() {
   };
   s.fire_activators_by_tag = [](int16_t tag, int16_t player) { record("fire " + str(tag) + " " + str(player)); };
   s.toggle_force_fields = [](int16_t sprite, int16_t tag) { record("fields " + str(sprite) + " " + str(tag)); };
-  s.spawn_debris_directed = [](int16_t source, int16_t picture, int32_t count, int16_t player) {
-    record("directed " + str(source) + " " + str(picture) + " " + str(count) + " " + str(player));
-  };
   return s;
 }
 
@@ -220,6 +218,12 @@ class EffectorTest : public testing::Test {
     for (int i = 0; i < n; ++i) tolmar::move_sector_effectors();
   }
 
+  // Sprites of the picture on the effects list (thrown pieces).
+  static int pieces_of(int16_t picture) {
+    int n = 0;
+    for (int16_t j : testworld::status_list(tolmar::STATUS_EFFECTS)) n += tolmar::sprites[j].picnum == picture;
+    return n;
+  }
   static bool called(const std::string& text) {
     for (const std::string& c : calls())
       if (c == text) return true;

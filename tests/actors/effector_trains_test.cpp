@@ -155,7 +155,7 @@ TEST_F(Trains, FastTrainsRunOverPlayersAndCrushEnemies) {
     ticks(1);
     EXPECT_EQ(sprites[own].extra == 0, c.crushed) << c.speed;
     EXPECT_FALSE(alive(enemy)) << "enemies are crushed at any speed";
-    EXPECT_TRUE(called("directed " + std::to_string(enemy) + " 2286 72 0"));
+    EXPECT_EQ(pieces_of(2286), 72) << "thrown apart";
     EXPECT_TRUE(called("sound 69 " + std::to_string(e)));
     if (!c.crushed) continue;
     EXPECT_EQ(players[0].x, sprites[e].x);
@@ -255,7 +255,7 @@ TEST_F(Trains, TheShuttleRunsOverPlayersAtAnySpeed) {
   EXPECT_EQ(sprites[own].extra, 0);
   EXPECT_FALSE(alive(enemy));
   EXPECT_TRUE(called("sound 69 " + std::to_string(enemy))) << "the shuttle's crunch sounds at the victim";
-  EXPECT_TRUE(called("directed " + std::to_string(enemy) + " 2286 24 0"));
+  EXPECT_EQ(pieces_of(2286), 24);
 }
 
 TEST_F(Trains, TheTurretFliesToTheLocatorNearestThePlayerAndFires) {

@@ -1,6 +1,7 @@
 // The simulation driver on the sample data: the phase script speaks in
-// order and falls silent after its 'killit', and every run and every build
-// gives the same hash after every tick.
+// order and falls silent after its 'killit', the blast stage's charges hit
+// and break its crates, and every run and every build gives the same hash
+// after every tick.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,9 +18,9 @@ struct SimulationOutput {
   std::vector<std::string> hashes;
 };
 
-SimulationOutput simulate(const char* program, int ticks) {
+SimulationOutput simulate(const char* program, int ticks, const char* stage = "TPHASES.MAP PHASES.CON") {
   std::string out;
-  std::string command = std::string(program) + " " TOLMAR_SAMPLE_DIR "/TOLMAR.GRP TPHASES.MAP PHASES.CON " +
+  std::string command = std::string(program) + " " TOLMAR_SAMPLE_DIR "/TOLMAR.GRP " + stage + " " +
                         std::to_string(ticks);
   EXPECT_EQ(testsupport::run_command(command, &out), 0) << out;
   SimulationOutput run;
@@ -49,6 +50,18 @@ TEST(Simulate, SameHashesEveryRunAndEveryBuild) {
   SimulationOutput again = simulate(TOLMAR_SIMULATE_O0, 120);
   SimulationOutput optimised = simulate(TOLMAR_SIMULATE_O2, 120);
   EXPECT_EQ(first.hashes, again.hashes);
+  EXPECT_EQ(first.hashes, optimised.hashes);
+  EXPECT_EQ(first.debug, optimised.debug);
+}
+
+// Two charges go off at ticks 20 and 50; the crates near them take their
+// pending hits, the nearest break into pieces.
+TEST(Simulate, BlastStageHitsAndBreaksTheSameEverywhere) {
+  const char* stage = "TBLAST.MAP BLAST.CON";
+  SimulationOutput first = simulate(TOLMAR_SIMULATE_O0, 90, stage);
+  SimulationOutput optimised = simulate(TOLMAR_SIMULATE_O2, 90, stage);
+  EXPECT_EQ(first.debug, (std::vector<std::string>{"100", "1", "1", "1", "1", "2", "200", "1", "2", "1"}));
+  ASSERT_EQ(first.hashes.size(), 90u);
   EXPECT_EQ(first.hashes, optimised.hashes);
   EXPECT_EQ(first.debug, optimised.debug);
 }

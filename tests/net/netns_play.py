@@ -61,8 +61,8 @@ class Namespace:
         ip("-n", self.name, "link", "set", here, "up")
         ip("-n", other.name, "link", "set", there, "up")
 
-    def start(self, args, name):
-        return Child(["ip", "netns", "exec", self.name, *args], name)
+    def start(self, args, name, env=None, stdin=None):
+        return Child(["ip", "netns", "exec", self.name, *args], name, env=env, stdin=stdin)
 
     def close(self):
         subprocess.run(["ip", "netns", "del", self.name], stderr=subprocess.DEVNULL, timeout=10)
@@ -71,11 +71,12 @@ class Namespace:
 class Child:
     """A process whose output lines are collected as they come."""
 
-    def __init__(self, argv, name):
+    def __init__(self, argv, name, env=None, stdin=None):
         self.name = name
         self.lines = []
         self.err = []
-        self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                     env=None if env is None else {**os.environ, **env}, stdin=stdin)
         self._readers = [threading.Thread(target=self._read, args=(self.proc.stdout, self.lines), daemon=True),
                          threading.Thread(target=self._read, args=(self.proc.stderr, self.err), daemon=True)]
         for reader in self._readers:

@@ -4,6 +4,17 @@
 // tolmar_nettool join TARGET [--name N] [--send N] [--size B]
 //                     [--send-delay-ms D] [--no-wait] [--quiet] [--timeout S]
 // tolmar_nettool scan [--seconds S]
+// tolmar_nettool forward [--port P] [--manual] [--timeout S]
+// tolmar_nettool routers
+// tolmar_nettool address [--timeout S]
+//
+// "forward" hosts as the launcher does (router check and public-address
+// discovery started, port forwarding asked for unless --manual), prints
+// every change of the forwarding status, and once the run and its
+// self-test are done says "holding" and waits for a line on standard input
+// before it stops the session (which closes the forward). "routers" runs one
+// router discovery and prints what it found; "address" prints the public
+// address once discovery has one.
 //
 // Each game message carries a kind byte, the sender, the destination and a
 // running number, padded to the size asked for; the receiver checks that
@@ -21,17 +32,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "net/address_class.h"
 #include "net/hosting.h"
 #include "net/lan.h"
 #include "net/lobby.h"
 #include "net/packet.h"
+#include "net/portmap.h"
+#include "net/public_address.h"
 #include "net/score_limit.h"
 #include "net/session.h"
+#include "net/ssdp.h"
 
 namespace {
 
@@ -56,6 +72,7 @@ struct Options {
   size_t size = 32;
   bool wait = true;
   bool quiet = false;
+  bool ask_router = true;
   int timeout_s = 60;
   int scan_s = 3;
 };
@@ -81,8 +98,9 @@ Options parse(int argc, char** argv) {
   if (o.mode == "join") {
     if (argc < 3) usage("join what?");
     o.target = argv[i++];
-  } else if (o.mode != "host" && o.mode != "scan") {
-    usage("host, join or scan?");
+  } else if (o.mode != "host" && o.mode != "scan" && o.mode != "forward" && o.mode != "routers" &&
+             o.mode != "address") {
+    usage("host, join, scan, forward, routers or address?");
   }
   for (; i < argc; ++i) {
     std::string arg = argv[i];
@@ -98,6 +116,7 @@ Options parse(int argc, char** argv) {
     else if (arg == "--seconds") o.scan_s = static_cast<int>(number_arg(i, argc, argv));
     else if (arg == "--no-wait") o.wait = false;
     else if (arg == "--quiet") o.quiet = true;
+    else if (arg == "--manual") o.ask_router = false;
     else usage(("unknown option " + arg).c_str());
   }
   if (o.size < HEADER || o.size > MAX_GAME_MESSAGE) usage("--size must be 7..576");
@@ -295,11 +314,71 @@ int scan(const Options& o) {
   return 0;
 }
 
+std::string forward_text(const ForwardStatus& s) {
+  return std::string("forward: ") + (s.busy ? "busy" : "done") + ", ok " + s.ok_text.value_or("-") + ", error " +
+         s.error_text.value_or("-") + ", behind other nat " + (s.behind_other_nat ? "yes" : "no") + ", self-test " +
+         std::to_string(static_cast<int>(s.self_test)) + ", outside port " +
+         (s.external_port ? std::to_string(*s.external_port) : "-");
+}
+
+int forward(const Options& o) {
+  Deadline deadline(o.timeout_s);
+  start_public_address_providers();
+  start_router_check_thread();
+  if (auto failure = host_game(o.port, o.name, o.ask_router)) {
+    say("failed: " + *failure);
+    return 2;
+  }
+  std::string last;
+  for (;;) {
+    ForwardStatus status = forward_status();
+    std::string line = forward_text(status);
+    if (line != last) say(line);
+    last = line;
+    if (!status.busy && status.self_test != SelfTest::unknown) break;
+    deadline.check();
+    std::this_thread::sleep_for(20ms);
+  }
+  if (auto found = public_address_status()) say("internet address " + found->address + " from " + found->label);
+  say("holding");
+  std::string line;
+  (void)std::getline(std::cin, line);
+  stop_session();
+  say("stopped");
+  return 0;
+}
+
+int routers() {
+  auto found = discover_upnp_router();
+  for (const RouterInfo& r : found)
+    say("router " + r.description + " at " + r.control_url + " (" + r.service_type + ") from " +
+        ipv4_text(r.adapter_address) + ", internet address " + optional_ipv4_text(r.internet_address) +
+        ", in front " + optional_ipv4_text(r.router_in_front));
+  say("found " + std::to_string(found.size()));
+  return 0;
+}
+
+int address(const Options& o) {
+  Deadline deadline(o.timeout_s);
+  start_public_address_providers();
+  for (;;) {
+    if (auto found = public_address_status()) {
+      say("internet address " + found->address + " from " + found->label);
+      return 0;
+    }
+    deadline.check();
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o = parse(argc, argv);
   if (o.mode == "host") return host(o);
   if (o.mode == "join") return join(o);
+  if (o.mode == "forward") return forward(o);
+  if (o.mode == "routers") return routers();
+  if (o.mode == "address") return address(o);
   return scan(o);
 }

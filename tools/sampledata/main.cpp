@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "blast_data.h"
 #include "effector_maps.h"
 #include "engine_data.h"
 #include "grp_writer.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     sampledata::add_script_files(grp);
     sampledata::add_sounds(grp);
     sampledata::add_music(grp);
+    sampledata::add_blast_stage(grp);
     if (!grp.write(folder + "/TOLMAR.GRP")) {
       std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
       return 1;

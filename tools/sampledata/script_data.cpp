@@ -648,21 +648,13 @@ actor TIDEJAR 20
 enda
 )CON";
 
-const char* const PHASES_CON = R"CON(// PHASES.CON - the simulation driver's script: one beacon that wakes,
+const char* const PHASES_HEAD = R"CON(// PHASES.CON - the simulation driver's script: one beacon that wakes,
 // wanders, circles, rests and goes out, saying "debug" at each phase.
 // The driver runs it on TPHASES.MAP and prints what it says.
 
-include DEFS.CON
-include USER.CON
+)CON";
 
-gamestartup
-  VISIBILITY_DEFAULT SPAWNED_STRENGTH HEALTH_MAX PLATING_START UNUSED_SLOT
-  RESPAWN_TICKS FRICTION GRAVITY
-  BLAST_CASK BLAST_CHARGE BLAST_ROCKET BLAST_TRIPLINE BLAST_MINE BLAST_SEEKER BLAST_CRATE
-  AMMO_SIDEARM AMMO_SCATTER AMMO_RATTLER AMMO_ROCKET AMMO_CHARGE
-  AMMO_SHRINK AMMO_SPLITTER AMMO_TRIPLINE AMMO_FROST AMMO_GROWER
-  BREAKABLE_PROPS EMBER_BOUNCES EMBER_HURTS_OWNER BODY_QUEUE GLASS_DRAW_MODE
-
+const char* const PHASES_BODY = R"CON(
 define PHASE_BEACON 4950
 
 action A_BEACON_GLOW 0 2 1 1 4
@@ -717,6 +709,20 @@ useractor 1 PHASE_BEACON 10 A_BEACON_GLOW
 enda
 )CON";
 
+}  // namespace
+
+const char* const SIMULATION_PRELUDE = R"CON(include DEFS.CON
+include USER.CON
+
+gamestartup
+  VISIBILITY_DEFAULT SPAWNED_STRENGTH HEALTH_MAX PLATING_START UNUSED_SLOT
+  RESPAWN_TICKS FRICTION GRAVITY
+  BLAST_CASK BLAST_CHARGE BLAST_ROCKET BLAST_TRIPLINE BLAST_MINE BLAST_SEEKER BLAST_CRATE
+  AMMO_SIDEARM AMMO_SCATTER AMMO_RATTLER AMMO_ROCKET AMMO_CHARGE
+  AMMO_SHRINK AMMO_SPLITTER AMMO_TRIPLINE AMMO_FROST AMMO_GROWER
+  BREAKABLE_PROPS EMBER_BOUNCES EMBER_HURTS_OWNER BODY_QUEUE GLASS_DRAW_MODE
+)CON";
+
 std::string with_crlf(const char* text) {
   std::string out;
   for (const char* p = text; *p; ++p) {
@@ -726,13 +732,11 @@ std::string with_crlf(const char* text) {
   return out;
 }
 
-}  // namespace
-
 void add_script_files(GroupWriter& grp) {
   grp.add_text("GAME.CON", with_crlf(GAME_CON));
   grp.add_text("DEFS.CON", with_crlf(DEFS_CON));
   grp.add_text("USER.CON", with_crlf(USER_CON));
-  grp.add_text("PHASES.CON", with_crlf(PHASES_CON));
+  grp.add_text("PHASES.CON", with_crlf((std::string(PHASES_HEAD) + SIMULATION_PRELUDE + PHASES_BODY).c_str()));
 }
 
 }  // namespace sampledata

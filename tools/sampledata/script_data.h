@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "grp_writer.h"
 
 namespace sampledata {
@@ -6,4 +8,10 @@ namespace sampledata {
 // includes; and "PHASES.CON", the simulation driver's script, which includes
 // them too.
 void add_script_files(GroupWriter& grp);
+// Script text with every line feed preceded by a carriage return, as script
+// files end their lines.
+std::string with_crlf(const char* text);
+// The includes and start-up values that the simulation driver's scripts
+// begin with.
+extern const char* const SIMULATION_PRELUDE;
 }

@@ -4,17 +4,20 @@
 #include <cstring>
 #include <string>
 
+#include "actors/actor_routines.h"
 #include "actors/actors.h"
+#include "actors/damage.h"
 #include "actors/effectors.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
+#include "actors/interpolation.h"
 #include "actors/interpreter.h"
 #include "actors/movement.h"
 #include "actors/player_record.h"
+#include "actors/spawn.h"
 #include "actors/sprite_walk.h"
 #include "actors/tick_state.h"
-#include "actors/interpolation.h"
 #include "engine/engine_math.h"
 #include "engine/geometry.h"
 #include "engine/mapfile.h"
@@ -26,15 +29,37 @@ using namespace tolmar;
 
 namespace {
 
-// Player 0 as the level set-up leaves a new player: standing at the start
-// with full health, the sprite PLAYER_EYE_HEIGHT below the eye.
-void place_player(int32_t x, int32_t y, int32_t z, int16_t angle, int16_t sector) {
+// The players and settings of a one-player game at skill 2, before the
+// map's sprites are set up (they count the level's enemies).
+void reset_players() {
   std::memset(players, 0, sizeof players);
   start_player_chain(1);
   game_settings.player_count = 1;
   game_settings.skill = 2;
   local_player = 0;
   viewed_player = 0;
+}
+
+// The level set-up's pass over the map's sprites: each is set up by its
+// picture, the effectors of kind 14 after all others.
+void set_up_map_sprites() {
+  spawn_serial = 0;
+  interp_count = 0;
+  quake_timer = 0;
+  sector_anim_count = 0;
+  reset_dead_body_queue();
+  auto late = [](int16_t i) { return sprites[i].picnum == 1 && sprites[i].lotag == 14; };
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    if (sprites[i].statnum < MAX_STATUS && !late(i)) spawn_by_picture(-1, i);
+  }
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    if (sprites[i].statnum < MAX_STATUS && late(i)) spawn_by_picture(-1, i);
+  }
+}
+
+// Player 0 as the level set-up leaves a new player: standing at the start
+// with full health, the sprite PLAYER_EYE_HEIGHT below the eye.
+void place_player(int32_t x, int32_t y, int32_t z, int16_t angle, int16_t sector) {
   PlayerState& p = players[0];
   p.x = p.prev_x = p.last_x = x;
   p.y = p.prev_y = p.last_y = y;
@@ -54,66 +79,6 @@ void place_player(int32_t x, int32_t y, int32_t z, int16_t angle, int16_t sector
   sprites[own].clipdist = 64;
   sprites[own].extra = static_cast<int16_t>(max_health);
   p.sprite = own;
-}
-
-// The actor record of a map sprite as spawning resets it before the
-// picture's own set-up.
-void reset_map_actor(int16_t i) {
-  SpriteRecord& s = sprites[i];
-  ActorState& a = actor_states[i];
-  std::memset(&a, 0, sizeof a);
-  a.hit_weapon_picture = s.picnum;
-  a.hit_damage = -1;
-  a.hit_owner = i;
-  a.stay_sector = -1;
-  a.prev_x = s.x;
-  a.prev_y = s.y;
-  a.prev_z = s.z;
-  a.floor_under = sectors[s.sector_index].floor_height;
-  a.ceiling_under = sectors[s.sector_index].ceiling_height;
-  s.owner_sprite = i;
-}
-
-// Until the level scan exists: a map sprite whose picture has a script
-// takes its header's strength, action, move and flags and goes onto the
-// active actors' list.
-void wake_map_sprite(int16_t i) {
-  SpriteRecord& s = sprites[i];
-  ScriptCell header = (s.picnum >= 0 && s.picnum < MAX_TILES) ? actor_code_by_picture[s.picnum] : 0;
-  if (header <= 0 || header + ACTOR_HEADER_CELLS > script_code_end) return;
-  reset_map_actor(i);
-  ActorState& a = actor_states[i];
-  s.extra = static_cast<int16_t>(script_cells[header + ACTOR_HEADER_STRENGTH]);
-  a.script_temps[TEMP_ACTION] = script_cells[header + ACTOR_HEADER_ACTION];
-  a.script_temps[TEMP_MOVE] = script_cells[header + ACTOR_HEADER_MOVE];
-  s.hitag = static_cast<int16_t>(script_cells[header + ACTOR_HEADER_FLAGS]);
-  move_sprite_to_status(i, STATUS_ACTORS);
-}
-
-// Until the level scan exists: the map's locators go onto their list and
-// its sector effectors are set up, the cars of trains after everything
-// else so that their engines are ready.
-void set_up_markers() {
-  spawn_serial = 0;
-  interp_count = 0;
-  quake_timer = 0;
-  sector_anim_count = 0;
-  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
-    if (sprites[i].statnum == FREE_LIST) continue;
-    if (sprites[i].picnum == LOCATOR_PICTURE) {
-      sprites[i].cstat |= SPRITE_INVISIBLE;
-      move_sprite_to_status(i, LOCATOR_STATUS);
-    } else if (sprites[i].picnum == EFFECTOR_PICTURE && sprites[i].lotag != 14) {
-      reset_map_actor(i);
-      setup_sector_effector(i);
-    }
-  }
-  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
-    if (sprites[i].statnum != FREE_LIST && sprites[i].picnum == EFFECTOR_PICTURE && sprites[i].lotag == 14) {
-      reset_map_actor(i);
-      setup_sector_effector(i);
-    }
-  }
 }
 
 // The script call of the actor movers: the nearest player and its distance.
@@ -167,12 +132,11 @@ bool load_stage(const char* map_name) {
   int16_t angle = 0, sector = -1;
   if (load_map(name.data(), &x, &y, &z, &angle, &sector) != 0 || sector < 0) return false;
   std::memset(actor_states, 0, sizeof actor_states);
-  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
-    if (sprites[i].statnum != FREE_LIST) wake_map_sprite(i);
-  }
-  place_player(x, y, z, angle, sector);
-  set_up_markers();
+  install_actor_routines();
+  reset_players();
   random_state = 17;
+  set_up_map_sprites();
+  place_player(x, y, z, angle, sector);
   return true;
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 // The simulation driver's level and tick: a map with player 0 standing at
-// its start, the scripted sprites of the map awake, and a tick that runs the
-// movers built so far in the game tick's order. The per-tick hash covers
+// its start and its sprites set up as a level's are, and a tick that runs
+// the movers built so far in the game tick's order. The per-tick hash covers
 // everything the simulation keeps, so two runs that differ anywhere differ
 // in their hashes.
 #include <cstdint>
 
 namespace simulate {
 
-// Loads the map, wakes the map's scripted sprites, places player 0 and sets
-// up the map's locators and sector effectors; random_state starts at 17 as
-// every level does. False when the map cannot be loaded.
+// Loads the map, sets up its sprites by their pictures (the scripted ones
+// awake or, for enemies, asleep until player 0 comes near, the sector
+// effectors by their kinds, train cars last) and places player 0;
+// random_state starts at 17 as every level does. False when the map cannot
+// be loaded.
 bool load_stage(const char* map_name);
 
 // One game tick of the movers that exist: the screen shake's countdown, the

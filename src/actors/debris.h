@@ -1,0 +1,30 @@
+#pragma once
+// Showers of small sprites for the effects list: gibs and debris from
+// actors, glass from windows, ceiling lights and glass props, and scraps of
+// paper, money and mail. Every piece draws the simulation's random generator
+// in a fixed order, so the order is part of the lockstep. A count of 0 or
+// less throws nothing. Main thread only.
+#include <cstdint>
+
+namespace tolmar {
+
+// Glass shards: three pictures from this one, shade -32, 36 x 36.
+inline constexpr int16_t GLASS_PICTURE = 1031;
+
+// Pieces flying out around the source, owned by the player's sprite.
+void spawn_debris_pieces(int16_t source, int16_t picture, int32_t count, int16_t player);
+// Pieces thrown from the source's very point, faster and flatter.
+void spawn_debris_directed(int16_t source, int16_t picture, int32_t count, int16_t player);
+void spawn_mail_pieces(int16_t source, int32_t count);
+void spawn_money_pieces(int16_t source, int32_t count);
+void spawn_paper_pieces(int16_t source, int32_t count);
+// Shards falling along every wall of the sector but its last.
+void drop_glass_from_ceiling(int16_t owner, int16_t sector, int32_t count);
+// Shards along the wall, just off it, or from the owner when wall is -1.
+void spawn_wall_glass(int16_t owner, int16_t wall, int32_t count);
+// The same in random colours.
+void spawn_wall_glass_colored(int16_t owner, int16_t wall, int32_t count);
+// Shards bursting from the sprite in its own colours.
+void spawn_glass_at_sprite(int16_t sprite, int32_t count);
+
+}  // namespace tolmar
