@@ -2,6 +2,7 @@
 
 #include "actor_services.h"
 #include "damage.h"
+#include "effectors.h"
 #include "debris.h"
 #include "player_screen.h"
 #include "spawn.h"
@@ -12,6 +13,7 @@ namespace tolmar {
 void install_actor_routines() {
   ActorServices s = actor_services();
   s.spawn_by_picture = spawn_by_picture;
+  s.set_up_sector_effector = setup_sector_effector;
   s.radius_damage = radius_damage;
   s.apply_pending_hit = apply_pending_hit;
   s.is_squished = is_squished;

@@ -39,9 +39,12 @@ class RoutinesTest : public interptest::InterpreterTest {
       record("hit ceiling " + str(sector));
       return false;
     };
-    s.set_up_sector_effector = [](int16_t sprite) { record("effector " + str(sprite)); };
     set_actor_services(s);
     install_actor_routines();
+    // The effectors' own set-up is tested beside them; here only its call.
+    s = actor_services();
+    s.set_up_sector_effector = [](int16_t sprite) { record("effector " + str(sprite)); };
+    set_actor_services(s);
     reset_dead_body_queue();
     dead_body_limit = 64;
     spawn_serial = 0;

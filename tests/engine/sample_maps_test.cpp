@@ -108,7 +108,8 @@ Features features() {
 
 TEST_F(SampleMaps, EveryMapLoadsWhole) {
   for (const char* name : {"TROOM.MAP", "TPORTAL.MAP", "TSLOPE.MAP", "TSKY.MAP", "TMASKED.MAP",
-                           "TMIRROR.MAP", "TSPRITES.MAP", "TPILLAR.MAP", "TTAGS.MAP", "LEVEL1.MAP"}) {
+                           "TMIRROR.MAP", "TSPRITES.MAP", "TPILLAR.MAP", "TTAGS.MAP", "LEVEL1.MAP",
+                           "TSETURN.MAP", "TSETRAIN.MAP", "TSETURET.MAP", "TSELIFT.MAP", "TSELIGHT.MAP"}) {
     int16_t start = load(name);
     expect_consistent_world(name, start, start_z);
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "blast_data.h"
+#include "effector_maps.h"
 #include "engine_data.h"
 #include "grp_writer.h"
 #include "large_map_data.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     sampledata::add_art_files(grp);
     sampledata::add_maps(grp);
     sampledata::add_large_map(grp);
+    sampledata::add_effector_maps(grp);
     sampledata::add_voxel_model(grp);
     sampledata::add_script_files(grp);
     sampledata::add_sounds(grp);

@@ -37,6 +37,11 @@ constexpr uint16_t SPRITE_HITTABLE = 0x100;
 constexpr uint16_t SPRITE_TRANSLUCENT_REVERSED = 0x200;  // with SPRITE_TRANSLUCENT
 // A voxel model: it draws nothing while no model is loaded.
 constexpr uint16_t SPRITE_VOXEL = 0x30;
+constexpr uint16_t SPRITE_HIDDEN = 0x8000;
+
+// Pictures the game gives meaning to.
+constexpr int16_t GAME_EFFECTOR_PICTURE = 1;
+constexpr int16_t GAME_ACTIVATOR_PICTURE = 2;
 
 Surface ceiling(int32_t z = CEILING_Z) { return {z, st::CEILING_PLASTER}; }
 Surface floor_at(int32_t z = FLOOR_Z, int16_t tile = st::FLOOR_TILES) { return {z, tile}; }
@@ -275,6 +280,16 @@ std::vector<uint8_t> sample_level() {
   map.add_sprite(sprite(hall, 3584, 3584, FLOOR_Z, st::SPRITE_LAMP, SPRITE_TRANSLUCENT));
   map.add_sprite(sprite(ramp, 6144, 2048, -8192, st::SPRITE_LAMP, SPRITE_CENTRED | SPRITE_FLIP_X));
   map.add_sprite(sprite(top, 10240, 2048, -9216, st::SPRITE_SPIN, 0));
+  // The dais is a lift: firing tag 31 (its activator) raises the floor to
+  // the effector's height, and a second firing takes it back.
+  map.sector(top).extra = 128;
+  MapSprite lift = sprite(top, 10496, 2048, -12288, GAME_EFFECTOR_PICTURE, SPRITE_HIDDEN, 1536);
+  lift.lotag = 31;
+  lift.hitag = 30;
+  map.add_sprite(lift);
+  MapSprite activator = sprite(top, 9984, 2048, -9216, GAME_ACTIVATOR_PICTURE, SPRITE_HIDDEN);
+  activator.lotag = 31;
+  map.add_sprite(activator);
   map.add_sprite(sprite(upper, 8448, 512, -8192, st::SPRITE_CRATE, SPRITE_WALL | SPRITE_ONE_SIDED, 0));
   map.add_sprite(sprite(upper, 11264, 3584, -8192, st::SPRITE_TREE, SPRITE_FLIP_X));
   map.add_sprite(sprite(upper, 9216, 3584, -8192, st::SPRITE_TREE, SPRITE_TRANSLUCENT | SPRITE_TRANSLUCENT_REVERSED));

@@ -1,8 +1,9 @@
 // Runs the actors of one map under a compiled script for a number of ticks,
-// with no window and no sound, and prints what the scripts' 'debug' says
-// and a hash of the simulated state after every tick. Builds made with other
-// optimisation levels or sanitizers must print the same lines: the first
-// piece of the lockstep checks.
+// with no window and no sound, and prints what the scripts' 'debug' says,
+// a hash of the simulated state after every tick and, at the end, a hash of
+// the sectors and walls. Builds made with other optimisation levels or
+// sanitizers must print the same lines: the first piece of the lockstep
+// checks.
 //
 //   tolmar_simulate ARCHIVE MAP SCRIPT [TICKS]
 #include <cinttypes>
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     simulate::run_tick();
     std::printf("tick %d %016" PRIx64 "\n", tick, simulate::state_hash());
   }
+  std::printf("world %016" PRIx64 "\n", simulate::world_hash());
   std::fflush(stdout);
   tolmar::release_art_files();
   tolmar::group_close_archives();

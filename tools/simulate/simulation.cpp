@@ -7,14 +7,17 @@
 #include "actors/actor_routines.h"
 #include "actors/actors.h"
 #include "actors/damage.h"
+#include "actors/effectors.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
+#include "actors/interpolation.h"
 #include "actors/interpreter.h"
 #include "actors/movement.h"
 #include "actors/player_record.h"
 #include "actors/spawn.h"
 #include "actors/sprite_walk.h"
+#include "actors/tick_state.h"
 #include "engine/engine_math.h"
 #include "engine/geometry.h"
 #include "engine/mapfile.h"
@@ -41,6 +44,9 @@ void reset_players() {
 // picture, the effectors of kind 14 after all others.
 void set_up_map_sprites() {
   spawn_serial = 0;
+  interp_count = 0;
+  quake_timer = 0;
+  sector_anim_count = 0;
   reset_dead_body_queue();
   auto late = [](int16_t i) { return sprites[i].picnum == 1 && sprites[i].lotag == 14; };
   for (int16_t i = 0; i < MAX_SPRITES; ++i) {
@@ -113,6 +119,11 @@ void hash_actor(Fnv& f, const ActorState& a) {
           sizeof(ActorState) - offsetof(ActorState, hit_weapon_picture));
 }
 
+void hash_world(Fnv& f) {
+  for (int16_t s = 0; s < sector_count; ++s) f.value(sectors[s]);
+  for (int16_t w = 0; w < wall_count_total; ++w) f.value(walls[w]);
+}
+
 }  // namespace
 
 bool load_stage(const char* map_name) {
@@ -135,15 +146,22 @@ void run_tick() {
     players[p].prev_y = players[p].y;
     players[p].prev_z = players[p].z;
   }
-  engine_random();  // the tick's own draw, shared by every machine
+  if (quake_timer > 0) --quake_timer;
+  tic_random = static_cast<uint16_t>(engine_random());  // the tick's own draw, shared by every machine
   wake_dormant_actors();
   run_scripts_of(STATUS_ACTORS);
+  move_sector_effectors();
   run_scripts_of(STATUS_STANDING);
 }
 
 uint64_t state_hash() {
   Fnv f;
   f.value(random_state);
+  f.value(tic_random);
+  f.value(quake_timer);
+  f.value(push_vel_x);
+  f.value(push_vel_y);
+  hash_world(f);
   for (int16_t i = 0; i < MAX_SPRITES; ++i) {
     if (sprites[i].statnum == FREE_LIST) continue;
     f.value(i);
@@ -156,6 +174,12 @@ uint64_t state_hash() {
     f.bytes(b + PLAYER_RUN_LOCAL_OFFSET + PLAYER_RUN_LOCAL_BYTES,
             sizeof(PlayerState) - PLAYER_RUN_LOCAL_OFFSET - PLAYER_RUN_LOCAL_BYTES);
   }
+  return f.h;
+}
+
+uint64_t world_hash() {
+  Fnv f;
+  hash_world(f);
   return f.h;
 }
 
