@@ -1,8 +1,10 @@
 // Stands in for the game's main routine until it exists: reads the setup file
-// as the game's start-up does (and has a fatal error write it back), starts
-// the engine on the game data, sets the configured video mode and shows the 3D
-// view of the sample level, sprites included, from its start, frame after
-// frame, until the window is closed or Escape is pressed.
+// as the game's start-up does (and has a fatal error write it back), takes
+// the network game the launcher started (its player count and own index) as
+// the game will, starts the engine on the game data, sets the configured
+// video mode and shows the 3D view of the sample level, sprites included,
+// from its start, frame after frame, until the window is closed or Escape is
+// pressed.
 #include <cstdio>
 #include <cstdlib>
 
@@ -90,13 +92,18 @@ void show_view(const ViewStart& start) {
   std::exit(0);
 }
 
+GameNetworkHooks NETWORK_HOOKS;
+
 }  // namespace
+
+void install_game_network_hooks(const GameNetworkHooks& hooks) { NETWORK_HOOKS = hooks; }
 
 void run_game(int32_t, char**) {
   run_test_hooks();
   set_exit_hook(&save_setup_settings);
   select_setup_file();
   load_setup_settings();
+  if (NETWORK_HOOKS.game_started) NETWORK_HOOKS.game_started();
   init_platform();
   ViewStart start;
   bool ready = start_engine_on_game_data(start);
