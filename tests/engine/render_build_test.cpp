@@ -7,7 +7,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,52 @@ TEST_F(RenderBuilds, ViewToolLeavesOutTheMaskedPassOnRequest) {
   char line[64];
   std::snprintf(line, sizeof line, "view %016" PRIx64 "\n", opaque);
   EXPECT_EQ(out, line);
+}
+
+// The tool's other pictures, each against the same picture drawn here.
+TEST_F(RenderBuilds, MirrorTileAndMapPicturesAreTheSameAtEveryOptimisationLevel) {
+  add_sample_archive();
+  ASSERT_TRUE(viewscene::start_engine_with_frame(320, 200));
+  auto eye = viewscene::load_map_start("TMIRROR.MAP");
+  ASSERT_TRUE(eye.has_value());
+  int32_t mirror = -1;
+  for (int32_t w = 0; w < wall_count_total; ++w)
+    if ((walls[w].cstat & WALL_ONE_WAY) && walls[w].other_sector >= 0) mirror = w;
+  ASSERT_GE(mirror, 0);
+  const struct {
+    std::string option;
+    const char* map;
+    std::function<bool(const viewscene::Eye&)> draw;
+  } pictures[] = {
+      {"--mirror " + std::to_string(mirror), "TMIRROR.MAP",
+       [&](const viewscene::Eye& e) { return viewscene::render_mirror(e, static_cast<int16_t>(mirror)); }},
+      {"--tile 100x160", "TSPRITES.MAP", [](const viewscene::Eye& e) { return viewscene::render_into_tile(e, 100, 160); }},
+      {"--map 1024", "LEVEL1.MAP", [](const viewscene::Eye& e) {
+         viewscene::render_overhead_map(e, 1024);
+         return true;
+       }},
+  };
+  std::set<uint64_t> hashes;
+  for (const auto& p : pictures) {
+    ASSERT_TRUE(viewscene::start_engine_with_frame(320, 200));
+    auto start = viewscene::load_map_start(p.map);
+    ASSERT_TRUE(start.has_value());
+    ASSERT_TRUE(p.draw(*start)) << p.option;
+    char line[64];
+    std::snprintf(line, sizeof line, "view %016" PRIx64 "\n", viewscene::frame_hash());
+    hashes.insert(viewscene::frame_hash());
+    for (const char* program : {TOLMAR_VIEW_O0, TOLMAR_VIEW_O2}) {
+      std::string out;
+      const std::string command = std::string(program) + " " + p.option + " " TOLMAR_SAMPLE_DIR "/TOLMAR.GRP " +
+                                  p.map + " 320x200 " + file("picture");
+      ASSERT_EQ(testsupport::run_command(command, &out), 0) << command;
+      EXPECT_EQ(out, line) << command;
+    }
+  }
+  EXPECT_EQ(hashes.size(), 3u);
+  std::string out;
+  EXPECT_NE(testsupport::run_command(std::string(TOLMAR_VIEW_O2) + " --mirror 0 " TOLMAR_SAMPLE_DIR
+                                     "/TOLMAR.GRP TMIRROR.MAP 320x200 " + file("none"), &out), 0);
 }
 
 std::vector<uint8_t> read_bytes(const std::string& path) {

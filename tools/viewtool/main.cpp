@@ -2,12 +2,16 @@
 // as raw bytes (the frame's rows, top first), then prints the frame's hash:
 // a developer's and the tests' tool for looking at any view. Not installed.
 //
-//   tolmar_view [--sky-tiles N] [--clock C] [--opaque] FOLDER|ARCHIVE MAP WxH OUTPUT
-//               [X Y Z ANGLE HORIZON [SECTOR]]
+//   tolmar_view [--sky-tiles N] [--clock C] [--opaque | --mirror WALL | --tile WxH | --map ZOOM]
+//               FOLDER|ARCHIVE MAP WxH OUTPUT [X Y Z ANGLE HORIZON [SECTOR]]
 //
 // Without an eye the map's start is used. OUTPUT gets ".pcx" and ".raw".
 // The view is drawn as the game draws it, both passes; "--opaque" leaves out
-// the masked pass (sprites and see-through walls).
+// the masked pass (sprites and see-through walls). "--mirror" draws only the
+// reflection in the mirror wall, "--tile" renders the view into a tile of
+// that size (a view of H columns by W rows) and shows it upright in the
+// frame's corner, and "--map" draws the textured overhead map at the zoom
+// with the solid walls as lines.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +31,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: tolmar_view [--sky-tiles N] [--clock C] [--opaque] FOLDER|ARCHIVE MAP WxH OUTPUT "
-               "[X Y Z ANGLE HORIZON [SECTOR]]\n");
+               "usage: tolmar_view [--sky-tiles N] [--clock C] [--opaque | --mirror WALL | --tile WxH | "
+               "--map ZOOM] FOLDER|ARCHIVE MAP WxH OUTPUT [X Y Z ANGLE HORIZON [SECTOR]]\n");
   return 2;
 }
 
@@ -64,12 +68,32 @@ bool write_pcx(const std::string& path) {
   return ok;
 }
 
+enum class Picture { view, opaque, mirror, tile, map };
+
 struct Options {
   int32_t sky_tiles = -1;
   int32_t clock = 0;
-  bool opaque_only = false;
+  Picture picture = Picture::view;
+  int32_t mirror_wall = -1;
+  int32_t tile_w = 0, tile_h = 0;
+  int32_t zoom = 0;
   std::vector<std::string> positional;
 };
+
+// One of the pictures besides the plain view, with its argument.
+bool parse_picture(const char* name, const char* value, Options& o) {
+  if (o.picture != Picture::view) return false;
+  if (std::strcmp(name, "--mirror") == 0) {
+    o.picture = Picture::mirror;
+    return read_int(value, o.mirror_wall);
+  }
+  if (std::strcmp(name, "--tile") == 0) {
+    o.picture = Picture::tile;
+    return read_size(value, o.tile_w, o.tile_h);
+  }
+  o.picture = Picture::map;
+  return read_int(value, o.zoom);
+}
 
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -78,7 +102,13 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (std::strcmp(argv[i], "--clock") == 0 && i + 1 < argc) {
       if (!read_int(argv[++i], o.clock)) return false;
     } else if (std::strcmp(argv[i], "--opaque") == 0) {
-      o.opaque_only = true;
+      if (o.picture != Picture::view) return false;
+      o.picture = Picture::opaque;
+    } else if ((std::strcmp(argv[i], "--mirror") == 0 || std::strcmp(argv[i], "--tile") == 0 ||
+                std::strcmp(argv[i], "--map") == 0) &&
+               i + 1 < argc) {
+      if (!parse_picture(argv[i], argv[i + 1], o)) return false;
+      ++i;
     } else {
       o.positional.emplace_back(argv[i]);
     }
@@ -94,6 +124,29 @@ bool read_eye(const std::vector<std::string>& p, viewscene::Eye& eye) {
   if (ok && p.size() == 10) ok = read_int(p[9].c_str(), sector);
   eye.sector = static_cast<int16_t>(sector);
   return ok;
+}
+
+bool draw_picture(const Options& o, const viewscene::Eye& eye) {
+  switch (o.picture) {
+    case Picture::opaque:
+      viewscene::render_opaque(eye);
+      return true;
+    case Picture::mirror:
+      if (viewscene::render_mirror(eye, static_cast<int16_t>(o.mirror_wall))) return true;
+      std::fprintf(stderr, "tolmar_view: wall %d is no mirror\n", o.mirror_wall);
+      return false;
+    case Picture::tile:
+      if (viewscene::render_into_tile(eye, o.tile_w, o.tile_h)) return true;
+      std::fprintf(stderr, "tolmar_view: no %d x %d tile view in this frame\n", o.tile_w, o.tile_h);
+      return false;
+    case Picture::map:
+      viewscene::render_overhead_map(eye, o.zoom);
+      return true;
+    case Picture::view:
+      break;
+  }
+  viewscene::render(eye);
+  return true;
 }
 
 }  // namespace
@@ -113,11 +166,7 @@ int main(int argc, char** argv) {
   if (!eye) return 1;
   if (o.positional.size() > 4 && !read_eye(o.positional, *eye)) return usage();
   tolmar::game_clock = o.clock;
-  if (o.opaque_only) {
-    viewscene::render_opaque(*eye);
-  } else {
-    viewscene::render(*eye);
-  }
+  if (!draw_picture(o, *eye)) return 1;
   if (!write_pcx(output + ".pcx") || !write_raw(output + ".raw")) {
     std::fprintf(stderr, "tolmar_view: cannot write %s\n", output.c_str());
     return 1;

@@ -3,16 +3,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
+#include "engine/automap_bits.h"
 #include "engine/engine_startup.h"
 #include "engine/mapfile.h"
+#include "engine/overhead_map.h"
 #include "engine/render_masked.h"
 #include "engine/render_settings.h"
+#include "engine/tables.h"
+#include "engine/render_targets.h"
 #include "engine/render_view.h"
 #include "engine/tiles.h"
 #include "engine/video.h"
+#include "engine/view_window.h"
+#include "engine/world.h"
 #include "runtime/grp.h"
 #include "runtime/rt.h"
 
@@ -85,6 +93,61 @@ void render(const Eye& eye) {
 
 void render_opaque(const Eye& eye) {
   tolmar::render_view(eye.x, eye.y, eye.z, eye.angle, eye.horizon, eye.sector);
+}
+
+bool render_mirror(const Eye& eye, int16_t wall) {
+  if (wall < 0 || wall >= tolmar::wall_count_total || tolmar::walls[wall].other_sector < 0) return false;
+  const int16_t sector = tolmar::walls[wall].other_sector;
+  int32_t x = 0, y = 0;
+  int16_t angle = 0;
+  tolmar::reflect_view_in_wall(eye.x, eye.y, eye.z, eye.angle, eye.horizon, wall, sector, &x, &y, &angle);
+  if (!tolmar::mirror_pending) return false;
+  tolmar::render_view(x, y, eye.z, angle, eye.horizon, static_cast<int16_t>(sector + tolmar::VIEW_SECTOR_GIVEN));
+  tolmar::draw_masked_pass();
+  tolmar::finish_mirror();
+  return true;
+}
+
+bool render_into_tile(const Eye& eye, int32_t w, int32_t h) {
+  // The last tile, the one the game keeps for pictures it renders itself.
+  constexpr int16_t TILE = tolmar::MAX_TILES - 1;
+  if (w < 1 || h < 1 || !tolmar::make_fixed_tile(TILE, w, h)) return false;
+  if (tolmar::redirect_view_to_tile(TILE, w, h) != 0) {
+    tolmar::restore_view_from_tile();
+    return false;
+  }
+  render(eye);
+  tolmar::restore_view_from_tile();
+  tolmar::clear_all_pages(0);
+  const uint8_t* pixels = tolmar::tile_pixels[TILE];
+  for (int32_t y = 0; y < w; ++y) {
+    for (int32_t x = 0; x < h; ++x) tolmar::frame_pixels[tolmar::row_offset[y] + x] = pixels[y * h + x];
+  }
+  return true;
+}
+
+void render_overhead_map(const Eye& eye, int32_t zoom) {
+  constexpr int32_t LINE_COLOUR = 24;
+  std::fill(std::begin(tolmar::automap_sectors_seen), std::end(tolmar::automap_sectors_seen), 0xFF);
+  tolmar::clear_view_window(0);
+  tolmar::draw_textured_map(eye.x, eye.y, zoom, eye.angle);
+  // Lines take map positions relative to the centre, through the same turn.
+  const int32_t c = tolmar::sine_by_angle[(-eye.angle - 512) & 2047];
+  const int32_t s = tolmar::sine_by_angle[(-eye.angle) & 2047];
+  auto at = [&](const tolmar::Wall& w, int32_t& sx, int32_t& sy) {
+    const int64_t dx = w.x - eye.x, dy = w.y - eye.y, a = int64_t{zoom} * c, b = int64_t{zoom} * s;
+    sx = (tolmar::frame_width << 11) + static_cast<int32_t>((b * dx - a * dy) >> 16);
+    sy = (tolmar::frame_height << 11) +
+         static_cast<int32_t>((((b * tolmar::aspect_yx) >> 16) * dy + ((a * tolmar::aspect_yx) >> 16) * dx) >> 16);
+  };
+  for (int32_t i = 0; i < tolmar::wall_count_total; ++i) {
+    const tolmar::Wall& w = tolmar::walls[i];
+    if (w.other_sector >= 0 || w.next_point < 0 || w.next_point >= tolmar::wall_count_total) continue;
+    int32_t x1, y1, x2, y2;
+    at(w, x1, y1);
+    at(tolmar::walls[w.next_point], x2, y2);
+    tolmar::draw_frame_line(x1, y1, x2, y2, LINE_COLOUR);
+  }
 }
 
 uint64_t frame_hash() {

@@ -34,6 +34,17 @@ std::optional<Eye> load_map_start(const std::string& name);
 void render(const Eye& eye);
 // The opaque pass alone: walls, ceilings, floors and skies.
 void render_opaque(const Eye& eye);
+// The reflection the game draws for a mirror wall seen from the eye: the
+// reflected view through the wall's far sector, flipped; false when the wall
+// is no portal or has no length.
+bool render_mirror(const Eye& eye, int16_t wall);
+// The view rendered into a tile of w x h (so h columns by w rows) and copied
+// back upright into the frame's top-left corner, the rest black; false when
+// the tile cannot take the view.
+bool render_into_tile(const Eye& eye, int32_t w, int32_t h);
+// The textured overhead map around the eye with every sector shown, and the
+// solid walls drawn over it as lines.
+void render_overhead_map(const Eye& eye, int32_t zoom);
 // FNV-1a of the frame's pixels, row by row.
 uint64_t frame_hash();
 
