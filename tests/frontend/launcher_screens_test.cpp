@@ -213,19 +213,25 @@ class LobbyScreen : public LauncherScreens {
     state.screen = LauncherScreen::Lobby;
   }
   void TearDown() override { stop_session(); }
-  static bool wait_for_phase(SessionPhase phase) {
+  template <class Check>
+  static bool wait_for_view(Check check) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     do {
       std::optional<LobbyView> view = lobby_view();
-      if (view && view->state.phase == phase) return true;
+      if (view && check(*view)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
+  }
+  static bool wait_for_phase(SessionPhase phase) {
+    return wait_for_view([&](const LobbyView& view) { return view.state.phase == phase; });
   }
 };
 
 TEST_F(LobbyScreen, HostAloneSeesTheAddressHintsAndStartGameDimmed) {
   ASSERT_FALSE(host_game(23601, "ANN", false));
+  // Nothing outside the test's network answers: making the code fails.
+  ASSERT_TRUE(wait_for_view([](const LobbyView& view) { return view.code_publish_failed; }));
   selected_row(state) = 1;
   LauncherFrame frame = screen();
   EXPECT_TRUE(has_big_text(frame, "HOST GAME", 24, 0));
