@@ -90,6 +90,7 @@ TEST_F(SettingsPages, EachKindShowsItsValueAndStepsWithinItsRange) {
       {S, 2, "[Sound Setup]\nFXVolume = 250\n", SCAN_RIGHT, "98%", "100%", "FXVolume", "255", "Sound Setup"},
       {S, 7, "[Sound Setup]\nReverseStereo = 7\n", SCAN_LEFT, "ON", "OFF", "ReverseStereo", "0", "Sound Setup"},
       {V, 2, "[Misc]\n", SCAN_RIGHT, "OFF", "ON", "Crosshairs", "1", "Misc"},
+      {V, 0, "[Screen Setup]\nFullscreen = 1\n", SCAN_LEFT, "ON", "OFF", "Fullscreen", "0", "Screen Setup"},
   };
   for (const StepCase& c : cases) {
     config_file(c.stored);
