@@ -12,6 +12,7 @@
 #include "script_data.h"
 #include "sound_data.h"
 #include "text_members.h"
+#include "voxel_data.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     sampledata::add_art_files(grp);
     sampledata::add_maps(grp);
     sampledata::add_large_map(grp);
+    sampledata::add_voxel_model(grp);
     sampledata::add_script_files(grp);
     sampledata::add_sounds(grp);
     sampledata::add_music(grp);
