@@ -21,7 +21,8 @@
 // every sender's numbers arrive one after the other. A host starts the game
 // once K players are in its lobby (after holding M ms more); everybody
 // sends once the game started (D ms later) and, unless told not to wait,
-// ends once all messages from every other player arrived. A host says its
+// ends once all messages from every other player arrived (a host once every
+// joiner also said it has all of its own). A host says its
 // game code once the relay took it (or that it could not). Lines on standard
 // output say what happened; the network layer's log goes to standard error.
 // Exit codes: 0 done, 1 the session failed, 2 bad arguments or a start
@@ -56,6 +57,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr uint8_t TOOL_MESSAGE = 0x42;
+// A one-byte message a joiner sends the host once it has every message.
+constexpr uint8_t DONE_MARK = 0xFE;
 constexpr size_t HEADER = 7;  // kind, sender, destination, number
 constexpr int32_t PAUSE_AT_UNACKED = 16;  // where the game stops sampling too
 
@@ -188,6 +191,7 @@ struct Play {
   uint8_t count = 1;
   std::map<int, uint32_t> sent;      // by destination
   std::map<int, uint32_t> received;  // by sender
+  std::map<int, bool> finished;      // by joiner: said it has everything
 
   bool all_sent() const {
     for (int p = 0; p < count; ++p)
@@ -210,7 +214,12 @@ struct Play {
   }
 
   void check(int16_t sender, const uint8_t* bytes, int32_t length) {
+    if (length == 1 && bytes[0] == DONE_MARK) {
+      finished[sender] = true;
+      return;
+    }
     if (length == 1 && bytes[0] == 255) {
+      if (finished[sender]) return;  // it had everything and went
       say("player " + std::to_string(sender) + " left");
       std::exit(1);
     }
@@ -233,6 +242,26 @@ struct Play {
     for (int32_t length; (length = net_receive_packet(&sender, buffer)) > 0;) check(sender, buffer, length);
   }
 
+  // Joiners' messages to each other pass through the host, so a host that
+  // left as soon as it had its own would strand the ones still on their way:
+  // each joiner says when it has everything, and the host forwards until all
+  // of them have.
+  void see_everyone_through(const Deadline& deadline) {
+    if (me != 0) {
+      uint8_t mark = DONE_MARK;
+      net_send_packet(0, &mark, 1);
+      return;
+    }
+    for (;;) {
+      receive_all();
+      bool all = true;
+      for (int p = 1; p < count; ++p) all = all && finished[p];
+      if (all) return;
+      deadline.check();
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+
   void run(const Deadline& deadline) {
     for (int p = 0; p < count; ++p) sent[p] = received[p] = 0;
     while (!all_sent() || (o.wait && !all_received())) {
@@ -241,6 +270,7 @@ struct Play {
       deadline.check();
       std::this_thread::sleep_for(1ms);
     }
+    if (o.wait) see_everyone_through(deadline);
     for (int p = 0; p < count; ++p)
       if (p != me)
         say("done with player " + std::to_string(p) + ": sent " + std::to_string(sent[p]) + ", received " +
