@@ -316,10 +316,10 @@ uint64_t launcher_row_count(const LauncherState& state) {
     case LauncherScreen::Lobby: return hosting_lobby(lobby_view()) ? LOBBY_ROWS_HOSTING : 1;
     case LauncherScreen::Setup: return 5;
     case LauncherScreen::Controls: return CONTROL_FUNCTION_COUNT + 1;
-    case LauncherScreen::Mouse: return 6;
-    case LauncherScreen::Sound: return 8;
-    case LauncherScreen::Screen: return 4;
-    case LauncherScreen::Gamepad: return 17;
+    case LauncherScreen::Mouse:
+    case LauncherScreen::Sound:
+    case LauncherScreen::Screen:
+    case LauncherScreen::Gamepad: return option_page_rows(state.screen).size();
   }
   return 1;
 }

@@ -66,6 +66,7 @@ struct LauncherState {
   std::array<std::optional<PaletteRemap>, 256> palette_remaps{};
   ConfigText config;
   std::vector<std::string> output_devices;
+  bool output_devices_listed = false;  // listed once, at the first OUTPUT change
   NetSettings net;
   std::vector<LanGame> lan_games;
   std::optional<std::string> notice;

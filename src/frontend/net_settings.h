@@ -18,6 +18,8 @@ inline constexpr std::array<int32_t, 9> SCORE_LIMITS = {0, 5, 10, 15, 20, 25, 30
 // Reads "tolmar-net.txt" over the settings; a missing or unreadable file
 // leaves them as they are.
 void read_net_settings(NetSettings& settings);
+// The file's five lines, each ended by LF.
+std::string net_settings_text(const NetSettings& settings);
 // Writes the file whole; a failed write leaves the settings in memory only.
 void save_net_settings(const NetSettings& settings);
 

@@ -12,6 +12,10 @@ namespaces):
             starts both games with two players
   lan       a host and a joiner who finds the game on the local network;
             START GAME starts both games with two players
+  clipboard a host whose code the relay stand-in takes: "tolmar-net.txt"
+            holds the five lines, Ctrl+C in the lobby puts the invitation on
+            the display's clipboard (read with xclip), and Ctrl+V on JOIN
+            INTERNET GAME takes the code out of a friend's message
 """
 import argparse
 import glob
@@ -29,6 +33,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "net"))
 import launcher_pictures as pictures  # noqa: E402
 from netns_play import Namespace  # noqa: E402
+import relay_play  # noqa: E402
 
 TITLE_YELLOW = 0xF0D060
 # Seconds a sanitized program may take to show its first picture on a busy machine.
@@ -48,7 +53,7 @@ class Instance:
     could take a display number in use. The program reaches the server
     through its socket file."""
 
-    def __init__(self, ns, role, work, archive, env, args):
+    def __init__(self, ns, role, work, archive, env, args, hosts=None):
         self.role = role
         self.folder = os.path.join(work, role)
         self.data = os.path.join(self.folder, "data")
@@ -63,7 +68,12 @@ class Instance:
         supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
         self.env = {**base, "SDL_AUDIODRIVER": "dummy", "TOLMAR_SHOTS": self.shots, "TOLMAR_SHOT_MS": "150",
                     "LSAN_OPTIONS": "suppressions=" + supp, **env}
-        self.program = self._spawn(in_namespace(ns, [args[0], "--data", self.data, *args[1:]]), extra=self.env,
+        argv = [args[0], "--data", self.data, *args[1:]]
+        if hosts:
+            # A hosts file of the run's own over /etc/hosts, in the mount
+            # namespace that `ip netns exec` makes for the program.
+            argv = ["sh", "-c", 'mount --bind "$0" /etc/hosts && exec "$@"', hosts, *argv]
+        self.program = self._spawn(in_namespace(ns, argv), extra=self.env,
                                    stderr=open(os.path.join(self.folder, "stderr.txt"), "w"))
 
     def _start_desktop(self):
@@ -112,12 +122,13 @@ class Instance:
             time.sleep(0.1)
         return False
 
-    def _spawn(self, argv, extra=None, pass_fds=(), stderr=subprocess.DEVNULL):
+    def _spawn(self, argv, extra=None, pass_fds=(), stderr=subprocess.DEVNULL, stdin=None):
         env = dict(os.environ)
         for name in ("TOLMAR_AUTOKEYS", "TOLMAR_GRP", "TOLMAR_DATA"):
             env.pop(name, None)
         env.update(extra or {})
-        child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=stderr, pass_fds=pass_fds)
+        child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=stderr, pass_fds=pass_fds,
+                                 stdin=stdin)
         self.children.append(child)
         return child
 
@@ -135,6 +146,23 @@ class Instance:
     def type(self, text):
         self.xdotool("search", "--sync", "--name", "Brax Zolta 3D", "windowactivate", "--sync")
         self.xdotool("type", "--delay", "120", text)
+
+    def clipboard(self):
+        got = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env={**os.environ, "DISPLAY": self.display},
+                             capture_output=True, text=True, timeout=10)
+        return got.stdout
+
+    def offer_clipboard(self, text):
+        """Puts the text on the display's clipboard from a program of its own,
+        which serves it until the run ends."""
+        child = self._spawn(["xclip", "-i", "-quiet", "-selection", "clipboard"], extra={"DISPLAY": self.display},
+                            stdin=subprocess.PIPE)
+        child.stdin.write(text.encode())
+        child.stdin.close()
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and self.clipboard() != text:
+            time.sleep(0.1)
+        expect(self.clipboard() == text, f"the clipboard never held {text!r}", self)
 
     def log(self):
         try:
@@ -414,9 +442,54 @@ def by_lan(art):
     return keys
 
 
+def clipboard(args, art, work):
+    """The relay stand-in answers inside the program's own namespace, at the
+    address its hosts file gives the relay's name."""
+    files = relay_play.Files(work, trusted_relay=True)
+    ns = Namespace("clip")
+    relay = one = None
+    try:
+        subprocess.run(["ip", "-n", ns.name, "addr", "add", relay_play.SERVICES + "/32", "dev", "lo"], check=True,
+                       timeout=10)
+        relay = ns.start([sys.executable, relay_play.STANDIN, "--cert", files.cert, "--key", files.key,
+                          "--log", files.log], "relay")
+        relay.wait_line("ready", 20)
+        code = relay_play.CODE
+        env = {"TOLMAR_RELAY_URL": "https://" + relay_play.RELAY_NAME, "SSL_CERT_FILE": files.ca,
+               "TOLMAR_TEST_CODE": code}
+        one = Instance(ns, "clipboard", work, args.archive, env, [args.program, "--launcher", "--name", "ann"],
+                       hosts=files.hosts)
+        one.wait_shot("the main menu", shows(art, *main_menu_parts(art, 0)), STARTING)
+        one.keys("Down", "Return", "Up", "Return")
+        one.wait_shot("the game code in the lobby", lambda rows: pictures.find_row(
+            rows, lambda y: art.big_text(code, y, 0), range(40, 140)) is not None, 60)
+        saved = open(os.path.join(one.data, "tolmar-net.txt"), "rb").read()
+        expect(saved == b"name=ANN\nport=23513\naddress=\nrouter=auto\nscorelimit=0\n",
+               f"tolmar-net.txt holds {saved!r}", one)
+        one.keys("ctrl+c")
+        # Wider than a line: wrapped from the footer's height.
+        one.wait_shot("the copy notice", shows(art, wrapped_at(art, f"COPIED CODE {code} - PASTE IT TO YOUR FRIENDS",
+                                                               186, 16)), since=0)
+        copied = one.clipboard()
+        expect(copied == f"Join my Brax Zolta 3D game! Game code: {code}", f"the clipboard holds {copied!r}", one)
+
+        # Back to the main menu, then JOIN INTERNET GAME with a friend's message.
+        one.keys("Escape", "Escape", "Down", "Down", "Return")
+        one.wait_shot("the join screen", shows(art, art.big_text("JOIN INTERNET GAME", 24, 0)))
+        one.offer_clipboard("see you there! code 7k4q m2xp? no: 7K4Q-M2XP\nsecond line")
+        one.keys("ctrl+v")
+        one.wait_shot("the pasted code", shows(art, art.small_text("7K4Q-M2XP", 152, 64, 0)))
+    finally:
+        if one:
+            one.close()
+        if relay:
+            relay.kill()
+        ns.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["menus", "address", "lan"])
+    parser.add_argument("scenario", choices=["menus", "address", "lan", "clipboard"])
     parser.add_argument("--program", required=True)
     parser.add_argument("--archive", required=True)
     args = parser.parse_args()
@@ -425,6 +498,8 @@ def main():
     try:
         if args.scenario == "menus":
             menus(args, art, work)
+        elif args.scenario == "clipboard":
+            clipboard(args, art, work)
         elif args.scenario == "address":
             two_players(args, art, work, by_address(art))
         else:

@@ -26,3 +26,5 @@ TEST(LauncherProgram, PlainStartShowsTheTitleCardThenTheMenusAndQuits) { play("m
 TEST(LauncherProgram, JoinerByAddressAndHostStartATwoPlayerGame) { play("address"); }
 
 TEST(LauncherProgram, JoinerFindsTheHostOnTheLocalNetworkAndBothGamesStart) { play("lan"); }
+
+TEST(LauncherProgram, HostedCodeIsSavedCopiedAndAFriendsMessagePastesItsCode) { play("clipboard"); }
