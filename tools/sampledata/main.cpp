@@ -11,6 +11,7 @@
 #include "music_data.h"
 #include "script_data.h"
 #include "sound_data.h"
+#include "taunt_data.h"
 #include "text_members.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     sampledata::add_script_files(grp);
     sampledata::add_sounds(grp);
     sampledata::add_music(grp);
+    sampledata::write_taunt_file(folder + "/BRAX.VRK");
     if (!grp.write(folder + "/TOLMAR.GRP")) {
       std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
       return 1;
