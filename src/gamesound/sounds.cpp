@@ -306,4 +306,14 @@ void play_song_file(const char* file_name) {
   (void)mixer_begin_song(song_buffer, static_cast<size_t>(got), 1);
 }
 
+int32_t sound_allocate_block(void** block, uint32_t bytes) {
+  *block = std::malloc(bytes == 0 ? 1 : bytes);
+  return *block ? 0 : -1;
+}
+
+int32_t sound_release_block(void* block) {
+  std::free(block);
+  return 0;
+}
+
 }  // namespace tolmar

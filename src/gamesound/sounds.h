@@ -73,4 +73,9 @@ void on_sound_finished(int32_t done_value);
 // Plays a song file of the game data, looping.
 void play_song_file(const char* file_name);
 
+// The module's memory hooks: a new block stored through `block`, answering
+// 0, or -1 (and null) when memory is exhausted; and its release, answering 0.
+int32_t sound_allocate_block(void** block, uint32_t bytes);
+int32_t sound_release_block(void* block);
+
 }  // namespace tolmar

@@ -206,5 +206,18 @@ TEST_F(Bookkeeping, ClosingTheEffectsCountsEveryVoiceOff) {
   EXPECT_EQ(sound_cache[OTHER].lock, 199);
 }
 
+// The memory hooks hand out whole, writable blocks (the sanitizer checks the
+// bounds) and take them back.
+TEST(SoundMemory, BlocksAreWholeAndReleased) {
+  for (uint32_t bytes : {0u, 1u, 70000u}) {
+    void* block = reinterpret_cast<void*>(1);
+    ASSERT_EQ(sound_allocate_block(&block, bytes), 0);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x5A, bytes == 0 ? 1 : bytes);
+    EXPECT_EQ(static_cast<uint8_t*>(block)[bytes == 0 ? 0 : bytes - 1], 0x5A);
+    EXPECT_EQ(sound_release_block(block), 0);
+  }
+}
+
 }  // namespace
 }  // namespace gstest
