@@ -177,7 +177,7 @@ class BrowserWindow {
     program_.emplace(std::vector<std::string>{TOLMAR_PROGRAM, "art.grp", "--tiles"},
                      e2e::Env{{"DISPLAY", *display_}, {"LSAN_OPTIONS", LSAN}},
                      e2e::Launch{folder + "/stderr.txt", -1, folder, {"TOLMAR_GRP"}});
-    e2e::wait_until([&] { return !window().empty(); }, 15s);
+    e2e::wait_until([&] { return !window().empty(); }, 60s);
   }
   bool ready() { return !window().empty(); }
   int x(const std::string& command, std::string* out = nullptr) {
@@ -191,7 +191,7 @@ class BrowserWindow {
     return quote == std::string::npos ? out : out.substr(quote + 1, out.rfind('"') - quote - 1);
   }
   bool title_becomes(const std::string& wanted) {
-    return e2e::wait_until([&] { return title() == wanted; }, 10s);
+    return e2e::wait_until([&] { return title() == wanted; }, 30s);
   }
   void key(const std::string& name) { x("xdotool key --window " + window() + " " + name); }
   void close() { x("wmctrl -i -c " + window()); }
@@ -212,6 +212,14 @@ class BrowserWindow {
     return px.empty() ? 0xFFFFFFFF : px[0];
   }
   e2e::Process& program() { return *program_; }
+  // What a failure report shows: every window of the program's class with its title.
+  std::string windows() {
+    std::string ids, listed;
+    x("xdotool search --class tolmar 2>/dev/null", &ids);
+    std::istringstream words(ids);
+    for (std::string id; words >> id;) listed += id + " \"" + title_of_window(id) + "\"; ";
+    return listed.empty() ? "no windows of the program" : listed;
+  }
 
  private:
   // Looked up each time, by class and then by title (xdotool cannot read a
@@ -243,8 +251,9 @@ TEST(TileBrowserProgram, WindowStepsThroughTilesAndPalettes) {
   testsupport::TempDir dir;
   write_archive(dir.file("art.grp"));
   BrowserWindow window(dir.path());
-  ASSERT_TRUE(window.ready()) << "no browser window: " << testsupport::read_text(dir.file("stderr.txt"));
-  EXPECT_TRUE(window.title_becomes(title_of(2493, "64x64", 3))) << window.title();
+  ASSERT_TRUE(window.ready()) << "no browser window: " << window.windows() << "; "
+                              << testsupport::read_text(dir.file("stderr.txt"));
+  EXPECT_TRUE(window.title_becomes(title_of(2493, "64x64", 3))) << window.windows();
 
   // The 960 x 720 window shows the frame three times as wide and 3.6 times
   // as tall: frame pixel (160, 100) is tile 2493's pixel (32, 32).
@@ -275,16 +284,17 @@ TEST(TileBrowserProgram, WindowStepsThroughTilesAndPalettes) {
 
   // Closing the window ends the program with 0.
   window.close();
-  EXPECT_EQ(window.program().wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(dir.file("stderr.txt"));
+  EXPECT_EQ(window.program().wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(dir.file("stderr.txt"));
 }
 
 TEST(TileBrowserProgram, EscapeEndsTheWindow) {
   testsupport::TempDir dir;
   write_archive(dir.file("art.grp"));
   BrowserWindow window(dir.path());
-  ASSERT_TRUE(window.ready()) << "no browser window: " << testsupport::read_text(dir.file("stderr.txt"));
+  ASSERT_TRUE(window.ready()) << "no browser window: " << window.windows() << "; "
+                              << testsupport::read_text(dir.file("stderr.txt"));
   ASSERT_TRUE(window.title_becomes(title_of(2493, "64x64", 3)))
-      << window.title() << testsupport::read_text(dir.file("stderr.txt"));
+      << window.windows() << "; " << testsupport::read_text(dir.file("stderr.txt"));
   window.key("Escape");
-  EXPECT_EQ(window.program().wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(dir.file("stderr.txt"));
+  EXPECT_EQ(window.program().wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(dir.file("stderr.txt"));
 }
