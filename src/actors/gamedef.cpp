@@ -8,6 +8,7 @@
 
 #include "actor_seams.h"
 #include "gamedef_lexer.h"
+#include "gamedef_tables.h"
 #include "platform/input.h"
 #include "runtime/file_io.h"
 #include "runtime/grp.h"
@@ -57,7 +58,9 @@ void reset_compiler() {
   std::memset(actor_code_by_picture, 0, sizeof actor_code_by_picture);
   std::memset(actor_kind_by_picture, 0, sizeof actor_kind_by_picture);
   script_label_count = 0;
-  script_label_names[0][0] = '\0';
+  // The pending slot is checked for a keyword's name before it is filled:
+  // names an earlier compile left there must not count.
+  std::memset(script_label_names, 0, sizeof script_label_names);
   script_code_end = SCRIPT_CODE_START;
   script_warnings = 0;
   script_errors = 0;
@@ -68,6 +71,7 @@ void reset_compiler() {
   script_brace_depth = 0;
   script_if_count = 0;
   script_overflowed = false;
+  clear_definition_tables();
 }
 
 // Reads the main file; its last two characters (normally the final line's

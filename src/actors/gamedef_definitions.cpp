@@ -27,18 +27,24 @@ uint8_t sound_flags[SOUND_COUNT] = {};
 int16_t sound_distance_offsets[SOUND_COUNT] = {};
 char music_file_names[MUSIC_TABLE_SIZE][MUSIC_FILE_BYTES] = {};
 
+// The start values of the rule values that are not 0.
+constexpr int32_t START_RESPAWN_DELAY = 768;
+constexpr int32_t START_MOVEMENT_FRICTION = 52224;
+constexpr int32_t START_PROJECTILE_BOUNCES = 3;
+constexpr int16_t START_DEAD_BODY_LIMIT = 64;
+
 int32_t startup_values = 0;
 int32_t max_health = 0;
 int32_t start_armor = 0;
-int32_t respawn_delay = 768;
-int32_t movement_friction = 52224;
+int32_t respawn_delay = START_RESPAWN_DELAY;
+int32_t movement_friction = START_MOVEMENT_FRICTION;
 int32_t gravity_constant = 0;
 int32_t blast_radii[BLAST_RADIUS_COUNT] = {};
 int32_t ammo_limit[WEAPON_COUNT] = {};
 uint8_t breakable_props = 0;
-int32_t projectile_bounces = 3;
+int32_t projectile_bounces = START_PROJECTILE_BOUNCES;
 uint8_t own_shot_hurts_owner = 0;
-int16_t dead_body_limit = 64;
+int16_t dead_body_limit = START_DEAD_BODY_LIMIT;
 uint8_t display_mode_2567 = 0;
 
 namespace {
@@ -261,6 +267,31 @@ void define_startup_values() {
 }
 
 }  // namespace
+
+void clear_definition_tables() {
+  std::memset(level_map_files, 0, sizeof level_map_files);
+  std::memset(level_par_times, 0, sizeof level_par_times);
+  std::memset(level_maker_times, 0, sizeof level_maker_times);
+  std::memset(level_titles, 0, sizeof level_titles);
+  std::memset(episode_titles, 0, sizeof episode_titles);
+  std::memset(skill_titles, 0, sizeof skill_titles);
+  std::memset(quote_texts, 0, sizeof quote_texts);
+  std::memset(sound_file_names, 0, sizeof sound_file_names);
+  std::memset(sound_pitch_low, 0, sizeof sound_pitch_low);
+  std::memset(sound_pitch_high, 0, sizeof sound_pitch_high);
+  std::memset(sound_priorities, 0, sizeof sound_priorities);
+  std::memset(sound_flags, 0, sizeof sound_flags);
+  std::memset(sound_distance_offsets, 0, sizeof sound_distance_offsets);
+  std::memset(music_file_names, 0, sizeof music_file_names);
+  std::memset(blast_radii, 0, sizeof blast_radii);
+  std::memset(ammo_limit, 0, sizeof ammo_limit);
+  startup_values = max_health = start_armor = gravity_constant = 0;
+  respawn_delay = START_RESPAWN_DELAY;
+  movement_friction = START_MOVEMENT_FRICTION;
+  projectile_bounces = START_PROJECTILE_BOUNCES;
+  dead_body_limit = START_DEAD_BODY_LIMIT;
+  breakable_props = own_shot_hurts_owner = display_mode_2567 = 0;
+}
 
 void compile_definition_keyword(int32_t keyword) {
   Keyword k = static_cast<Keyword>(keyword);

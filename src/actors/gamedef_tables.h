@@ -3,7 +3,8 @@
 // skill names, quotes, sound definitions, songs, and the rule values of
 // 'gamestartup'. They live here, beside the compiler that fills them, so that
 // the game flow, the view and the sound module (all above this folder) read
-// them from one place. Zero at start except where noted; never cleared.
+// them from one place. Zero at start except where noted; every compile starts
+// from those values.
 #include <cstdint>
 
 namespace tolmar {
@@ -67,6 +68,10 @@ extern int32_t projectile_bounces;  // 26: 3 at start
 extern uint8_t own_shot_hurts_owner;  // 27
 extern int16_t dead_body_limit;     // 28: clamped to 0..1024, 64 at start
 extern uint8_t display_mode_2567;   // 29
+
+// Puts every table above back to its start value. A compile begins with it,
+// so that a script refused for the archive's copies leaves nothing behind.
+void clear_definition_tables();
 
 // Fills the tables of one definition keyword whose cell the compiler has
 // just read (and removed); reads its arguments from the script text.

@@ -136,7 +136,7 @@ void project_sector_walls(int16_t s, int32_t& depth) {
     p1 = (i > first && walls[i - 1].next_point == i) ? p2 : rotate_into_view(dx1, dy1);
     p2 = rotate_into_view(dx2, dy2);
     ProjectedWall projected;
-    if (view_wall_count < MAX_VIEW_WALLS && project_wall(p1, p2, projected)) {
+    if (view_wall_count < SPRITE_VIEW_WALL && project_wall(p1, p2, projected)) {
       store_view_wall(i, s, p1, p2, projected);
     }
     if (w.next_point < i) {

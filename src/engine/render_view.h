@@ -14,6 +14,9 @@ namespace tolmar {
 inline constexpr int32_t MAX_VIEW_COLUMNS = 1600;
 inline constexpr int32_t MAX_VIEW_ROWS = 1200;
 inline constexpr int32_t MAX_VIEW_WALLS = 2048;
+// The last view-wall record is never a wall of the opaque pass: the masked
+// pass projects each wall-aligned sprite into it.
+inline constexpr int32_t SPRITE_VIEW_WALL = MAX_VIEW_WALLS - 1;
 inline constexpr int32_t MAX_BUNCHES = 2048;
 inline constexpr int32_t MAX_VISIBLE_SPRITES = 1024;
 inline constexpr int32_t MAX_MASKED_WALLS = 2048;

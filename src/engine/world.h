@@ -26,15 +26,19 @@ inline constexpr uint16_t WALL_BLOCKS_HITS = 0x40;
 
 // Sprite cstat bits.
 inline constexpr uint16_t SPRITE_BLOCKS_MOVEMENT = 0x1;
+inline constexpr uint16_t SPRITE_TRANSLUCENT = 0x2;
 inline constexpr uint16_t SPRITE_FLIP_X = 0x4;
 inline constexpr uint16_t SPRITE_FLIP_Y = 0x8;
 inline constexpr uint16_t SPRITE_ALIGN_MASK = 0x30;
 inline constexpr uint16_t SPRITE_ALIGN_FACE = 0x00;
 inline constexpr uint16_t SPRITE_ALIGN_WALL = 0x10;
 inline constexpr uint16_t SPRITE_ALIGN_FLOOR = 0x20;
+inline constexpr uint16_t SPRITE_ALIGN_VOXEL = 0x30;
 inline constexpr uint16_t SPRITE_ONE_SIDED = 0x40;
 inline constexpr uint16_t SPRITE_CENTRED = 0x80;
 inline constexpr uint16_t SPRITE_HITTABLE = 0x100;
+// With SPRITE_TRANSLUCENT: the translucency table's other order.
+inline constexpr uint16_t SPRITE_TRANSLUCENT_REVERSED = 0x200;
 inline constexpr uint16_t SPRITE_INVISIBLE = 0x8000;
 
 struct Sector {

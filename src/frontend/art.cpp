@@ -109,6 +109,18 @@ std::optional<uint64_t> lookup_palettes_offset(std::span<const uint8_t> bytes) {
   return 1 + LOOKUP_RECORD_BYTES * bytes[0];
 }
 
+RemapTable read_lookup_remaps(std::span<const uint8_t> bytes) {
+  RemapTable remaps{};
+  if (bytes.empty()) return remaps;
+  for (size_t i = 0; i < bytes[0]; ++i) {
+    size_t at = 1 + LOOKUP_RECORD_BYTES * i;
+    if (bytes.size() < at + LOOKUP_RECORD_BYTES) break;
+    std::array<uint8_t, 256>& remap = remaps[bytes[at]].emplace();
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), remap.size(), remap.begin());
+  }
+  return remaps;
+}
+
 std::optional<std::vector<RgbPalette>> load_lookup_dat(const GroupArchive& archive) {
   auto bytes = group_archive_lookup(archive, LOOKUP_MEMBER);
   if (!bytes) return std::nullopt;

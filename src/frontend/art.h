@@ -56,6 +56,12 @@ ArtTable load_art_tiles(const GroupArchive& archive, std::vector<std::string>* p
 // member is absent, empty or too short for them.
 std::optional<std::vector<RgbPalette>> load_lookup_dat(const GroupArchive& archive);
 
+// The palette remaps of "LOOKUP.DAT" by remap number: after the count byte,
+// records of a number and 256 bytes; a record cut short is not taken, and a
+// later record replaces an earlier one of the same number.
+using RemapTable = std::array<std::optional<std::array<uint8_t, 256>>, 256>;
+RemapTable read_lookup_remaps(std::span<const uint8_t> bytes);
+
 // Palettes first..last (inclusive) of 768 bytes each from `offset` on; none
 // when any of them does not lie wholly inside the bytes.
 std::optional<std::vector<RgbPalette>> read_rgb_palettes(std::span<const uint8_t> bytes, uint64_t offset,

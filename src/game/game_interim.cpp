@@ -1,14 +1,17 @@
 // Stands in for the game's main routine until it exists: reads the setup file
-// as the game's start-up does (and has a fatal error write it back), starts
-// the engine on the game data, sets the configured video mode and shows the 3D
-// view of the sample level from its start, frame after frame, until the
-// window is closed or Escape is pressed.
+// as the game's start-up does (and has a fatal error write it back), takes
+// the network game the launcher started (its player count and own index) as
+// the game will, starts the engine on the game data, sets the configured
+// video mode and shows the 3D view of the sample level, sprites included,
+// from its start, frame after frame, until the window is closed or Escape is
+// pressed.
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/engine_startup.h"
 #include "engine/frame_end.h"
 #include "engine/mapfile.h"
+#include "engine/render_masked.h"
 #include "engine/render_settings.h"
 #include "engine/render_view.h"
 #include "engine/tiles.h"
@@ -72,9 +75,11 @@ bool start_engine_on_game_data(ViewStart& start) {
 }
 
 // One frame's view, in the order the game's view code calls the engine: the
-// opaque pass of each view, then the frame end.
+// opaque pass of each view and its masked pass (no sprite animation yet),
+// then the frame end.
 void show_view(const ViewStart& start) {
   render_view(start.x, start.y, start.z, start.angle, 100, start.sector);
+  draw_masked_pass();
   finish_frame();
 }
 
@@ -87,13 +92,18 @@ void show_view(const ViewStart& start) {
   std::exit(0);
 }
 
+GameNetworkHooks NETWORK_HOOKS;
+
 }  // namespace
+
+void install_game_network_hooks(const GameNetworkHooks& hooks) { NETWORK_HOOKS = hooks; }
 
 void run_game(int32_t, char**) {
   run_test_hooks();
   set_exit_hook(&save_setup_settings);
   select_setup_file();
   load_setup_settings();
+  if (NETWORK_HOOKS.game_started) NETWORK_HOOKS.game_started();
   init_platform();
   ViewStart start;
   bool ready = start_engine_on_game_data(start);

@@ -100,6 +100,13 @@ Result<std::string> exchange(const HttpTarget& target, const std::string& reques
 
 std::optional<HttpTarget> parse_http_url(std::string_view url) {
   if (!url.starts_with(SCHEME)) return std::nullopt;
+  // The URLs come from routers' answers and descriptions: a space or a line
+  // end would let one write its own lines into the request.
+  bool unsafe = std::any_of(url.begin(), url.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7F;
+  });
+  if (unsafe) return std::nullopt;
   std::string_view rest = url.substr(SCHEME.size());
   size_t slash = rest.find('/');
   HttpTarget target;

@@ -52,7 +52,8 @@ struct HttpTarget {
   std::string path;       // begins with '/'
   std::string connect_to; // host:port, port 80 added when none is written
 };
-// None when the URL does not begin with the lower-case "http://".
+// None when the URL does not begin with the lower-case "http://" or holds a
+// space or a control character.
 std::optional<HttpTarget> parse_http_url(std::string_view url);
 // The host of an authority, without port or brackets.
 std::string authority_host(std::string_view authority);

@@ -121,6 +121,10 @@ void sample_analog(InputState& state, AnalogInput& out) {
   state.mouse_motion = {0.0, 0.0};
 }
 
+// The window keeps ctrl_held; keys pressed by the test hooks only reach
+// the key state.
+bool ctrl_down_now() { return ctrl_held || key_down[SCAN_LEFT_CTRL] || key_down[SCAN_RIGHT_CTRL]; }
+
 }  // namespace
 
 InputState& input_state() {
@@ -138,7 +142,7 @@ void handle_key_event(uint8_t scan, bool pressed, bool repeat) {
     key_down[scan] = 0;
     return;
   }
-  if (TEXT_CAPTURE) TEXT_CAPTURE->push_back({TextEventKind::Key, scan, 0});
+  if (TEXT_CAPTURE) TEXT_CAPTURE->push_back({TextEventKind::Key, scan, 0, ctrl_down_now()});
   if (!repeat) key_down[scan] = 1;
   last_scancode = scan;
   if (uint8_t ch = control_char_for_scan(scan)) state.key_chars.push_back(ch);
@@ -146,7 +150,7 @@ void handle_key_event(uint8_t scan, bool pressed, bool repeat) {
 
 void push_text_char(uint32_t code_point) {
   InputState& state = input_state();
-  if (TEXT_CAPTURE) TEXT_CAPTURE->push_back({TextEventKind::Character, 0, code_point});
+  if (TEXT_CAPTURE) TEXT_CAPTURE->push_back({TextEventKind::Character, 0, code_point, ctrl_down_now()});
   if (code_point >= 32 && code_point <= 126) state.key_chars.push_back(static_cast<uint8_t>(code_point));
 }
 

@@ -24,6 +24,8 @@ inline constexpr int32_t MOUSE_BUTTON_COUNT = 3;
 inline constexpr int32_t ANALOG_AXIS_COUNT = 6;
 inline constexpr int32_t NEXT_WEAPON_FUNCTION = 50;
 inline constexpr int32_t PREVIOUS_WEAPON_FUNCTION = 51;
+inline constexpr uint8_t SCAN_LEFT_CTRL = 29;
+inline constexpr uint8_t SCAN_RIGHT_CTRL = 102;
 
 // Read and written directly by the game modules.
 extern uint8_t key_down[SCANCODE_COUNT];   // 1 while the key is held
@@ -42,6 +44,7 @@ struct TextEvent {
   TextEventKind kind = TextEventKind::Key;
   uint8_t scan = 0;
   uint32_t code_point = 0;
+  bool ctrl = false;  // a Ctrl key was held when it came
 };
 
 // Present (an event queue) only while the launcher edits text; the launcher

@@ -4,6 +4,7 @@
 #include "game/game.h"
 #include "game/platform_hooks.h"
 #include "gamesound/gamesound.h"
+#include "net/packet.h"
 #include "platform/startup.h"
 #include "sound/render_music.h"
 
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
   entries.run_game = &tolmar::run_game;
   tolmar::install_platform_game_hooks();
   tolmar::install_gamesound_services();
+  tolmar::install_game_network_hooks({&tolmar::net_game_started});
   return tolmar::run_program(argc, argv, entries);
 }

@@ -88,17 +88,22 @@ bool walk_chunks(RiffReader& riff, uint64_t begin, uint64_t end, Visit visit) {
 }
 
 // The samples' version (ifil 3 and up) or a sample header's type marks
-// compressed sample data.
+// compressed sample data. Nothing is read past the list's end: bytes beyond
+// the RIFF length are not part of the SoundFont.
 Status check_list(RiffReader& riff, uint64_t body, uint64_t end) {
+  if (end < body + 4) return Error{"truncated SoundFont"};
   std::optional<std::vector<uint8_t>> type = riff.read(body, 4);
   if (!type) return Error{"truncated SoundFont"};
   bool info = std::memcmp(type->data(), "INFO", 4) == 0, pdta = std::memcmp(type->data(), "pdta", 4) == 0;
   Status status = ok_status();
   bool walked = walk_chunks(riff, body + 4, end, [&](const ChunkHeader& chunk, uint64_t at) {
+    const bool inside = chunk.size <= end - at;
     if (info && is(chunk.id, "ifil")) {
-      std::optional<std::vector<uint8_t>> version = riff.read(at, 4);
+      if (!inside) return false;
+      std::optional<std::vector<uint8_t>> version = chunk.size >= 4 ? riff.read(at, 4) : std::nullopt;
       if (version && le16(version->data()) >= 3) status = Error{"compressed samples"};
     } else if (pdta && is(chunk.id, "shdr")) {
+      if (!inside) return false;
       std::optional<std::vector<uint8_t>> headers = riff.read(at, chunk.size);
       if (!headers) return false;
       for (size_t h = 0; h + SAMPLE_HEADER_SIZE <= headers->size(); h += SAMPLE_HEADER_SIZE)

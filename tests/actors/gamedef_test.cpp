@@ -132,6 +132,41 @@ TEST_F(ScriptSources, ErrorsAcceptedCompileTheArchiveCopy) {
   EXPECT_NE(actor_code_by_picture[7], 0);
 }
 
+// The refused script's definitions must not outlive it: the game then runs
+// on the archive's copies alone.
+TEST_F(ScriptSources, RefusedScriptLeavesNoDefinitionsBehind) {
+  add_archive();
+  write("GAME.CON", crlf("definelevelname 0 1 E1L2.MAP 01:30 02:00 DOCKS\ndefinequote 5 HELLO\n"
+                         "definesound 3 X.VOC 0 0 0 0 0\nmusic 1 A.MID\ndefineskillname 2 HARD\n"
+                         "gamestartup 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30\n"
+                         "actor 8\n  jump\nenda\n"));
+  scripttest::answers() = {'y'};
+  std::string out = compile_startup();
+  ASSERT_TRUE(exit_calls().empty()) << out;
+  EXPECT_EQ(script_from_group_only, 1);
+  EXPECT_STREQ(level_map_files[1], "");
+  EXPECT_EQ(level_par_times[1], 0);
+  EXPECT_STREQ(quote_texts[5], "");
+  EXPECT_STREQ(sound_file_names[3], "");
+  EXPECT_STREQ(music_file_names[MUSIC_FIRST_LEVEL_SONG], "");
+  EXPECT_STREQ(skill_titles[2], "");
+  EXPECT_EQ(respawn_delay, 768);
+  EXPECT_EQ(dead_body_limit, 64);
+  EXPECT_EQ(max_health, 0);
+}
+
+// The refused script left a keyword in the slot the next label goes to;
+// the archive's copies must compile as they would at start.
+TEST_F(ScriptSources, RefusedScriptsPendingLabelDoesNotBreakTheDefaults) {
+  add_archive();
+  write("GAME.CON", crlf("define A 1\ndefine quote 2\nactor 8\n  jump\nenda\n"));
+  scripttest::answers() = {'y'};
+  std::string out = compile_startup();
+  EXPECT_TRUE(exit_calls().empty()) << out;
+  EXPECT_EQ(script_errors, 0) << out;
+  EXPECT_NE(actor_code_by_picture[7], 0);
+}
+
 TEST_F(ScriptSources, ErrorsInTheArchiveCopyEndTheGame) {
   add_archive(BROKEN);
   script_from_group_only = 1;

@@ -136,11 +136,7 @@ class InterpreterTest : public scripttest::ScriptTest {
     viewed_player = 0;
     nearest_rival_player = -1;
     random_state = 17;
-    max_health = 100;
-    start_armor = 0;
-    gravity_constant = 176;
-    movement_friction = 52224;
-    for (int32_t w = 0; w < WEAPON_COUNT; ++w) ammo_limit[w] = 50;
+    set_rule_values();
     calls().clear();
     answers() = FakeAnswers{};
     set_actor_services(recording_services());
@@ -148,11 +144,23 @@ class InterpreterTest : public scripttest::ScriptTest {
                       [](int32_t s) { record("global " + str(s)); });
   }
 
+  // The rule values the tests count on; a compile starts from the start
+  // values, so they are set again after it.
+  static void set_rule_values() {
+    using namespace tolmar;
+    max_health = 100;
+    start_armor = 0;
+    gravity_constant = 176;
+    movement_friction = 52224;
+    for (int32_t w = 0; w < WEAPON_COUNT; ++w) ammo_limit[w] = 50;
+  }
+
   // Compiles definitions and one actor of TEST_ACTOR with the given body.
   void compile_actor(const std::string& body, const std::string& definitions = "",
                      const std::string& header = "10") {
     std::string out = compile_text(definitions + "\nactor 4950 " + header + "\n" + body + "\nenda\n");
     ASSERT_EQ(tolmar::script_errors, 0) << out;
+    set_rule_values();
   }
 
   // An awake actor of TEST_ACTOR in sector 0, as spawning leaves it.

@@ -48,18 +48,7 @@ inline void type_answer(uint8_t) {
 }
 
 // The definition tables as the program starts.
-inline void reset_definition_tables() {
-  using namespace tolmar;
-  std::memset(level_map_files, 0, sizeof level_map_files);
-  std::memset(level_par_times, 0, sizeof level_par_times);
-  std::memset(level_maker_times, 0, sizeof level_maker_times);
-  std::memset(level_titles, 0, sizeof level_titles);
-  std::memset(episode_titles, 0, sizeof episode_titles);
-  std::memset(skill_titles, 0, sizeof skill_titles);
-  std::memset(quote_texts, 0, sizeof quote_texts);
-  std::memset(sound_file_names, 0, sizeof sound_file_names);
-  std::memset(music_file_names, 0, sizeof music_file_names);
-}
+inline void reset_definition_tables() { tolmar::clear_definition_tables(); }
 
 // The lines the compiler wrote that begin "  * ".
 inline std::vector<std::string> message_lines(const std::string& output) {

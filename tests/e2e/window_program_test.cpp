@@ -45,7 +45,9 @@ std::vector<std::string> files_in(const std::string& folder) {
 void run_until_three_shots(const testsupport::TempDir& dir, const std::string& data, const std::string& shots,
                            const std::string& interval_ms, const e2e::Env& more) {
   fs::create_directories(shots);
-  e2e::Env env = {{"SDL_VIDEODRIVER", "dummy"},
+  // An empty key script skips the launcher: straight to the game's window.
+  e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},
+                  {"SDL_VIDEODRIVER", "dummy"},
                   {"SDL_AUDIODRIVER", "dummy"},
                   {"TOLMAR_SHOTS", shots},
                   {"TOLMAR_SHOT_MS", interval_ms},
@@ -152,7 +154,7 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
   // Standard error is no terminal: the program's lines go to its log.
   std::string log = data + "/tolmar.log";
   e2e::Process program({TOLMAR_PROGRAM, "--data", data},
-                       {{"DISPLAY", *display}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", LSAN}},
+                       {{"TOLMAR_AUTOKEYS", ""}, {"DISPLAY", *display}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", LSAN}},
                        dir.file("stderr.txt"));
   ASSERT_TRUE(e2e::wait_until(
       [&] { return run_command(x + "xwininfo -root -tree | grep 'Brax Zolta 3D' | grep -q '1920x1080+0+0'") == 0; },

@@ -1,7 +1,7 @@
-// Views of the sample maps render to the same bytes however the engine was
-// compiled: in this test, and in the view tool built without optimisation
-// (with the tree's sanitizers) and at -O2. The view tool's pictures, and the
-// large measuring map.
+// Views of the sample maps, sprites and see-through walls included, render
+// to the same bytes however the engine was compiled: in this test, and in
+// the view tool built without optimisation (with the tree's sanitizers) and
+// at -O2. The view tool's pictures, and the large measuring map.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -37,6 +37,12 @@ const View VIEWS[] = {
     {"TSKY.MAP", 320, 200, "4096 6000 -500 1024 250"},
     {"TMASKED.MAP", 321, 199, ""},
     {"TPILLAR.MAP", 320, 200, ""},
+    {"TSPRITES.MAP", 320, 200, ""},
+    {"TSPRITES.MAP", 640, 400, "2600 1800 -6000 512 100"},
+    {"TSPRITES.MAP", 321, 201, "5800 1800 -6000 512 100"},
+    {"TSPRITES.MAP", 320, 200, "4000 3900 -12000 1536 140"},
+    {"TMASKED.MAP", 400, 300, "1024 1024 -9000 100 100"},
+    {"LEVEL1.MAP", 640, 400, "9000 2600 -17000 1900 100"},
     {"TLARGE.MAP", 800, 600, ""},
     {"TLARGE.MAP", 1600, 1200, "13824 10752 -11000 1300 60"},
 };
@@ -76,6 +82,24 @@ TEST_F(RenderBuilds, SameBytesAtEveryOptimisationLevel) {
     EXPECT_EQ(tool_line(TOLMAR_VIEW_O0, v, file("o0")), here) << v.map << " " << v.eye;
     EXPECT_EQ(tool_line(TOLMAR_VIEW_O2, v, file("o2")), here) << v.map << " " << v.eye;
   }
+}
+
+TEST_F(RenderBuilds, ViewToolLeavesOutTheMaskedPassOnRequest) {
+  add_sample_archive();
+  ASSERT_TRUE(viewscene::start_engine_with_frame(320, 200));
+  auto eye = viewscene::load_map_start("TSPRITES.MAP");
+  ASSERT_TRUE(eye.has_value());
+  viewscene::render_opaque(*eye);
+  const uint64_t opaque = viewscene::frame_hash();
+  viewscene::render(*eye);
+  ASSERT_NE(viewscene::frame_hash(), opaque);
+  std::string out;
+  const std::string command = std::string(TOLMAR_VIEW_O2) + " --opaque " TOLMAR_SAMPLE_DIR "/TOLMAR.GRP TSPRITES.MAP 320x200 " +
+                              file("opaque");
+  ASSERT_EQ(testsupport::run_command(command, &out), 0);
+  char line[64];
+  std::snprintf(line, sizeof line, "view %016" PRIx64 "\n", opaque);
+  EXPECT_EQ(out, line);
 }
 
 std::vector<uint8_t> read_bytes(const std::string& path) {

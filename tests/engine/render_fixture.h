@@ -10,6 +10,7 @@
 #include "engine/palette.h"
 #include "engine/render_settings.h"
 #include "engine/render_view.h"
+#include "engine/render_walls.h"
 #include "engine/tiles.h"
 #include "engine/video.h"
 #include "engine/world.h"
@@ -71,6 +72,19 @@ class RenderTest : public enginetest::EngineTest {
   void render(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon, int16_t sector) {
     std::memset(tolmar::frame_pixels, CLEAR, static_cast<size_t>(tolmar::frame_width) * tolmar::frame_height);
     tolmar::render_view(x, y, z, angle, horizon, sector);
+  }
+
+  // The surface state of a plain picture: no shade, no panning, no distance
+  // shading, the texture coordinate 0 one row above the horizon.
+  static void plain_surface(int16_t tile, int16_t row_shift, int32_t v_step) {
+    tolmar::surface_tile = tile;
+    tolmar::surface_row_shift = row_shift;
+    tolmar::surface_v_step = v_step;
+    tolmar::surface_v_origin = 0;
+    tolmar::surface_shade = 0;
+    tolmar::surface_remap = 0;
+    tolmar::surface_visibility = 0;
+    tolmar::surface_pan_x = 0;
   }
 
   static uint8_t px(int32_t x, int32_t y) { return tolmar::frame_pixels[tolmar::row_offset[y] + x]; }

@@ -209,14 +209,7 @@ TEST_F(RenderSurfaces, ColumnsOfAnOddSizedTileAreReadInsideIt) {
   int16_t tile = FIRST_TEST_TILE + 102;
   uint8_t* p = make_fixed_tile(tile, 3, 100);
   for (int32_t i = 0; i < 300; ++i) p[i] = static_cast<uint8_t>(1 + i % 200);
-  surface_tile = tile;
-  surface_row_shift = 25;
-  surface_v_step = 1 << 25;
-  surface_v_origin = 0;
-  surface_shade = 0;
-  surface_remap = 0;
-  surface_visibility = 0;
-  surface_pan_x = 0;
+  plain_surface(tile, 25, 1 << 25);
   horizon_row = 1;
   int16_t top[4] = {0, 0, 0, 0}, bottom[4] = {128, 128, 128, 128};
   int32_t scale[4] = {1, 1, 1, 1}, texture[4] = {2, 5, -1, 0};

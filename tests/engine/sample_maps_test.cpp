@@ -76,7 +76,8 @@ void expect_consistent_world(const std::string& name, int16_t start_sector, int3
 }
 
 struct Features {
-  int sky = 0, sloped = 0, masked = 0, one_way = 0, translucent_wall = 0, mirror = 0, inner_loops = 0;
+  int sky = 0, sloped = 0, masked = 0, one_way = 0, translucent_wall = 0, reversed_wall = 0, mirror = 0,
+      inner_loops = 0;
   std::set<int> alignments;
   uint16_t sprite_bits = 0;
 };
@@ -95,6 +96,7 @@ Features features() {
     f.masked += (wall.cstat & 0x10) != 0;
     f.one_way += (wall.cstat & WALL_ONE_WAY) != 0;
     f.translucent_wall += (wall.cstat & 0x80) != 0;
+    f.reversed_wall += (wall.cstat & 0x280) == 0x280;
     f.mirror += wall.mask_tile == GAME_MIRROR_PICTURE && (wall.cstat & WALL_ONE_WAY);
   }
   for (int16_t s = status_list_head[0]; s >= 0; s = status_list_next[s]) {
@@ -140,15 +142,17 @@ TEST_F(SampleMaps, EachTestMapShowsItsThing) {
        }},
       {"TMASKED.MAP",
        [](const Features& f) {
-         EXPECT_EQ(f.masked, 4);  // two grates, seen from both sides
+         EXPECT_EQ(f.masked, 6);  // three grates, seen from both sides
          EXPECT_EQ(f.one_way, 1);
-         EXPECT_EQ(f.translucent_wall, 2);
+         EXPECT_EQ(f.translucent_wall, 4);
+         EXPECT_EQ(f.reversed_wall, 2);
        }},
       {"TMIRROR.MAP", [](const Features& f) { EXPECT_EQ(f.mirror, 1); }},
       {"TSPRITES.MAP",
        [](const Features& f) {
-         EXPECT_EQ(f.alignments, (std::set<int>{0, 0x10, 0x20}));
-         EXPECT_EQ(f.sprite_bits & 0xCE, 0xCE);  // translucent, both flips, one-sided, centred
+         EXPECT_EQ(f.alignments, (std::set<int>{0, 0x10, 0x20, 0x30}));
+         // translucent (both orders), both flips, one-sided, centred
+         EXPECT_EQ(f.sprite_bits & 0x2CE, 0x2CE);
        }},
       {"TPILLAR.MAP",
        [](const Features& f) {
@@ -164,7 +168,8 @@ TEST_F(SampleMaps, EachTestMapShowsItsThing) {
          EXPECT_GE(f.masked, 2);
          EXPECT_EQ(f.mirror, 1);
          EXPECT_GE(f.inner_loops, 1);
-         EXPECT_EQ(f.alignments, (std::set<int>{0, 0x10, 0x20}));
+         EXPECT_EQ(f.alignments, (std::set<int>{0, 0x10, 0x20, 0x30}));
+         EXPECT_EQ(f.sprite_bits & 0x2CE, 0x2CE);
        }},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <ftw.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -99,6 +100,14 @@ void SeedWriter::add_sample_members(std::string_view suffix) {
   for (const auto& [name, bytes] : sample_members(suffix)) add("sample-" + name, bytes);
 }
 
+Bytes sample_member(std::string_view name) {
+  static const Bytes archive_bytes = read_file(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP");
+  Result<GroupArchive> archive = parse_group_archive(archive_bytes);
+  if (!archive) broken(("sample archive: " + archive.error().text).c_str(), __FILE__, __LINE__);
+  auto bytes = group_archive_lookup(archive.value(), std::string(name));
+  return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes();
+}
+
 void reset_group_layer() {
   for (int32_t h = 0; h < MAX_GROUP_HANDLES; ++h) group_close_file(h);
   group_close_archives();
@@ -109,6 +118,19 @@ void reset_group_layer() {
   }
 }
 
+Bytes group_archive_bytes(const std::vector<Member>& members) {
+  Bytes archive(GROUP_MAGIC, GROUP_MAGIC + GROUP_MAGIC_LENGTH);
+  put_u32(archive, static_cast<uint32_t>(members.size()));
+  for (const auto& [name, bytes] : members) {
+    if (name.size() > 12) broken("a member name longer than 12 characters", __FILE__, __LINE__);
+    archive.insert(archive.end(), name.begin(), name.end());
+    archive.resize(archive.size() + 12 - name.size());
+    put_u32(archive, static_cast<uint32_t>(bytes.size()));
+  }
+  for (const auto& member : members) archive.insert(archive.end(), member.second.begin(), member.second.end());
+  return archive;
+}
+
 Placed place_input(const std::string& name, std::span<const uint8_t> bytes) {
   reset_group_layer();
   if (bytes.size() % 2 == 0) {
@@ -116,15 +138,39 @@ Placed place_input(const std::string& name, std::span<const uint8_t> bytes) {
     return Placed::loose_file;
   }
   remove_file(name);
-  Bytes archive(GROUP_MAGIC, GROUP_MAGIC + GROUP_MAGIC_LENGTH);
-  put_u32(archive, 1);
-  archive.insert(archive.end(), name.begin(), name.end());
-  archive.resize(archive.size() + 12 - name.size());
-  put_u32(archive, static_cast<uint32_t>(bytes.size()));
-  archive.insert(archive.end(), bytes.begin(), bytes.end());
-  write_file("fuzz.grp", archive);
+  write_file("fuzz.grp", group_archive_bytes({{name, Bytes(bytes.begin(), bytes.end())}}));
   if (group_add_archive("fuzz.grp") < 0) broken("the one-member archive is refused", __FILE__, __LINE__);
   return Placed::archive_member;
+}
+
+std::vector<std::span<const uint8_t>> split_parts(std::span<const uint8_t> bytes, size_t most) {
+  std::vector<std::span<const uint8_t>> parts;
+  const auto* mark = reinterpret_cast<const uint8_t*>(PART_MARK.data());
+  while (parts.size() + 1 < most) {
+    auto at = std::search(bytes.begin(), bytes.end(), mark, mark + PART_MARK.size());
+    if (at == bytes.end()) break;
+    parts.push_back(bytes.first(static_cast<size_t>(at - bytes.begin())));
+    bytes = bytes.subspan(parts.back().size() + PART_MARK.size());
+  }
+  parts.push_back(bytes);
+  return parts;
+}
+
+Bytes join_parts(const std::vector<Bytes>& parts) {
+  Bytes joined;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (std::search(parts[i].begin(), parts[i].end(), PART_MARK.begin(), PART_MARK.end()) != parts[i].end())
+      broken("a seed part holds the part mark", __FILE__, __LINE__);
+    if (i > 0) joined.insert(joined.end(), PART_MARK.begin(), PART_MARK.end());
+    joined.insert(joined.end(), parts[i].begin(), parts[i].end());
+  }
+  return joined;
+}
+
+Bytes tagged(uint8_t tag, std::string_view text) {
+  Bytes out = {tag};
+  out.insert(out.end(), text.begin(), text.end());
+  return out;
 }
 
 void put_u16(Bytes& out, uint32_t v) {

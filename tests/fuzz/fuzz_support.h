@@ -41,6 +41,9 @@ class SeedWriter {
   std::string folder_;
 };
 
+// A member of the generated sample archive by name; empty when it has none.
+Bytes sample_member(std::string_view name);
+
 // Closes every archive and handle of the group layer and empties its tables.
 void reset_group_layer();
 
@@ -49,6 +52,21 @@ void reset_group_layer();
 // length, else the one member of an archive (so either way replays alike).
 enum class Placed { loose_file, archive_member };
 Placed place_input(const std::string& name, std::span<const uint8_t> bytes);
+
+// The bytes of a group archive holding the members in order (names of at
+// most 12 characters).
+using Member = std::pair<std::string, Bytes>;
+Bytes group_archive_bytes(const std::vector<Member>& members);
+
+// Inputs that stand for several files are their parts joined by PART_MARK;
+// a target names each part by its place. The seeds are joined the same way
+// (and must not hold the mark themselves).
+inline constexpr std::string_view PART_MARK{"\0PART\0", 6};
+std::vector<std::span<const uint8_t>> split_parts(std::span<const uint8_t> bytes, size_t most);
+Bytes join_parts(const std::vector<Bytes>& parts);
+
+// A seed of the targets whose first byte picks the reader: the tag, then the text.
+Bytes tagged(uint8_t tag, std::string_view text);
 
 // Little-endian fields for building inputs.
 void put_u16(Bytes& out, uint32_t v);

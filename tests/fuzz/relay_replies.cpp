@@ -71,12 +71,6 @@ void read_stun(std::span<const uint8_t> bytes) {
   (void)is_stun_binding_success(bytes);
 }
 
-Bytes tagged(uint8_t tag, std::string_view text) {
-  Bytes out = {tag};
-  out.insert(out.end(), text.begin(), text.end());
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -37,7 +37,10 @@ TEST(HttpClient, UrlsSplitIntoAuthorityPathAndConnectAddress) {
     EXPECT_EQ(target->path, c.path);
     EXPECT_EQ(target->connect_to, c.connect_to);
   }
-  for (const char* bad : {"https://10.0.0.1/", "HTTP://10.0.0.1/", "ftp://x/", ""})
+  for (const char* bad : {"https://10.0.0.1/", "HTTP://10.0.0.1/", "ftp://x/", "",
+                          // A router's URL cannot add lines or words to the request.
+                          "http://10.0.0.1/a\r\nX-Injected: 1", "http://10.0.0.1/a\rb", "http://10.0.0.1/a b",
+                          "http://10.0.0.1\n/", "http://10.0.0.1/\x7F", "http://10.0.0.1/\t"})
     EXPECT_EQ(http_request(bad, "GET", std::nullopt, {}).failure, "not http") << bad;
 }
 

@@ -136,6 +136,7 @@ TEST(Ssdp, DiscoveryFollowsOnlyAddressesOnTheAdaptersNetwork) {
   EXPECT_FALSE(url_on_adapter_network("http://127.0.0.1:5000/", adapter));
   EXPECT_FALSE(url_on_adapter_network("https://192.168.1.1/", adapter));
   EXPECT_FALSE(url_on_adapter_network("http://192.168.1.1@10.0.0.1/", adapter));
+  EXPECT_FALSE(url_on_adapter_network("http://192.168.1.1/ctl\r\nX-Injected: 1", adapter));
 }
 
 TEST(Ssdp, ExternalAddressReplies) {

@@ -68,6 +68,13 @@ TEST(SoundFontCheck, RefusesCompressedSamplesAndBrokenFiles) {
   const Bytes truncated_headers(whole.begin(), whole.end() - 30);
   Bytes wave = soundfont(2, {1});
   std::copy_n("WAVE", 4, wave.begin() + 8);
+  // The RIFF length ends before the compressed sample's header, which the
+  // file still holds: what lies past the RIFF is not read.
+  Bytes riff_cut = soundfont(2, {1, 0x11});
+  riff_cut[4] = static_cast<uint8_t>(riff_cut[4] - 46);
+  // The last list's type lies past the RIFF length.
+  Bytes list_cut = concat({text_bytes("RIFF"), Bytes{12, 0, 0, 0}, text_bytes("sfbkLIST"), Bytes{4, 0, 0, 0},
+                           text_bytes("INFO")});
   const CheckCase cases[] = {
       {"plain", soundfont(2, {1, 2, 4}), nullptr},
       {"version 3", soundfont(3, {1}), "compressed samples"},
@@ -75,6 +82,8 @@ TEST(SoundFontCheck, RefusesCompressedSamplesAndBrokenFiles) {
       {"not RIFF", text_bytes("not a soundfont at all"), "not a SoundFont 2 file"},
       {"a WAVE", wave, "not a SoundFont 2 file"},
       {"cut in its sample headers", truncated_headers, "truncated SoundFont"},
+      {"sample headers past the RIFF length", riff_cut, "truncated SoundFont"},
+      {"list type past the RIFF length", list_cut, "truncated SoundFont"},
       {"empty", {}, "cannot read"},
   };
   testsupport::TempDir dir;

@@ -1,8 +1,9 @@
 // Times the 3D view along a fixed path of views through the sample level and
-// the large map, at 320 x 200, 1280 x 800 and 1600 x 1200, on one core. Each
-// figure is printed beside the time of filling one frame with memset (the
-// best of many), measured in the same run, and their ratio: the cost of a
-// view in frame fills.
+// the large map, at 320 x 200, 1280 x 800 and 1600 x 1200, on one core: the
+// opaque pass alone and the whole view with its masked pass (sprites and
+// see-through walls). Each figure is printed beside the time of filling one
+// frame with memset (the best of many), measured in the same run, and their
+// ratio: the cost of a view in frame fills.
 //
 //   tolmar_renderbench [ARCHIVE] [REPEATS]
 #include <sched.h>
@@ -95,13 +96,15 @@ double fill_milliseconds(size_t bytes) {
   return best;
 }
 
+using Renderer = void (*)(const viewscene::Eye&);
+
 // The best of the repeats of the mean time per view of the path.
-double path_milliseconds(const std::vector<viewscene::Eye>& views, int32_t repeats) {
-  for (const viewscene::Eye& e : views) viewscene::render(e);  // tiles read in, tables built
+double path_milliseconds(const std::vector<viewscene::Eye>& views, int32_t repeats, Renderer render) {
+  for (const viewscene::Eye& e : views) render(e);  // tiles read in, tables built
   double best = 1e9;
   for (int32_t r = 0; r < repeats; ++r) {
     auto t0 = Clock::now();
-    for (const viewscene::Eye& e : views) viewscene::render(e);
+    for (const viewscene::Eye& e : views) render(e);
     best = std::min(best, milliseconds(Clock::now() - t0) / static_cast<double>(views.size()));
   }
   return best;
@@ -128,15 +131,23 @@ int main(int argc, char** argv) {
   }
   if (!viewscene::start_engine_with_frame(SIZES[0].width, SIZES[0].height)) return 1;
   viewscene::set_level_sky(2);
-  std::printf("%-11s %-10s %10s %12s %8s\n", "map", "frame", "ms/view", "ms/fill", "fills");
+  std::printf("%-11s %-10s %-8s %10s %12s %8s\n", "map", "frame", "passes", "ms/view", "ms/fill", "fills");
   for (const Size& size : SIZES) {
     if (tolmar::set_video_mode(1, size.width, size.height) != 0) return 1;
     const double fill = fill_milliseconds(static_cast<size_t>(size.width) * size.height);
     for (const Route& route : ROUTES) {
       auto start = viewscene::load_map_start(route.map);
       if (!start) return 1;
-      const double view = path_milliseconds(path_views(route, *start), repeats);
-      std::printf("%-11s %4dx%-5d %10.3f %12.4f %8.1f\n", route.map, size.width, size.height, view, fill, view / fill);
+      const std::vector<viewscene::Eye> views = path_views(route, *start);
+      const struct {
+        const char* name;
+        Renderer render;
+      } passes[] = {{"opaque", viewscene::render_opaque}, {"+masked", viewscene::render}};
+      for (const auto& pass : passes) {
+        const double view = path_milliseconds(views, repeats, pass.render);
+        std::printf("%-11s %4dx%-5d %-8s %10.3f %12.4f %8.1f\n", route.map, size.width, size.height, pass.name, view,
+                    fill, view / fill);
+      }
     }
   }
   tolmar::group_close_archives();

@@ -13,6 +13,7 @@
 #include "sound_data.h"
 #include "taunt_data.h"
 #include "text_members.h"
+#include "voxel_data.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     sampledata::add_art_files(grp);
     sampledata::add_maps(grp);
     sampledata::add_large_map(grp);
+    sampledata::add_voxel_model(grp);
     sampledata::add_script_files(grp);
     sampledata::add_sounds(grp);
     sampledata::add_music(grp);

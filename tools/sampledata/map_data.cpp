@@ -22,6 +22,7 @@ constexpr uint16_t WALL_MASKED = 0x10;
 constexpr uint16_t WALL_ONE_WAY = 0x20;
 constexpr uint16_t WALL_STOPS_SHOTS = 0x40;
 constexpr uint16_t WALL_TRANSLUCENT = 0x80;
+constexpr uint16_t WALL_TRANSLUCENT_REVERSED = 0x200;  // with WALL_TRANSLUCENT
 
 // Sprite drawing bits.
 constexpr uint16_t SPRITE_BLOCKING = 0x1;
@@ -33,6 +34,9 @@ constexpr uint16_t SPRITE_FLOOR = 0x20;
 constexpr uint16_t SPRITE_ONE_SIDED = 0x40;
 constexpr uint16_t SPRITE_CENTRED = 0x80;
 constexpr uint16_t SPRITE_HITTABLE = 0x100;
+constexpr uint16_t SPRITE_TRANSLUCENT_REVERSED = 0x200;  // with SPRITE_TRANSLUCENT
+// A voxel model: it draws nothing while no model is loaded.
+constexpr uint16_t SPRITE_VOXEL = 0x30;
 
 Surface ceiling(int32_t z = CEILING_Z) { return {z, st::CEILING_PLASTER}; }
 Surface floor_at(int32_t z = FLOOR_Z, int16_t tile = st::FLOOR_TILES) { return {z, tile}; }
@@ -99,11 +103,12 @@ std::vector<uint8_t> sky_map() {
   return map.build();
 }
 
-// Two rooms parted by an edge of four portals: open, a grate, a one-way
-// door seen as a wall from the west only, and a translucent grate.
+// Two rooms parted by an edge of five portals: open, a grate translucent
+// the other way round, a grate, a one-way door seen as a wall from the west
+// only, and a translucent grate; a tree stands behind the grate.
 std::vector<uint8_t> masked_map() {
   MapBuilder map;
-  std::vector<MapPoint> cuts{{4096, 1024}, {4096, 2048}, {4096, 3072}};
+  std::vector<MapPoint> cuts{{4096, 512}, {4096, 1024}, {4096, 2048}, {4096, 3072}};
   int west = map.add_sector({box(0, 0, 4096, 4096, cuts)}, ceiling(), floor_at(), st::WALL_STONE);
   int east = map.add_sector({box(4096, 0, 8192, 4096, cuts)}, ceiling(), floor_at(), st::WALL_BRICK);
   map.set_portal(west, {4096, 1024}, {4096, 2048}, WALL_MASKED | WALL_BLOCKING | WALL_STOPS_SHOTS,
@@ -113,7 +118,10 @@ std::vector<uint8_t> masked_map() {
   door.mask_tile = st::DOOR_METAL;
   map.set_portal(west, {4096, 3072}, {4096, 4096}, WALL_MASKED | WALL_TRANSLUCENT | WALL_BLOCKING,
                  st::MASKED_GRATE);
+  map.set_portal(west, {4096, 512}, {4096, 1024},
+                 WALL_MASKED | WALL_TRANSLUCENT | WALL_TRANSLUCENT_REVERSED | WALL_BLOCKING, st::MASKED_GRATE);
   map.add_sprite(sprite(east, 6144, 2048, FLOOR_Z, st::SPRITE_LAMP, 0));
+  map.add_sprite(sprite(east, 5120, 1536, FLOOR_Z, st::SPRITE_TREE, 0));
   start_at(map, west, 1024, 2048, FLOOR_Z, 0);
   return map.build();
 }
@@ -135,9 +143,9 @@ std::vector<uint8_t> mirror_map() {
   return map.build();
 }
 
-// Every kind of sprite in one room, in rows: face sprites, wall-aligned
-// and floor-aligned ones, with their one-sided, flipped, centred and
-// translucent variants.
+// Every kind of sprite in one row: face sprites, wall-aligned and
+// floor-aligned ones, with their one-sided, flipped, centred and
+// translucent variants (in both orders of the table), and a voxel model.
 std::vector<uint8_t> sprites_map() {
   MapBuilder map;
   int r = map.add_sector({box(0, 0, 8192, 4096)}, ceiling(), floor_at(), st::WALL_STONE);
@@ -159,6 +167,8 @@ std::vector<uint8_t> sprites_map() {
       {st::SPRITE_DECAL, SPRITE_FLOOR | SPRITE_ONE_SIDED, FLOOR_Z - 16, 512},
       {st::SPRITE_DECAL, SPRITE_FLOOR | SPRITE_FLIP_Y | SPRITE_ONE_SIDED, CEILING_Z + 16, 0},
       {st::SPRITE_DECAL, SPRITE_FLOOR | SPRITE_TRANSLUCENT, FLOOR_Z - 16, 256},
+      {st::SPRITE_LAMP, SPRITE_TRANSLUCENT | SPRITE_TRANSLUCENT_REVERSED, FLOOR_Z, 0},
+      {st::SPRITE_CRATE, SPRITE_VOXEL, FLOOR_Z, 0},
   };
   int32_t x = 1024;
   for (const auto& s : row) {
@@ -259,6 +269,7 @@ std::vector<uint8_t> sample_level() {
   map.add_sprite(sprite(hall, 2048, 2048, -16384, st::SPRITE_LAMP, SPRITE_CENTRED));
   map.add_sprite(sprite(hall, 3072, 1024, FLOOR_Z, st::SPRITE_SPIN, SPRITE_HITTABLE));
   map.add_sprite(sprite(hall, 2048, 2048, FLOOR_Z - 16, st::SPRITE_DECAL, SPRITE_FLOOR));
+  map.add_sprite(sprite(hall, 3072, 3072, CEILING_Z + 16, st::SPRITE_DECAL, SPRITE_FLOOR | SPRITE_FLIP_Y | SPRITE_ONE_SIDED));
   map.add_sprite(sprite(hall, 512, 3584, FLOOR_Z, st::SPRITE_CRATE,
                         SPRITE_WALL | SPRITE_BLOCKING | SPRITE_HITTABLE, 256));
   map.add_sprite(sprite(hall, 3584, 3584, FLOOR_Z, st::SPRITE_LAMP, SPRITE_TRANSLUCENT));
@@ -266,6 +277,8 @@ std::vector<uint8_t> sample_level() {
   map.add_sprite(sprite(top, 10240, 2048, -9216, st::SPRITE_SPIN, 0));
   map.add_sprite(sprite(upper, 8448, 512, -8192, st::SPRITE_CRATE, SPRITE_WALL | SPRITE_ONE_SIDED, 0));
   map.add_sprite(sprite(upper, 11264, 3584, -8192, st::SPRITE_TREE, SPRITE_FLIP_X));
+  map.add_sprite(sprite(upper, 9216, 3584, -8192, st::SPRITE_TREE, SPRITE_TRANSLUCENT | SPRITE_TRANSLUCENT_REVERSED));
+  map.add_sprite(sprite(upper, 9216, 512, -8192, st::SPRITE_CRATE, SPRITE_VOXEL));
   map.add_sprite(sprite(upper, 11264, 1024, -8192 - 16, st::SPRITE_DECAL, SPRITE_FLOOR | SPRITE_ONE_SIDED, 512));
   map.add_sprite(sprite(yard, 1024, 7168, 1024, st::SPRITE_TREE, SPRITE_BLOCKING));
   map.add_sprite(sprite(yard, 6144, 7168, 1024, st::SPRITE_TREE, SPRITE_BLOCKING | SPRITE_FLIP_X));

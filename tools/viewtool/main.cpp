@@ -2,9 +2,12 @@
 // as raw bytes (the frame's rows, top first), then prints the frame's hash:
 // a developer's and the tests' tool for looking at any view. Not installed.
 //
-//   tolmar_view [--sky-tiles N] [--clock C] FOLDER|ARCHIVE MAP WxH OUTPUT [X Y Z ANGLE HORIZON [SECTOR]]
+//   tolmar_view [--sky-tiles N] [--clock C] [--opaque] FOLDER|ARCHIVE MAP WxH OUTPUT
+//               [X Y Z ANGLE HORIZON [SECTOR]]
 //
 // Without an eye the map's start is used. OUTPUT gets ".pcx" and ".raw".
+// The view is drawn as the game draws it, both passes; "--opaque" leaves out
+// the masked pass (sprites and see-through walls).
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +27,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: tolmar_view [--sky-tiles N] [--clock C] FOLDER|ARCHIVE MAP WxH OUTPUT "
+               "usage: tolmar_view [--sky-tiles N] [--clock C] [--opaque] FOLDER|ARCHIVE MAP WxH OUTPUT "
                "[X Y Z ANGLE HORIZON [SECTOR]]\n");
   return 2;
 }
@@ -64,6 +67,7 @@ bool write_pcx(const std::string& path) {
 struct Options {
   int32_t sky_tiles = -1;
   int32_t clock = 0;
+  bool opaque_only = false;
   std::vector<std::string> positional;
 };
 
@@ -73,6 +77,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (!read_int(argv[++i], o.sky_tiles) || o.sky_tiles < 0 || o.sky_tiles > 8) return false;
     } else if (std::strcmp(argv[i], "--clock") == 0 && i + 1 < argc) {
       if (!read_int(argv[++i], o.clock)) return false;
+    } else if (std::strcmp(argv[i], "--opaque") == 0) {
+      o.opaque_only = true;
     } else {
       o.positional.emplace_back(argv[i]);
     }
@@ -107,7 +113,11 @@ int main(int argc, char** argv) {
   if (!eye) return 1;
   if (o.positional.size() > 4 && !read_eye(o.positional, *eye)) return usage();
   tolmar::game_clock = o.clock;
-  viewscene::render(*eye);
+  if (o.opaque_only) {
+    viewscene::render_opaque(*eye);
+  } else {
+    viewscene::render(*eye);
+  }
   if (!write_pcx(output + ".pcx") || !write_raw(output + ".raw")) {
     std::fprintf(stderr, "tolmar_view: cannot write %s\n", output.c_str());
     return 1;

@@ -8,6 +8,7 @@
 
 #include "engine/engine_startup.h"
 #include "engine/mapfile.h"
+#include "engine/render_masked.h"
 #include "engine/render_settings.h"
 #include "engine/render_view.h"
 #include "engine/tiles.h"
@@ -38,6 +39,9 @@ bool open_data(const std::string& path) {
 }
 
 bool start_engine_with_frame(int32_t width, int32_t height) {
+  // A restart: the frame goes too, so that the mode is set up afresh (and
+  // with it the view's aspect, which start-up leaves to the first mode).
+  tolmar::shutdown_engine();
   if (tolmar::start_engine() != 0) {
     std::fprintf(stderr, "palette.dat is missing or refused\n");
     return false;
@@ -75,6 +79,11 @@ std::optional<Eye> load_map_start(const std::string& name) {
 }
 
 void render(const Eye& eye) {
+  render_opaque(eye);
+  tolmar::draw_masked_pass();
+}
+
+void render_opaque(const Eye& eye) {
   tolmar::render_view(eye.x, eye.y, eye.z, eye.angle, eye.horizon, eye.sector);
 }
 

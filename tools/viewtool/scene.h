@@ -20,8 +20,8 @@ struct Eye {
 // A group archive, or a data folder: its loose files first, then its
 // TOLMAR.GRP when it has one. Changes the current folder to a data folder.
 bool open_data(const std::string& path);
-// The engine with its tables, palette and art, and a frame of the size;
-// false with a message on standard error.
+// The engine (re)started with its tables, palette and art, and a frame of
+// the size; false with a message on standard error.
 bool start_engine_with_frame(int32_t width, int32_t height);
 // Sets the parallax sky as a level does: kind 0 and 2^tiles_log2 tiles
 // following each other around the turn.
@@ -29,7 +29,11 @@ void set_level_sky(int32_t tiles_log2);
 // Loads the map (first from the archives, then as a loose file); its start
 // is the eye, or none with a message.
 std::optional<Eye> load_map_start(const std::string& name);
+// The view as the game draws it: the opaque pass, then the masked pass with
+// the sprites and the see-through walls.
 void render(const Eye& eye);
+// The opaque pass alone: walls, ceilings, floors and skies.
+void render_opaque(const Eye& eye);
 // FNV-1a of the frame's pixels, row by row.
 uint64_t frame_hash();
 

@@ -1,0 +1,438 @@
+#!/usr/bin/env python3
+"""Drives the real program's launcher on virtual X displays inside network
+namespaces made for the run, presses keys with xdotool as a person would,
+and checks the screenshots it writes (TOLMAR_SHOTS) against the pictures
+worked out from the archive (launcher_pictures.py), and its log lines.
+
+Scenarios (each ends by itself within its time limit and removes its
+namespaces):
+  menus     a plain start: the title card, the main menu, and the keys
+            through every screen, ending with QUIT
+  address   a host and a joiner who types the host's address; START GAME
+            starts both games with two players
+  lan       a host and a joiner who finds the game on the local network;
+            START GAME starts both games with two players
+"""
+import argparse
+import glob
+import os
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "net"))
+import launcher_pictures as pictures  # noqa: E402
+from netns_play import Namespace  # noqa: E402
+
+TITLE_YELLOW = 0xF0D060
+# Seconds a sanitized program may take to show its first picture on a busy machine.
+STARTING = 45
+WRAP = 288
+
+
+def in_namespace(ns, args):
+    return ["ip", "netns", "exec", ns.name, *args]
+
+
+class Instance:
+    """One program inside a namespace, with its data folder, screenshot
+    folder and log, on a display of its own. The display, its window manager
+    and the key presses stay outside the namespace, as the other window
+    tests' do: an X server inside one would not see the others' sockets, and
+    could take a display number in use. The program reaches the server
+    through its socket file."""
+
+    def __init__(self, ns, role, work, archive, env, args):
+        self.role = role
+        self.folder = os.path.join(work, role)
+        self.data = os.path.join(self.folder, "data")
+        self.shots = os.path.join(self.folder, "shots")
+        os.makedirs(self.data)
+        os.makedirs(self.shots)
+        os.symlink(archive, os.path.join(self.data, "TOLMAR.GRP"))
+        self.children = []
+        self.ns = ns
+        self.display = self._start_desktop()
+        base = {"DISPLAY": self.display}
+        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        self.env = {**base, "SDL_AUDIODRIVER": "dummy", "TOLMAR_SHOTS": self.shots, "TOLMAR_SHOT_MS": "150",
+                    "LSAN_OPTIONS": "suppressions=" + supp, **env}
+        self.program = self._spawn(in_namespace(ns, [args[0], "--data", self.data, *args[1:]]), extra=self.env,
+                                   stderr=open(os.path.join(self.folder, "stderr.txt"), "w"))
+
+    def _start_desktop(self):
+        """Xvfb on a display it picks and a window manager on it. Servers
+        started at the same moment by parallel tests can race for one display
+        number, and the loser gives up: a failed start is tried again."""
+        for attempt in range(4):
+            started = len(self.children)
+            display = self._start_xvfb()
+            if display:
+                self._spawn(["openbox", "--sm-disable"], extra={"DISPLAY": display})
+                if self._window_manager_on(display):
+                    return display
+            for child in self.children[started:]:
+                child.kill()
+                child.wait(timeout=10)
+            del self.children[started:]
+            time.sleep(0.2 * (attempt + 1))
+        raise AssertionError(f"{self.role}: no virtual display with a window manager")
+
+    def _start_xvfb(self):
+        read, write = os.pipe()
+        # No key repeat: a release that comes late on a busy machine must not
+        # press the key again.
+        self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-r"],
+                    pass_fds=(write,))
+        os.close(write)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            ready, _, _ = select.select([read], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read, 16) if ready else b""
+            if not chunk:
+                break
+            number += chunk
+        os.close(read)
+        return ":" + number.decode().strip() if number.strip() else None
+
+    def _window_manager_on(self, display):
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                   env={**os.environ, "DISPLAY": display}, capture_output=True, text=True)
+            if "window id" in probe.stdout:
+                return True
+            time.sleep(0.1)
+        return False
+
+    def _spawn(self, argv, extra=None, pass_fds=(), stderr=subprocess.DEVNULL):
+        env = dict(os.environ)
+        for name in ("TOLMAR_AUTOKEYS", "TOLMAR_GRP", "TOLMAR_DATA"):
+            env.pop(name, None)
+        env.update(extra or {})
+        child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=stderr, pass_fds=pass_fds)
+        self.children.append(child)
+        return child
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env={**os.environ, "DISPLAY": self.display},
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+    def keys(self, *names):
+        """Presses keys one after another in the program's window."""
+        self.xdotool("search", "--sync", "--name", "Brax Zolta 3D", "windowactivate", "--sync")
+        for name in names:
+            self.xdotool("key", name)
+            time.sleep(0.25)
+
+    def type(self, text):
+        self.xdotool("search", "--sync", "--name", "Brax Zolta 3D", "windowactivate", "--sync")
+        self.xdotool("type", "--delay", "120", text)
+
+    def log(self):
+        try:
+            return open(os.path.join(self.data, "tolmar.log"), errors="replace").read()
+        except OSError:
+            return ""
+
+    def shots_after(self, ms):
+        """(time, path) of the screenshots taken at or after `ms` since start."""
+        found = []
+        for path in glob.glob(os.path.join(self.shots, "shot_*.bmp")):
+            stamp = int(os.path.basename(path)[5:-4])
+            if stamp >= ms:
+                found.append((stamp, path))
+        return sorted(found)
+
+    def newest_stamp(self):
+        shots = self.shots_after(0)
+        return shots[-1][0] if shots else -1
+
+    def wait_shot(self, what, check, limit=20, since=None, every=False):
+        """A screenshot taken from `since` on (by default: the first new one)
+        for which check(rows) holds. Only the newest shot is looked at each
+        time, so that a slow check never falls behind the program, unless
+        `every` asks for each one in turn."""
+        since = self.newest_stamp() + 1 if since is None else since
+        deadline = time.monotonic() + limit
+        last = ""
+        while time.monotonic() < deadline:
+            shots = self.shots_after(since)
+            if not every:
+                for _, old in shots[:-1]:
+                    os.remove(old)
+                shots = shots[-1:]
+            for stamp, path in shots:
+                try:
+                    rows = pictures.read_bmp(path)
+                except (OSError, IndexError, ValueError, struct.error):
+                    break  # still being written: read it again
+                since = stamp + 1
+                if len(rows) == 200 and check(rows):
+                    return stamp, rows
+                if last:
+                    os.remove(last)
+                last = path + ".last"
+                os.replace(path, last)
+            if self.program.poll() is not None:
+                break
+            time.sleep(0.1)
+        # LAUNCHER_PLAY_KEEP names a folder that keeps the last shot looked at.
+        keep = os.environ.get("LAUNCHER_PLAY_KEEP")
+        if keep and os.path.exists(last):
+            shutil.copy(last, os.path.join(keep, f"{self.role}-last.bmp"))
+        raise AssertionError(f"{self.role}: no screenshot shows {what}\n{self.report()}")
+
+    def wait_log(self, text, limit=20):
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            if text in self.log():
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"{self.role}: no log line with {text!r}\n{self.report()}")
+
+    def report(self):
+        lines = self.log().splitlines()[-20:]
+        err = open(os.path.join(self.folder, "stderr.txt"), errors="replace").read()[-3000:]
+        return f"--- {self.role} log:\n  " + "\n  ".join(lines) + f"\n--- {self.role} stderr:\n{err}"
+
+    def close(self):
+        for child in reversed(self.children):
+            if child.poll() is None:
+                child.kill()
+            child.wait(timeout=10)
+
+
+def expect(condition, message, *instances):
+    if not condition:
+        raise AssertionError(message + "\n" + "\n".join(i.report() for i in instances))
+
+
+# --- what the screens should show ---
+
+def wrapped_lines(art, text):
+    lines, line = [], ""
+    for word in text.split():
+        candidate = line + " " + word if line else word
+        if art.small_width(candidate) > WRAP and line:
+            lines.append(line)
+            line = word
+        else:
+            line = candidate
+    return lines + ([line] if line else [])
+
+
+def wrapped_at(art, text, y, shade, remap=0):
+    out = {}
+    for k, line in enumerate(wrapped_lines(art, text)):
+        out.update(art.centred_small_text(line, y + 9 * k, shade, remap))
+    return out
+
+
+def shows(art, *parts):
+    """A check that every painted part matches."""
+    return lambda rows: all(pictures.matches(rows, part) for part in parts)
+
+
+def shows_somewhere(art, text, shade, remap=0, rows=range(-12, 200)):
+    """A check that the wrapped text stands centred at some height."""
+    painted = {}
+
+    def at(y):
+        if y not in painted:
+            painted[y] = wrapped_at(art, text, y, shade, remap)
+        return painted[y]
+    return lambda shot: pictures.find_row(shot, at, rows) is not None
+
+
+def shows_cursor(art, text, y):
+    looks = art.cursor_pair(text, y)
+    return lambda rows: any(pictures.matches(rows, look) for look in looks)
+
+
+def title_parts(art, title):
+    text = art.big_text(title, 24, 0)
+    bar = {at: c for at, c in art.paint(2457, 160, 19, 16, centred=True).items() if at not in text}
+    return [bar, text]
+
+
+MAIN_ROWS = ["SINGLE PLAYER", "HOST GAME", "JOIN LOCAL GAME", "JOIN INTERNET GAME", "SETUP", "QUIT"]
+
+
+def main_menu_parts(art, selected):
+    """The logo and the six rows as drawn one over the other, without what
+    the pulsing badge and the cursors around the selected row cover."""
+    hidden = set(art.paint(2503, 260, 36, 0, centred=True))
+    for look in art.cursor_pair(MAIN_ROWS[selected], 63 + 14 * selected):
+        hidden.update(look)
+    picture = art.paint(2499, 160, 28, 0, centred=True)
+    for row, text in enumerate(MAIN_ROWS):
+        picture.update(art.big_text(text, 67 + 14 * row, 0))
+    return [{at: c for at, c in picture.items() if at not in hidden}]
+
+
+# --- scenarios ---
+
+def menus(args, art, work):
+    ns = Namespace("menus")
+    one = None
+    try:
+        # The name comes from the default "TOLMAR.CFG".
+        one = Instance(ns, "menus", work, args.archive, {}, [args.program])
+        # The title card first: its yellow title over an empty frame.
+        one.wait_shot("the title card", lambda rows: any(TITLE_YELLOW in row for row in rows), STARTING, 0, True)
+        stamp, _ = one.wait_shot("the main menu", shows(art, *main_menu_parts(art, 0)), STARTING)
+        expect(stamp >= 3400, f"the main menu came {stamp} ms after start, before the card's 3.5 s", one)
+        one.wait_shot("the cursor around SINGLE PLAYER", shows_cursor(art, MAIN_ROWS[0], 63))
+        one.wait_shot("the network line", shows(art, wrapped_at(art, "INTERNET PLAY: DIRECT CONNECT, NO SERVERS NEEDED",
+                                                                  152, 10)))
+
+        # HOST GAME: its title bar, the field list with the typed name.
+        one.keys("Down")
+        one.wait_shot("HOST GAME selected", shows_cursor(art, "HOST GAME", 77))
+        one.keys("Return")
+        one.type("x!")
+        one.wait_shot("the HOST GAME screen", shows(art, *title_parts(art, "HOST GAME"), art.big_text("NAME", 55, 0, 52),
+                                                    art.big_text("START HOSTING", 55 + 64, 0, 52),
+                                                    art.small_text("BRAXX", 152, 46, 0),
+                                                    art.small_text("23513", 152, 62, 0)))
+        one.keys("ctrl+c")
+        one.wait_shot("the copy notice", shows(art, art.centred_small_text("NO INTERNET ADDRESS YET", 186, 16)))
+        one.wait_shot("the footer again", shows(art, art.centred_small_text(
+            "ENTER: SELECT   CTRL+C: COPY   ESC: BACK", 186, 16)), 10)
+        # A port the host cannot use is refused with the notice.
+        one.keys("Down", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace")
+        one.type("0")
+        one.keys("Up", "Up", "Return")
+        one.wait_shot("the port notice", shows_somewhere(art, "THE PORT MUST BE A NUMBER FROM 1 TO 65535", 0, 2))
+        one.keys("Escape")
+        one.wait_shot("the main menu again", shows(art, *main_menu_parts(art, 1)))
+
+        # LOCAL GAMES: searching, and the hint only after 6 s there.
+        one.keys("Down", "Return")
+        entered = time.monotonic()
+        searching = art.centred_small_text("SEARCHING YOUR NETWORK...", 50, 0)
+        one.wait_shot("the search", shows(art, searching, art.big_text("LOCAL GAMES", 24, 0)))
+        hint_shown = shows_somewhere(art, "NOTHING YET? BOTH COMPUTERS MUST BE ON THE SAME NETWORK, AND THEIR "
+                                     "FIREWALLS MUST LET THE GAME THROUGH.", 8, 0, range(100, 200))
+        _, rows = one.wait_shot("the search again", shows(art, searching), 5)
+        if time.monotonic() - entered < 5:
+            expect(not hint_shown(rows), "the hint came before 6 s", one)
+        one.wait_shot("the hint", hint_shown, 15)
+        expect(time.monotonic() - entered > 5.5, "the hint came too early", one)
+        one.keys("Escape")
+
+        # JOIN INTERNET GAME: CONNECT without a code asks for one.
+        one.keys("Down", "Return")
+        one.wait_shot("the join screen", shows(art, art.big_text("JOIN INTERNET GAME", 24, 0),
+                                               art.big_text("CODE", 55 + 18, 0, 52)))
+        one.keys("Return", "Return", "Return")
+        one.wait_shot("the code notice", shows_somewhere(art, "TYPE THE GAME CODE FIRST", 0, 2, range(100, 180)))
+        one.keys("Escape")
+
+        # SETUP and a page behind it, then back; Up from SETUP to QUIT.
+        one.keys("Down", "Return")
+        one.wait_shot("the setup screen", shows(art, art.big_text("SETUP", 24, 0)))
+        one.keys("Return")
+        one.wait_shot("the controls page", shows(art, art.big_text("CONTROLS", 24, 0)))
+        one.keys("Escape", "Escape")
+        one.wait_shot("SETUP selected", shows_cursor(art, "SETUP", 63 + 14 * 4))
+        one.keys("Down")
+        one.wait_shot("QUIT selected", shows_cursor(art, "QUIT", 63 + 14 * 5))
+        one.keys("Return")
+        try:
+            code = one.program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            code = None
+        expect(code == 0, f"QUIT ended with {code}", one)
+    finally:
+        if one:
+            one.close()
+        ns.close()
+
+
+def two_players(args, art, work, joiner_keys):
+    host_ns, join_ns = Namespace("host"), Namespace("join")
+    host = joiner = None
+    try:
+        host_ns.link(join_ns, "10.77.0.1", "10.77.0.2")
+        host = Instance(host_ns, "host", work, args.archive, {}, [args.program, "--launcher", "--name", "ann"])
+        joiner = Instance(join_ns, "joiner", work, args.archive, {}, [args.program, "--launcher", "--name", "bob"])
+        host.wait_shot("the host's main menu", shows(art, *main_menu_parts(art, 0)), STARTING)
+        host.keys("Down", "Return", "Up", "Return")
+        # The lobby with this machine's address in the forwarding hint.
+        host.wait_shot("the host's lobby", shows(
+            art, art.big_text("HOST GAME", 24, 0), art.centred_small_text("WAITING FOR PLAYERS...", 38, 0),
+            art.big_text("CANCEL", 176, 0)))
+        host.wait_shot("the host's address", shows_somewhere(art, "ON YOUR ROUTER, FORWARD UDP 23513 TO 10.77.0.1", 12, 10,
+                                                             range(60, 140)))
+        host.wait_shot("START GAME dimmed", shows(art, art.big_text("START GAME", 160, 20)))
+
+        joiner_keys(joiner)
+        joiner.wait_shot("the joiner's lobby", shows(
+            art, art.big_text("JOIN GAME", 24, 0), art.centred_small_text("CONNECTED. WAITING FOR ANN TO START...", 38, 0)),
+            30)
+        second = lambda y: {**art.small_text("2.", 70, y, 0), **art.small_text("BOB", 92, y, 0)}
+        host.wait_shot("the second player, START GAME bright", lambda rows: shows(
+            art, art.big_text("START GAME", 160, 0))(rows) and pictures.find_row(rows, second, range(60, 129)))
+        host.wait_shot("the cursor on START GAME", shows_cursor(art, "START GAME", 156))
+        host.keys("Return")
+        host.wait_log("net: game started its network: 2 players, I am player 0")
+        joiner.wait_log("net: game started its network: 2 players, I am player 1")
+    finally:
+        for one in (joiner, host):
+            if one:
+                one.close()
+        host_ns.close()
+        join_ns.close()
+
+
+def by_address(art):
+    def keys(joiner):
+        # Keys pressed before the menu is up would be lost.
+        joiner.wait_shot("the joiner's main menu", shows(art, *main_menu_parts(art, 0)), STARTING)
+        joiner.keys("Down", "Down", "Down", "Return", "Down")
+        joiner.type("10.77.0.1")
+        joiner.keys("Return", "Return")
+    return keys
+
+
+def by_lan(art):
+    def keys(joiner):
+        joiner.wait_shot("the host on the main menu", shows(
+            art, art.centred_small_text("ANN IS HOSTING A GAME ON YOUR NETWORK", 152, 0)), 20)
+        joiner.keys("Down", "Down", "Return")
+        joiner.wait_shot("the host's game", shows(art, art.big_text("ANN'S GAME", 60, 0)))
+        joiner.keys("Return")
+    return keys
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=["menus", "address", "lan"])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--archive", required=True)
+    args = parser.parse_args()
+    art = pictures.Art(args.archive)
+    work = tempfile.mkdtemp(prefix="tolmar-launcher-")
+    try:
+        if args.scenario == "menus":
+            menus(args, art, work)
+        elif args.scenario == "address":
+            two_players(args, art, work, by_address(art))
+        else:
+            two_players(args, art, work, by_lan(art))
+        print(f"{args.scenario}: ok")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
