@@ -3,6 +3,7 @@
 #include "frontend/viewer.h"
 #include "game/game.h"
 #include "game/platform_hooks.h"
+#include "gamesound/gamesound.h"
 #include "net/packet.h"
 #include "platform/startup.h"
 #include "sound/render_music.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   entries.run_launcher = &tolmar::run_launcher;
   entries.run_game = &tolmar::run_game;
   tolmar::install_platform_game_hooks();
+  tolmar::install_gamesound_services();
   tolmar::install_game_network_hooks({&tolmar::net_game_started});
   return tolmar::run_program(argc, argv, entries);
 }

@@ -13,6 +13,7 @@
 #include "music_data.h"
 #include "script_data.h"
 #include "sound_data.h"
+#include "taunt_data.h"
 #include "text_members.h"
 #include "voxel_data.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     sampledata::add_sounds(grp);
     sampledata::add_music(grp);
     sampledata::add_blast_stage(grp);
+    sampledata::write_taunt_file(folder + "/BRAX.VRK");
     if (!grp.write(folder + "/TOLMAR.GRP")) {
       std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
       return 1;

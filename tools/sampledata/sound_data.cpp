@@ -163,6 +163,21 @@ Bytes click_wav() {
 
 }  // namespace
 
+std::vector<uint8_t> mono_wave_file(uint32_t rate, const std::vector<double>& samples) {
+  Bytes data;
+  for (double s : samples) put_le(data, static_cast<uint16_t>(to_s16(s)), 2);
+  return wave_file(1, rate, 16, data, {});
+}
+
+std::vector<uint8_t> mono_voc_file(uint8_t time_constant, const std::vector<double>& samples) {
+  Bytes sound{time_constant, 0};
+  Bytes body = u8_samples(samples);
+  sound.insert(sound.end(), body.begin(), body.end());
+  VocWriter voc;
+  voc.block(1, sound);
+  return voc.finish();
+}
+
 void add_sounds(GroupWriter& grp) {
   grp.add("BLIP.VOC", blip_voc());
   grp.add("CHIME.VOC", chime_voc());
