@@ -208,10 +208,12 @@ void step_setting(LauncherState& state, const SettingRow& row, int32_t step) {
     case SettingKind::MusicStyle:
       config_set(state.config, SOUND, "MusicStyle", quoted(original_music(state) ? "modern" : "original"));
       break;
-    case SettingKind::PadLook:
-      config_set(state.config, CONTROLS, "PadLook",
-                 std::to_string(std::clamp(pad_look(state) + PAD_LOOK_STEP * step, PAD_LOOK_MIN, PAD_LOOK_MAX)));
+    case SettingKind::PadLook: {
+      // In 64 bits: a hand-edited value at either end of 32 bits still steps.
+      int64_t value = int64_t{pad_look(state)} + int64_t{PAD_LOOK_STEP} * step;
+      config_set(state.config, CONTROLS, "PadLook", std::to_string(std::clamp<int64_t>(value, PAD_LOOK_MIN, PAD_LOOK_MAX)));
       break;
+    }
     case SettingKind::PadButton: save_pad_button(state, row, step); break;
   }
 }
