@@ -103,8 +103,10 @@ std::string first_word(std::string_view text, std::vector<std::string_view>& wor
   return words.empty() ? std::string() : std::string(words[0]);
 }
 
+// A detached thread; when none can be made the program ends with
+// `failure`.
 template <class Body>
-void spawn(const char* name, Body body) {
+void spawn(const char* name, const char* failure, Body body) {
   try {
     std::thread thread([name, body = std::move(body)]() mutable {
       if (name) pthread_setname_np(pthread_self(), name);
@@ -112,9 +114,12 @@ void spawn(const char* name, Body body) {
     });
     thread.detach();
   } catch (const std::system_error&) {
-    fatal_exit("failed to spawn thread");
+    fatal_exit(failure);
   }
 }
+
+constexpr const char* INTRO_THREAD_FAILED = "cannot start intro thread";
+constexpr const char* THREAD_FAILED = "failed to spawn thread";
 
 void mark_publish_failed(const StopFlag& stop) {
   NetStateGuard guard = lock_net_state();
@@ -215,7 +220,7 @@ void host_intro_main(const std::string& code, const std::string& name, const Sto
   }
   net_log("intro: game code ready (" + std::to_string(addresses.size()) + " addresses)");
   show_code(code, stop);
-  spawn(nullptr, [code, message, stop] { code_refresh_main(code, message, stop); });
+  spawn(nullptr, THREAD_FAILED, [code, message, stop] { code_refresh_main(code, message, stop); });
   host_relay_listener(code, stop);
 }
 
@@ -227,11 +232,11 @@ void join_intro_main(const std::string& code, const std::string& name, const Sto
 }
 
 void start_host_intro(const GameCode& code, const std::string& name, const StopFlag& stop) {
-  spawn("brax-intro", [code = code.text(), name, stop] { host_intro_main(code, name, stop); });
+  spawn("brax-intro", INTRO_THREAD_FAILED, [code = code.text(), name, stop] { host_intro_main(code, name, stop); });
 }
 
 void start_join_intro(const GameCode& code, const std::string& name, const StopFlag& stop) {
-  spawn("brax-intro", [code = code.text(), name, stop] { join_intro_main(code, name, stop); });
+  spawn("brax-intro", INTRO_THREAD_FAILED, [code = code.text(), name, stop] { join_intro_main(code, name, stop); });
 }
 
 }  // namespace tolmar

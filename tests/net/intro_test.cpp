@@ -5,6 +5,7 @@
 #include "net/intro.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "net/datagrams.h"
 #include "net/lobby.h"
@@ -139,4 +140,19 @@ TEST(IntroJoinerRule, DualStackJoinerTakesEveryAddressMapped) {
   });
   EXPECT_EQ(joiner.network->sent().size(), 2u);
   EXPECT_EQ(log.count("intro: found HOSTY's game at [[::ffff:203.0.113.5]:23513, [2001:db8::7]:23513]"), 1);
+}
+
+// No thread can start once the default stack is too large to map: hosting
+// or joining by code then ends the program with the rendezvous thread's
+// own text.
+TEST(IntroThreads, AThreadThatCannotStartEndsTheProgram) {
+  auto start_without_threads = [](void (*start)(const GameCode&, const std::string&, const StopFlag&)) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t{1} << 45);
+    pthread_setattr_default_np(&attr);
+    start(*parse_game_code("7K4Q-M2XP"), "JOE", StopFlag{});
+  };
+  EXPECT_EXIT(start_without_threads(&start_host_intro), ::testing::ExitedWithCode(1), "cannot start intro thread");
+  EXPECT_EXIT(start_without_threads(&start_join_intro), ::testing::ExitedWithCode(1), "cannot start intro thread");
 }
