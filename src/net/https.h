@@ -16,7 +16,8 @@
 
 namespace tolmar {
 
-// Everything up to the end of the headers must be done within this.
+// Everything up to the end of the headers must be done within this (a
+// request's own deadline); each address gets at most CONNECT_TIMEOUT of it.
 inline constexpr std::chrono::seconds REQUEST_DEADLINE{30};
 inline constexpr std::chrono::seconds CONNECT_TIMEOUT{5};
 inline constexpr std::chrono::seconds SEND_TIMEOUT{10};
@@ -26,6 +27,8 @@ struct HttpsRequest {
   std::string url;
   std::optional<std::string> body;  // sent as text/plain
   std::chrono::seconds read_timeout{10};
+  // Connecting (every address tried), sending and reading the headers.
+  std::chrono::milliseconds deadline = REQUEST_DEADLINE;
 };
 
 // The body of an answer: it owns the connection, which closes with it.

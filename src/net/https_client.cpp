@@ -83,9 +83,7 @@ Result<std::unique_ptr<ByteStream>> open_stream(const Url& url, SteadyInstant de
   auto addresses = resolve_tcp_host(url.host, url.port);
   if (!addresses) return addresses.error();
   if (addresses.value().empty()) return Error{"no address"};
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  auto connected = connect_first(addresses.value(), std::clamp(left, std::chrono::milliseconds(0),
-                                                               std::chrono::milliseconds(CONNECT_TIMEOUT)));
+  auto connected = connect_first(addresses.value(), CONNECT_TIMEOUT, deadline);
   if (!connected) return connected.error();
   if (!url.tls) return std::unique_ptr<ByteStream>(std::move(connected.value()));
   return open_tls_client(std::move(connected.value()), url.host, deadline);
@@ -116,7 +114,7 @@ Result<std::pair<uint16_t, bool>> read_head(LineReader& reader) {
 Result<HttpsAnswer> https_request(const HttpsRequest& request) {
   auto url = parse_url(request.url);
   if (!url) return Error{"bad url"};
-  SteadyInstant deadline = std::chrono::steady_clock::now() + REQUEST_DEADLINE;
+  SteadyInstant deadline = std::chrono::steady_clock::now() + request.deadline;
   auto stream = open_stream(*url, deadline);
   if (!stream) return stream.error();
   std::string text = request_text(request, *url);

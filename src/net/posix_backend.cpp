@@ -418,10 +418,13 @@ Result<std::unique_ptr<TcpStream>> connect_tcp(const SocketAddress& to, std::chr
 }
 
 Result<std::unique_ptr<TcpStream>> connect_first(const std::vector<SocketAddress>& addresses,
-                                                 std::chrono::milliseconds timeout) {
+                                                 std::chrono::milliseconds per_attempt, SteadyInstant deadline) {
   Error last{"no address"};
   for (const SocketAddress& address : addresses) {
-    auto connected = connect_tcp(address, timeout);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    // A spent deadline reads as an attempt that timed out.
+    if (left <= std::chrono::milliseconds(0)) return errno_error(ETIMEDOUT);
+    auto connected = connect_tcp(address, std::min(per_attempt, left));
     if (connected) return connected;
     last = connected.error();
   }

@@ -44,10 +44,13 @@ class TcpStream final : public ByteStream {
 // refused or the time runs out.
 Result<std::unique_ptr<TcpStream>> connect_tcp(const SocketAddress& to, std::chrono::milliseconds timeout);
 
-// The first of `addresses` that accepts within `timeout` each, tried in
-// order; the last attempt's message when none does, "no address" when the
-// list is empty.
+// The first of `addresses` that accepts, tried in order, each attempt
+// within `per_attempt` or what is left until `deadline`, whichever is
+// shorter; the last attempt's message when none does, "no address" when the
+// list is empty. Once the deadline has passed no further address is tried
+// and the answer is the system's time-out message, as a timed-out attempt
+// gives.
 Result<std::unique_ptr<TcpStream>> connect_first(const std::vector<SocketAddress>& addresses,
-                                                 std::chrono::milliseconds timeout);
+                                                 std::chrono::milliseconds per_attempt, SteadyInstant deadline);
 
 }  // namespace tolmar

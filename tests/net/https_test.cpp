@@ -13,6 +13,7 @@
 #include <atomic>
 #include <thread>
 
+#include "net/tcp.h"
 #include "private_network.h"
 
 using namespace tolmar;
@@ -20,19 +21,30 @@ using namespace std::chrono_literals;
 
 namespace {
 
+sockaddr_in port_80_of(uint32_t address) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(80);
+  addr.sin_addr.s_addr = htonl(address);
+  return addr;
+}
+
+// A socket listening on port 80 of `address` with a queue of `backlog`
+// connections, in `fd`; false when it cannot be had.
+bool listen_on_port_80(uint32_t address, int backlog, int& fd) {
+  fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr = port_80_of(address);
+  return ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, backlog) == 0;
+}
+
 // Answers one connection on 127.0.0.1:80 with `reply`, then holds the
 // connection for `hold` before closing it.
 class CannedServer {
  public:
   explicit CannedServer(std::string reply, std::chrono::milliseconds hold = 0ms) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(80);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 4) == 0;
+    bound_ = listen_on_port_80(INADDR_LOOPBACK, 4, fd_);
     thread_ = std::thread([this, reply = std::move(reply), hold] { serve(reply, hold); });
   }
   ~CannedServer() {
@@ -85,6 +97,37 @@ class CannedServer {
   std::string request_;
   std::thread thread_;
 };
+
+// A listener on port 80 of every loopback address whose queue is full, so
+// that the system drops every further connection's first segment and no
+// connect to it is ever answered.
+class UnansweringListener {
+ public:
+  UnansweringListener() {
+    ready_ = listen_on_port_80(INADDR_ANY, 0, fd_);
+    // One connection never accepted fills a queue of length 0.
+    filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr = port_80_of(INADDR_LOOPBACK);
+    ready_ = ready_ && ::connect(filler_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~UnansweringListener() {
+    ::close(filler_);
+    ::close(fd_);
+  }
+  bool ready() const { return ready_; }
+
+ private:
+  int fd_ = -1;
+  int filler_ = -1;
+  bool ready_ = false;
+};
+
+// 127.0.0.first .. 127.0.0.last on `port`.
+std::vector<SocketAddress> loopback_addresses(int first, int last, uint16_t port) {
+  std::vector<SocketAddress> out;
+  for (int i = first; i <= last; ++i) out.push_back(SocketAddress::ipv4(127, 0, 0, static_cast<uint8_t>(i), port));
+  return out;
+}
 
 // The whole body as the caller reads it, or the error's text.
 std::string read_all(HttpsBody& body) {
@@ -190,6 +233,57 @@ TEST(HttpsClient, BoundsOnLinesRepliesAndSilence) {
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, 900ms);
   EXPECT_LT(waited, 2500ms);
+}
+
+TEST(HttpsClient, ConnectingStopsAtTheDeadlineWhateverTheAddressesLeft) {
+  ASSERT_NO_FATAL_FAILURE(nettest::enter_private_network());
+  UnansweringListener listener;
+  ASSERT_TRUE(listener.ready());
+  struct Case {
+    const char* what;
+    std::vector<SocketAddress> addresses;
+    std::chrono::milliseconds per_attempt;
+    std::chrono::milliseconds deadline;  // from the call
+    std::string error;
+    std::chrono::milliseconds at_least, below;
+  };
+  std::vector<SocketAddress> refused_first = loopback_addresses(1, 1, 81);
+  refused_first.push_back(loopback_addresses(2, 2, 80)[0]);
+  const Case cases[] = {
+      {"six silent addresses share the deadline", loopback_addresses(2, 7, 80), 5000ms, 600ms, "Connection timed out",
+       550ms, 1500ms},
+      {"each attempt within its own bound", loopback_addresses(2, 4, 80), 200ms, 5000ms, "Connection timed out", 550ms,
+       1500ms},
+      {"a spent deadline tries nothing", loopback_addresses(1, 1, 81), 5000ms, -1ms, "Connection timed out", 0ms, 200ms},
+      {"a refusal, then silence until the deadline", refused_first, 5000ms, 400ms, "Connection timed out", 350ms,
+       1300ms},
+      {"the last refusal when time is left", loopback_addresses(1, 3, 81), 5000ms, 5000ms, "Connection refused", 0ms,
+       1000ms},
+  };
+  for (const Case& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    auto connected = connect_first(c.addresses, c.per_attempt, start + c.deadline);
+    auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(connected) << c.what;
+    EXPECT_EQ(connected.error().text, c.error) << c.what;
+    EXPECT_GE(took, c.at_least) << c.what;
+    EXPECT_LT(took, c.below) << c.what;
+  }
+}
+
+TEST(HttpsClient, ARequestsDeadlineBoundsAllItsAddresses) {
+  ASSERT_NO_FATAL_FAILURE(nettest::use_hosts_lines(
+      "127.0.0.2 relay.test\n127.0.0.3 relay.test\n127.0.0.4 relay.test\n127.0.0.5 relay.test\n"));
+  ASSERT_NO_FATAL_FAILURE(nettest::enter_private_network());
+  UnansweringListener listener;
+  ASSERT_TRUE(listener.ready());
+  auto start = std::chrono::steady_clock::now();
+  auto answer = https_request({"GET", "http://relay.test/x", std::nullopt, 10s, 800ms});
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().text, "Connection timed out");
+  EXPECT_GE(took, 750ms);
+  EXPECT_LT(took, 1800ms);
 }
 
 TEST(HttpsClient, ChunkSizeLines) {

@@ -5,10 +5,13 @@
 // as the test environment is.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace nettest {
@@ -35,6 +38,22 @@ inline void add_veth_pair(const std::string& a, const std::string& a_address, co
   ASSERT_TRUE(ip("addr add " + b_address + " dev " + b));
   ASSERT_TRUE(ip("link set " + a + " up"));
   ASSERT_TRUE(ip("link set " + b + " up"));
+}
+
+// Names looked up from here on come from `lines` instead of /etc/hosts:
+// the test moves into a mount namespace of its own and binds a file of
+// those lines over it.
+inline void use_hosts_lines(const std::string& lines) {
+  ASSERT_EQ(unshare(CLONE_NEWNS), 0) << "cannot make a mount namespace: " << std::strerror(errno);
+  ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+  char path[] = "/tmp/tolmar-hosts-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  close(fd);
+  std::ofstream(path) << lines;
+  ASSERT_EQ(mount(path, "/etc/hosts", nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+  // The mount keeps the file's contents; the name is no longer needed.
+  unlink(path);
 }
 
 }  // namespace nettest
