@@ -2,6 +2,7 @@
 #include "frontend/launcher.h"
 #include "frontend/viewer.h"
 #include "game/game.h"
+#include "game/net_game_hooks.h"
 #include "game/platform_hooks.h"
 #include "gamesound/gamesound.h"
 #include "net/packet.h"
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
   tolmar::install_platform_game_hooks();
   tolmar::install_gamesound_services();
   tolmar::install_game_network_hooks({&tolmar::net_game_started});
+  tolmar::install_net_game_slots();
   return tolmar::run_program(argc, argv, entries);
 }
