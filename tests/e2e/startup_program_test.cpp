@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "process.h"
 #include "runtime/config.h"
@@ -216,7 +217,11 @@ TEST(StartupProgram, ADroppedArchiveOfAnotherSizeIsRefusedInRed) {
   program->signal(SIGTERM);
   EXPECT_EQ(program->wait_exit(10s), std::optional<int>(0));
   EXPECT_FALSE(fs::exists(run.dir.file("appdata/Tolmarian/TOLMAR.GRP")));
-  EXPECT_EQ(run.stderr_text(), "");
+  // The window counts its frames every 10 s, which a busy machine can reach;
+  // nothing else is written.
+  std::istringstream lines(run.stderr_text());
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(line.find("] display: ") != std::string::npos && line.ends_with(" s")) << line;
 }
 
 TEST(StartupProgram, SideToolsComeFirst) {
