@@ -138,3 +138,145 @@ def find_row(shot, paint_at, rows=range(-12, 200)):
         if matches(shot, paint_at(y)):
             return y
     return None
+
+
+# --- the title card, drawn in 24-bit colour over the presented picture ---
+
+TITLE_YELLOW = 0xF0D060
+TEXT_WHITE = 0xE8E8E8
+DIM_GREY = 0x9A9A9A
+FONT8X8 = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'src', 'overlay', 'font8x8.cpp')
+
+
+def read_font8x8(path=FONT8X8):
+    """{character: set of (column, row)} of the 8x8 font, read from its sheet:
+    blocks of eight glyphs side by side, '#' set, glyphs one column apart."""
+    sheet = []
+    for line in open(path):
+        text = line.strip()
+        if text.startswith('"') and set(text.rstrip(',').strip('"')) <= set('.# '):
+            sheet.append(text.rstrip(',').strip('"'))
+    glyphs = {}
+    for g in range(95):
+        cells = set()
+        for row in range(8):
+            line = sheet[(g // 8) * 8 + row]
+            for col in range(8):
+                if line[(g % 8) * 9 + col] == '#':
+                    cells.add((col, row))
+        glyphs[chr(32 + g)] = frozenset(cells)
+    return glyphs
+
+
+class Shot:
+    """A 24-bit bottom-up bitmap of any size, read lazily from its bytes."""
+
+    def __init__(self, path):
+        self.data = open(path, 'rb').read()
+        self.offset, = struct.unpack_from('<I', self.data, 10)
+        self.width, self.height = struct.unpack_from('<ii', self.data, 18)
+        self.stride = (self.width * 3 + 3) & ~3
+        if len(self.data) < self.offset + self.stride * self.height:
+            raise ValueError('cut short')
+
+    def _at(self, x, y):
+        return self.offset + (self.height - 1 - y) * self.stride + 3 * x
+
+    def pixel(self, x, y):
+        at = self._at(x, y)
+        return self.data[at + 2] << 16 | self.data[at + 1] << 8 | self.data[at]
+
+    def span(self, x0, x1, y):
+        return self.data[self._at(x0, y):self._at(x1, y)]
+
+    def frame_rows(self, scale):
+        """The picture as 320 x 200 rows of a frame scaled up by a whole
+        number: the top left pixel of each block."""
+        return [[self.pixel(scale * x, scale * y) for x in range(self.width // scale)]
+                for y in range(self.height // scale)]
+
+
+def colour_bytes(colour, count):
+    return bytes((colour & 255, colour >> 8 & 255, colour >> 16)) * count
+
+
+def title_card_layout(width, height):
+    """Where the full title card puts its logo and lines in a picture of this
+    size: (logo box, scale, [(x, y, characters, colour, text or None)]).
+    The credit texts are ours to choose; only their lengths place them."""
+    logo_w = width * 11 // 20
+    top = height * 3 // 20
+    w = max(8, min(logo_w, 1200))
+    logo = ((width - logo_w) // 2, top, w, 190 * w // 600)
+    m = 1 if width < 528 else min(width // 528, 4)
+
+    def centred(chars):
+        return max(0, (width - 8 * m * chars) // 2)
+    y = top + logo[3] + height // 12
+    lines = [(centred(13), y, 13, TITLE_YELLOW, 'BRAX ZOLTA 3D'),
+             (centred(43), y + 16 * m, 43, TEXT_WHITE, None),
+             (centred(39), y + 28 * m, 39, TEXT_WHITE, None),
+             (centred(61), y + 52 * m, 61, DIM_GREY, None),
+             (centred(13), height - height // 10, 13, DIM_GREY, 'PRESS ANY KEY')]
+    return logo, m, lines
+
+
+def read_line(shot, x, y, chars, colour, m, glyphs, background):
+    """The characters of a line of the 8x8 font at scale m, one per cell that
+    lies wholly inside the picture: '?' where a cell is no glyph in the
+    colour over the background."""
+    by_cells = {cells: c for c, cells in glyphs.items()}
+    text = ''
+    for k in range(chars):
+        left = x + 8 * m * k
+        if left + 8 * m > shot.width or y + 8 * m > shot.height:
+            break
+        cells, other = set(), False
+        for row in range(8):
+            for col in range(8):
+                block = {shot.pixel(left + col * m + i, y + row * m + j) for i in range(m) for j in range(m)}
+                if block == {colour}:
+                    cells.add((col, row))
+                elif block != {background}:
+                    other = True
+        text += '?' if other else by_cells.get(frozenset(cells), '?')
+    return text
+
+
+def title_card_faults(shot, background, glyphs):
+    """What in the shot differs from the full title card over an empty frame
+    of the background colour; an empty list when it is all there."""
+    (lx, ly, lw, lh), m, lines = title_card_layout(shot.width, shot.height)
+    faults = []
+    for x, y, chars, colour, text in lines:
+        got = read_line(shot, x, y, chars, colour, m, glyphs, background)
+        whole = x + 8 * m * chars <= shot.width
+        if text is not None and got != text:
+            faults.append(f'{text!r} at ({x}, {y}) reads {got!r}')
+        elif '?' in got or (whole and (len(got) != chars or got[0] == ' ' or got[-1] == ' ')):
+            faults.append(f'the {chars}-character line at ({x}, {y}) reads {got!r}')
+    # Nothing but the background outside the logo and the lines.
+    covered = [(lx, ly, lw, lh)] + [(x, y, 8 * m * chars, 8 * m) for x, y, chars, _, _ in lines]
+    for y in range(shot.height):
+        spans = sorted((max(0, x), min(shot.width, x + w)) for x, top, w, h in covered if top <= y < top + h)
+        x = 0
+        for left, right in spans + [(shot.width, shot.width)]:
+            if left > x and shot.span(x, left, y) != colour_bytes(background, left - x):
+                faults.append(f'row {y} is not empty between x {x} and {left}')
+                break
+            x = max(x, right)
+        if len(faults) > 8:
+            break
+    # The logo spans its box from side to side, and has some of it in every
+    # quarter of the box.
+    columns = [x for x in range(lx, lx + lw) if any(shot.pixel(x, y) != background for y in range(ly, ly + lh, 2))]
+    margin = lw // 50 + 1
+    if not columns or columns[0] > lx + margin or columns[-1] < lx + lw - 1 - margin:
+        faults.append(f'the logo does not span its box from x {lx} to {lx + lw - 1}')
+    for qx in range(2):
+        for qy in range(2):
+            x0, y0 = lx + qx * lw // 2, ly + qy * lh // 2
+            empty = colour_bytes(background, lw // 2)
+            if all(shot.span(x0, x0 + lw // 2, y) == empty for y in range(y0, y0 + lh // 2)):
+                faults.append(f'no logo in the quarter of its box at ({x0}, {y0})')
+    return faults

@@ -6,8 +6,10 @@ worked out from the archive (launcher_pictures.py), and its log lines.
 
 Scenarios (each ends by itself within its time limit and removes its
 namespaces):
-  menus     a plain start: the title card, the main menu, and the keys
-            through every screen, ending with QUIT
+  menus     a plain start: the title card for its 3.5 s, the main menu,
+            and the keys through every screen, ending with QUIT
+  skip      a plain start with screenshots four times the frame's size: the
+            title card at text scale 2, then a key that ends it at once
   address   a host and a joiner who types the host's address; START GAME
             starts both games with two players
   lan       a host and a joiner who finds the game on the local network;
@@ -35,7 +37,7 @@ import launcher_pictures as pictures  # noqa: E402
 from netns_play import Namespace  # noqa: E402
 import relay_play  # noqa: E402
 
-TITLE_YELLOW = 0xF0D060
+GLYPHS = pictures.read_font8x8()
 # Seconds a sanitized program may take to show its first picture on a busy machine.
 STARTING = 45
 WRAP = 288
@@ -53,8 +55,10 @@ class Instance:
     could take a display number in use. The program reaches the server
     through its socket file."""
 
-    def __init__(self, ns, role, work, archive, env, args, hosts=None):
+    def __init__(self, ns, role, work, archive, env, args, hosts=None, scale=1):
         self.role = role
+        # Screenshots this many times the frame's size in each direction.
+        self.scale = scale
         self.folder = os.path.join(work, role)
         self.data = os.path.join(self.folder, "data")
         self.shots = os.path.join(self.folder, "shots")
@@ -68,6 +72,8 @@ class Instance:
         supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
         self.env = {**base, "SDL_AUDIODRIVER": "dummy", "TOLMAR_SHOTS": self.shots, "TOLMAR_SHOT_MS": "150",
                     "LSAN_OPTIONS": "suppressions=" + supp, **env}
+        if scale != 1:
+            self.env["TOLMAR_SHOT_SIZE"] = f"{320 * scale}x{200 * scale}"
         argv = [args[0], "--data", self.data, *args[1:]]
         if hosts:
             # A hosts file of the run's own over /etc/hosts, in the mount
@@ -183,9 +189,21 @@ class Instance:
         shots = self.shots_after(0)
         return shots[-1][0] if shots else -1
 
-    def wait_shot(self, what, check, limit=20, since=None, every=False):
+    def read_shot(self, path, whole):
+        """The frame's 320 x 200 rows of a shot, or with `whole` the shot
+        itself; None when it has another size."""
+        if self.scale == 1 and not whole:
+            rows = pictures.read_bmp(path)
+            return rows if len(rows) == 200 else None
+        shot = pictures.Shot(path)
+        if (shot.width, shot.height) != (320 * self.scale, 200 * self.scale):
+            return None
+        return shot if whole else shot.frame_rows(self.scale)
+
+    def wait_shot(self, what, check, limit=20, since=None, every=False, whole=False):
         """A screenshot taken from `since` on (by default: the first new one)
-        for which check(rows) holds. Only the newest shot is looked at each
+        for which check(rows) holds, or check(shot) with `whole` (a
+        pictures.Shot at its own size). Only the newest shot is looked at each
         time, so that a slow check never falls behind the program, unless
         `every` asks for each one in turn."""
         since = self.newest_stamp() + 1 if since is None else since
@@ -199,11 +217,11 @@ class Instance:
                 shots = shots[-1:]
             for stamp, path in shots:
                 try:
-                    rows = pictures.read_bmp(path)
+                    rows = self.read_shot(path, whole)
                 except (OSError, IndexError, ValueError, struct.error):
                     break  # still being written: read it again
                 since = stamp + 1
-                if len(rows) == 200 and check(rows):
+                if rows is not None and check(rows):
                     return stamp, rows
                 if last:
                     os.remove(last)
@@ -285,6 +303,27 @@ def shows_cursor(art, text, y):
     return lambda rows: any(pictures.matches(rows, look) for look in looks)
 
 
+class TitleCard:
+    """A check that a shot holds the full title card over the empty frame,
+    remembering what the last shot lacked for the failure message."""
+
+    def __init__(self, art):
+        self.background = art.palette[0]
+        self.faults = []
+
+    def __call__(self, shot):
+        self.faults = pictures.title_card_faults(shot, self.background, GLYPHS)
+        return not self.faults
+
+    def seen(self, instance, limit):
+        """The stamp of the first shot of the card."""
+        try:
+            stamp, _ = instance.wait_shot("the title card", self, limit, 0, True, True)
+        except AssertionError as error:
+            raise AssertionError("\n  ".join([str(error), "the last shot:", *self.faults]))
+        return stamp
+
+
 def title_parts(art, title):
     text = art.big_text(title, 24, 0)
     bar = {at: c for at, c in art.paint(2457, 160, 19, 16, centred=True).items() if at not in text}
@@ -314,10 +353,13 @@ def menus(args, art, work):
     try:
         # The name comes from the default "TOLMAR.CFG".
         one = Instance(ns, "menus", work, args.archive, {}, [args.program])
-        # The title card first: its yellow title over an empty frame.
-        one.wait_shot("the title card", lambda rows: any(TITLE_YELLOW in row for row in rows), STARTING, 0, True)
+        # The title card first, over an empty frame, for 3.5 s without a key.
+        card = TitleCard(art).seen(one, STARTING)
         stamp, _ = one.wait_shot("the main menu", shows(art, *main_menu_parts(art, 0)), STARTING)
         expect(stamp >= 3400, f"the main menu came {stamp} ms after start, before the card's 3.5 s", one)
+        # Shots are 150 ms apart, and the card's first comes within a frame of its start.
+        expect(3200 <= stamp - card <= 6000, f"the card showed from {card} ms and the main menu came at {stamp} ms",
+               one)
         one.wait_shot("the cursor around SINGLE PLAYER", shows_cursor(art, MAIN_ROWS[0], 63))
         one.wait_shot("the network line", shows(art, wrapped_at(art, "INTERNET PLAY: DIRECT CONNECT, NO SERVERS NEEDED",
                                                                   152, 10)))
@@ -380,6 +422,25 @@ def menus(args, art, work):
         except subprocess.TimeoutExpired:
             code = None
         expect(code == 0, f"QUIT ended with {code}", one)
+    finally:
+        if one:
+            one.close()
+        ns.close()
+
+
+def skip(args, art, work):
+    ns = Namespace("skip")
+    one = None
+    try:
+        one = Instance(ns, "skip", work, args.archive, {}, [args.program], scale=4)
+        card = TitleCard(art).seen(one, STARTING)
+        # Escape does nothing on the main menu, should it reach it too.
+        one.keys("Escape")
+        pressed = one.newest_stamp()
+        stamp, _ = one.wait_shot("the main menu after a key", shows(art, *main_menu_parts(art, 0)), 20)
+        # Without the key the card would stand until about 3.5 s after its first shot.
+        expect(stamp - card < 3300, f"the card showed from {card} ms, the key came by {pressed} ms and the main "
+               f"menu only at {stamp} ms", one)
     finally:
         if one:
             one.close()
@@ -489,7 +550,7 @@ def clipboard(args, art, work):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["menus", "address", "lan", "clipboard"])
+    parser.add_argument("scenario", choices=["menus", "skip", "address", "lan", "clipboard"])
     parser.add_argument("--program", required=True)
     parser.add_argument("--archive", required=True)
     args = parser.parse_args()
@@ -498,6 +559,8 @@ def main():
     try:
         if args.scenario == "menus":
             menus(args, art, work)
+        elif args.scenario == "skip":
+            skip(args, art, work)
         elif args.scenario == "clipboard":
             clipboard(args, art, work)
         elif args.scenario == "address":

@@ -23,6 +23,8 @@ void play(const std::string& scenario) {
 
 TEST(LauncherProgram, PlainStartShowsTheTitleCardThenTheMenusAndQuits) { play("menus"); }
 
+TEST(LauncherProgram, AKeyEndsTheTitleCardAtOnce) { play("skip"); }
+
 TEST(LauncherProgram, JoinerByAddressAndHostStartATwoPlayerGame) { play("address"); }
 
 TEST(LauncherProgram, JoinerFindsTheHostOnTheLocalNetworkAndBothGamesStart) { play("lan"); }

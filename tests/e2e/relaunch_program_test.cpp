@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -37,7 +38,14 @@ std::vector<pid_t> children_except(pid_t started) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string stat = testsupport::read_text(entry.path().string() + "/stat");
+    // A process that ends between the listing and the read leaves a file
+    // that fails to read: it is no longer anyone's child.
+    std::string stat;
+    if (FILE* file = std::fopen((entry.path().string() + "/stat").c_str(), "r")) {
+      char text[1024];
+      stat.assign(text, std::fread(text, 1, sizeof text, file));
+      std::fclose(file);
+    }
     size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     int parent = 0;

@@ -1,9 +1,13 @@
 // The real program's start-up: the data folder search, the first-run copy of
-// a dropped archive, the missing-data end, the log and the default
-// configuration, and the side tools' entries.
+// a dropped archive, the missing-data end, a data folder that cannot be
+// entered, the log and the default configuration, and the side tools'
+// entries.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <sstream>
 
 #include "process.h"
 #include "runtime/config.h"
@@ -26,6 +30,8 @@ struct ProgramRun {
   std::string cwd = dir.file("cwd");
   std::string home = dir.file("home");
   std::string err = dir.file("stderr.txt");
+  // A program that runs the program, with its own arguments first.
+  std::vector<std::string> runner;
   e2e::Env env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", LSAN}};
   std::vector<std::string> unset = {"TOLMAR_DATA",     "APPDATA",    "XDG_DATA_HOME",   "TOLMAR_AUTOKEYS",
                                     "TOLMAR_TEST_DROP", "TOLMAR_HUD", "DISPLAY",         "WAYLAND_DISPLAY",
@@ -37,6 +43,7 @@ struct ProgramRun {
   void set(const std::string& name, const std::string& value) { env.emplace_back(name, value); }
   std::unique_ptr<e2e::Process> start(std::vector<std::string> args = {}, const e2e::Env& more = {}) {
     args.insert(args.begin(), TOLMAR_PROGRAM);
+    args.insert(args.begin(), runner.begin(), runner.end());
     e2e::Env all = env;
     all.insert(all.end(), more.begin(), more.end());
     return std::make_unique<e2e::Process>(args, all, e2e::Launch{err, -1, cwd, unset});
@@ -118,6 +125,37 @@ TEST(StartupProgram, MissingDataUnderAutomationAsksNobody) {
   EXPECT_FALSE(fs::exists(run.per_user() + "/TOLMAR.GRP"));
 }
 
+// A data folder that lists the archive but may not be searched: the search
+// takes it, and start-up cannot make it the current folder. Permissions do
+// not stop root, so root runs the program without the two capabilities that
+// override them; it is then the folder's owner, with read but no search.
+TEST(StartupProgram, DataFolderThatCannotBeEntered) {
+  ProgramRun run;
+  std::string data = run.dir.file("locked");
+  fs::create_directories(data);
+  testsupport::write_text(data + "/TOLMAR.GRP", "");
+  fs::permissions(data, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (::geteuid() == 0)
+    run.runner = {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                  "--bounding-set=-dac_override,-dac_read_search"};
+  std::string runner;
+  for (const std::string& word : run.runner) runner += word + " ";
+  // 3: refused, as the program should be; 0: entered; else the runner failed.
+  int probe = testsupport::run_command(runner + "sh -c 'cd \"$0\" 2>/dev/null || exit 3' '" + data + "' 2>&1");
+  if (probe != 3) {
+    fs::permissions(data, fs::perms::owner_all);
+    GTEST_SKIP() << (probe == 0 ? "this user enters a folder without search permission"
+                                : "cannot run a program without the capabilities: " + runner);
+  }
+  auto program = run.start({"--data", data});
+  EXPECT_EQ(program->wait_exit(20s), std::optional<int>(1));
+  EXPECT_EQ(run.stderr_text(), "cannot enter data folder " + data + ": Permission denied\n");
+  // Start-up stopped before the log and the configuration.
+  fs::permissions(data, fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(data + "/tolmar.log"));
+  EXPECT_FALSE(fs::exists(data + "/TOLMAR.CFG"));
+}
+
 TEST(StartupProgram, LowerCaseArchiveLogAndDefaultConfiguration) {
   ProgramRun run;
   fs::copy_file(sample_archive(), run.cwd + "/tolmar.grp");
@@ -179,7 +217,11 @@ TEST(StartupProgram, ADroppedArchiveOfAnotherSizeIsRefusedInRed) {
   program->signal(SIGTERM);
   EXPECT_EQ(program->wait_exit(10s), std::optional<int>(0));
   EXPECT_FALSE(fs::exists(run.dir.file("appdata/Tolmarian/TOLMAR.GRP")));
-  EXPECT_EQ(run.stderr_text(), "");
+  // The window counts its frames every 10 s, which a busy machine can reach;
+  // nothing else is written.
+  std::istringstream lines(run.stderr_text());
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(line.find("] display: ") != std::string::npos && line.ends_with(" s")) << line;
 }
 
 TEST(StartupProgram, SideToolsComeFirst) {
