@@ -9,8 +9,6 @@ namespace tolmar {
 namespace {
 
 GameExitHandler EXIT_HANDLER = nullptr;
-DefaultVisibilitySink VISIBILITY_SINK = nullptr;
-int32_t LAST_VISIBILITY = 0;
 SpriteSoundPlayer SPRITE_SOUND = nullptr;
 GlobalSoundPlayer GLOBAL_SOUND = nullptr;
 
@@ -28,15 +26,6 @@ void exit_game_seam(const char* text, GameExitCode code) {
   std::fflush(stdout);
   std::exit(static_cast<int>(code));
 }
-
-void set_default_visibility_sink(DefaultVisibilitySink sink) { VISIBILITY_SINK = sink; }
-
-void store_default_visibility(int32_t visibility) {
-  LAST_VISIBILITY = visibility;
-  if (VISIBILITY_SINK) VISIBILITY_SINK(visibility);
-}
-
-int32_t last_default_visibility_seen() { return LAST_VISIBILITY; }
 
 void set_sound_players(SpriteSoundPlayer sprite_player, GlobalSoundPlayer global_player) {
   SPRITE_SOUND = sprite_player;

@@ -20,13 +20,6 @@ using GameExitHandler = void (*)(const char* text, GameExitCode code);
 void set_game_exit_handler(GameExitHandler handler);
 void exit_game_seam(const char* text, GameExitCode code);
 
-// Stores 'gamestartup' value 0 in the game settings (`default_visibility`).
-// Unfilled: the value is only kept for last_default_visibility_seen().
-using DefaultVisibilitySink = void (*)(int32_t visibility);
-void set_default_visibility_sink(DefaultVisibilitySink sink);
-void store_default_visibility(int32_t visibility);
-int32_t last_default_visibility_seen();
-
 // The sound module's `play_sprite_sound` (a positional sound at the sprite,
 // for the sprite) and `play_global_sound`. Unfilled: nothing plays.
 using SpriteSoundPlayer = void (*)(int32_t sound, int16_t sprite);

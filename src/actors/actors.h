@@ -65,6 +65,10 @@ int16_t create_sprite(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t p
                       uint8_t xrepeat, uint8_t yrepeat, int16_t angle, int16_t forward_velocity,
                       int16_t vertical_velocity, int16_t owner, int8_t status);
 
+// No sprite slot is free. Cosmetic pieces (debris, glass, scraps) ask this
+// first and are left out, rather than ending the game for want of a shard.
+inline bool sprite_table_full() { return status_list_head[FREE_LIST] < 0; }
+
 // The four header cells (strength, action, move, move flags) of the
 // picture's script code, or null when the script gives it none.
 const int64_t* actor_header_of(int16_t picture);

@@ -35,8 +35,12 @@ bool sprite_in_world(int16_t sprite) {
 // Shard m of a count-down takes one of the three glass pictures.
 int16_t shard_picture(int32_t m) { return static_cast<int16_t>(GLASS_PICTURE + m % 3); }
 
+// A piece on the effects list, or -1 when no sprite slot is free: a piece is
+// only for show, so it is left out then, and its caller still takes the
+// piece's remaining draws so that a shower draws the same on a full table.
 int16_t make_piece(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t picture, int8_t shade, uint8_t size,
                    int32_t angle, int32_t vel_x, int32_t vel_z, int16_t owner) {
+  if (sprite_table_full()) return -1;
   return create_sprite(sector, x, y, z, picture, shade, size, size, static_cast<int16_t>(angle),
                        static_cast<int16_t>(vel_x), static_cast<int16_t>(vel_z), owner, STATUS_EFFECTS);
 }
@@ -76,8 +80,8 @@ void spawn_scraps(int16_t source, int16_t picture, int32_t count) {
     int32_t z = s.z - r() % 12032;
     int32_t angle = r() & 2047;
     int16_t j = make_piece(s.sector_index, s.x, s.y, z, picture, PIECE_SHADE, SCRAP_SIZE, angle, 0, 0, 0);
-    if (j < 0) return;
-    sprites[j].cstat = static_cast<uint16_t>(r() & 12);
+    uint16_t flip = static_cast<uint16_t>(r() & 12);
+    if (j >= 0) sprites[j].cstat = flip;
   }
 }
 
@@ -111,8 +115,9 @@ void shards_along_wall(int16_t owner, int16_t wall, int32_t n, bool colored) {
     int32_t vel_z = -(r() & (colored ? 2047 : 1023));
     int16_t j = make_piece(sector, x, y, z, shard_picture(n - k + 1), PIECE_SHADE, GLASS_SIZE,
                            sprites[owner].ang - 1024, vel_x, vel_z, owner);
-    if (j < 0) return;
-    if (colored) sprites[j].remap = static_cast<uint8_t>(r() & 7);
+    if (!colored) continue;
+    uint8_t remap = static_cast<uint8_t>(r() & 7);
+    if (j >= 0) sprites[j].remap = remap;
   }
 }
 
@@ -127,8 +132,9 @@ void shards_from_owner(int16_t owner, int32_t n, bool colored) {
     int32_t vel_z = 1024 - (r() & (colored ? 2047 : 1023));
     int16_t j = make_piece(o.sector_index, o.x, o.y, z, shard_picture(m), PIECE_SHADE, GLASS_SIZE, angle, vel_x,
                            vel_z, owner);
-    if (j < 0) return;
-    if (colored) sprites[j].remap = static_cast<uint8_t>(r() & 15);
+    if (!colored) continue;
+    uint8_t remap = static_cast<uint8_t>(r() & 15);
+    if (j >= 0) sprites[j].remap = remap;
   }
 }
 
@@ -146,7 +152,7 @@ void spawn_debris_pieces(int16_t source, int16_t picture, int32_t count, int16_t
     int32_t vel_x = 48 + (r() & 31);
     int32_t vel_z = -512 - (r() & 2047);
     int16_t j = make_piece(s.sector_index, x, y, z, picture, PIECE_SHADE, d.size, angle, vel_x, vel_z, d.owner);
-    if (j < 0) return;
+    if (j < 0) continue;
     if (picture == SMALL_DEBRIS_PICTURE) {
       sprites[j].xrepeat >>= 2;
       sprites[j].yrepeat >>= 2;
@@ -163,7 +169,7 @@ void spawn_debris_directed(int16_t source, int16_t picture, int32_t count, int16
     int32_t angle = r() & 2047;
     int32_t vel_x = (r() & 127) | 256;
     int32_t vel_z = -512 - (r() & 2047);
-    if (make_piece(s.sector_index, s.x, s.y, d.base, picture, PIECE_SHADE, d.size, angle, vel_x, vel_z, d.owner) < 0) return;
+    make_piece(s.sector_index, s.x, s.y, d.base, picture, PIECE_SHADE, d.size, angle, vel_x, vel_z, d.owner);
   }
 }
 
@@ -183,10 +189,8 @@ void drop_glass_from_ceiling(int16_t owner, int16_t sector, int32_t n) {
       int32_t angle = r() & 2047;
       int32_t z = sec.ceiling_height + 256 * (r() & 15);
       int32_t vel_x = r() & 31;
-      if (make_piece(sector, x1 + k * step_x, y1 + k * step_y, z, shard_picture(n - k + 1), PIECE_SHADE, GLASS_SIZE,
-                     angle, vel_x, 0, owner) < 0) {
-        return;
-      }
+      make_piece(sector, x1 + k * step_x, y1 + k * step_y, z, shard_picture(n - k + 1), PIECE_SHADE, GLASS_SIZE, angle,
+                 vel_x, 0, owner);
     }
   }
 }
@@ -214,8 +218,7 @@ void spawn_glass_at_sprite(int16_t sprite, int32_t n) {
     int32_t vel_z = -512 - (r() & 2047);
     int16_t j = make_piece(s.sector_index, s.x, s.y, z, shard_picture(m), shade, GLASS_SIZE, angle, vel_x, vel_z,
                            sprite);
-    if (j < 0) return;
-    sprites[j].remap = sprites[sprite].remap;
+    if (j >= 0) sprites[j].remap = sprites[sprite].remap;
   }
 }
 

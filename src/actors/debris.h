@@ -3,7 +3,9 @@
 // actors, glass from windows, ceiling lights and glass props, and scraps of
 // paper, money and mail. Every piece draws the simulation's random generator
 // in a fixed order, so the order is part of the lockstep. A count of 0 or
-// less throws nothing. Main thread only.
+// less throws nothing. When the sprite table is full a piece is left out but
+// still takes all its draws: the pieces are only for show, and the game goes
+// on. Main thread only.
 #include <cstdint>
 
 namespace tolmar {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "actor_seams.h"
+#include "game_settings.h"
 #include "gamedef_lexer.h"
 #include "gamedef_tables.h"
 #include "keywords.h"
@@ -238,7 +238,7 @@ void define_music() {
 }
 
 void store_startup_values(const ScriptCell (&v)[GAMESTARTUP_VALUE_COUNT]) {
-  store_default_visibility(low32(v[0]));
+  game_settings.default_visibility = low32(v[0]);
   startup_values = low32(v[1]);
   max_health = low32(v[2]);
   start_armor = low32(v[3]);
@@ -285,6 +285,7 @@ void clear_definition_tables() {
   std::memset(music_file_names, 0, sizeof music_file_names);
   std::memset(blast_radii, 0, sizeof blast_radii);
   std::memset(ammo_limit, 0, sizeof ammo_limit);
+  game_settings.default_visibility = 0;
   startup_values = max_health = start_armor = gravity_constant = 0;
   respawn_delay = START_RESPAWN_DELAY;
   movement_friction = START_MOVEMENT_FRICTION;

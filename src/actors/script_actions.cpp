@@ -69,7 +69,7 @@ void throw_piece(const SpriteRecord& s, int16_t picture, bool prop_pieces, int32
   int16_t angle = static_cast<int16_t>((draw_random() >> 16) & 0x7FF);
   int16_t xvel = static_cast<int16_t>(((draw_random() >> 16) & 0x7F) + 32);
   int16_t zvel = static_cast<int16_t>(-static_cast<int32_t>((draw_random() >> 16) & 0x7FF));
-  if (status_list_head[FREE_LIST] < 0) return;
+  if (sprite_table_full()) return;
   int16_t j = create_sprite(s.sector_index, s.x + dx, s.y + dy, s.z + dz, chosen, s.shade, xr, yr, angle, xvel,
                             zvel, interp_actor, STATUS_EFFECTS);
   if (j < 0) return;

@@ -152,6 +152,10 @@ int32_t mixer_fixed_caps(int32_t ignored, int32_t* max_voices, int32_t* max_bits
 
 const char* effects_failure_text() { return "Sound error"; }
 
+int32_t mixer_inert_query_1() { return 0; }
+int32_t mixer_inert_query_2() { return 0; }
+void mixer_inert_call() {}
+
 int32_t mixer_register_done_hook(SoundDoneCallback hook) {
   SOUND_DONE_CALLBACK = hook;
   return 0;

@@ -38,6 +38,12 @@ int32_t mixer_effects_level();
 void mixer_set_swap_stereo(int32_t flag);
 int32_t mixer_swap_stereo_on();
 
+// Three calls that belong to the interface but do nothing, with audio on or
+// off, and that nothing in the game uses: two answer 0, one answers nothing.
+int32_t mixer_inert_query_1();
+int32_t mixer_inert_query_2();
+void mixer_inert_call();
+
 // Starts a voice; the loop flag loops when its low byte is non-zero. Answers
 // the new voice's handle or -2.
 int32_t mixer_add_sample_voice(const uint8_t* data, size_t length, int32_t loop, int32_t cents, float left_gain,

@@ -2,6 +2,7 @@
 // pictures, sizes and owners, and the draws each one takes.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "actors/debris.h"
@@ -191,6 +192,73 @@ TEST_F(Debris, DebrisPiecesAroundTheSource) {
   EXPECT_EQ(sprites[effects().back()].x, 2000);
   EXPECT_EQ(sprites[effects().back()].z, -3048);
   EXPECT_GE(sprites[effects().back()].vel_x, 256);
+}
+
+// A full sprite table leaves the pieces out: no fatal end, nothing written
+// over, and each shower draws exactly as it does with room to spare.
+struct FullTableCase {
+  const char* name;
+  void (*shower)(int16_t owner);
+};
+
+class DebrisOnAFullTable : public Debris, public ::testing::WithParamInterface<FullTableCase> {
+ protected:
+  // A 400 by 400 room and a glass-holding owner in it.
+  int16_t fresh_room() {
+    testworld::clear_world();
+    testworld::add_sector({{{0, 0}, {400, 0}, {400, 400}, {0, 400}}}, -8192, 0);
+    random_state = 1234;
+    int16_t owner = add_parent(4000, 200, 200, -100);
+    sprites[owner].remap = 6;
+    return owner;
+  }
+};
+
+TEST_P(DebrisOnAFullTable, PiecesAreLeftOutWithTheirDraws) {
+  int16_t owner = fresh_room();
+  uint32_t state = random_state;
+  GetParam().shower(owner);
+  const int32_t draws = draws_from(state);
+  ASSERT_FALSE(effects().empty()) << "the case throws pieces when there is room";
+  ASSERT_GT(draws, 0);
+
+  owner = fresh_room();
+  fill_sprite_table();
+  state = random_state;
+  GetParam().shower(owner);
+  EXPECT_TRUE(scripttest::exit_calls().empty()) << "a full table is no fatal end for pieces";
+  EXPECT_EQ(draws_from(state), draws) << "the draws stay the same";
+  EXPECT_TRUE(effects().empty());
+  EXPECT_TRUE(testworld::status_list(FREE_LIST).empty());
+}
+
+const FullTableCase FULL_TABLE_CASES[] = {
+    {"Debris", [](int16_t o) { spawn_debris_pieces(o, 2250, 4, 0); }},
+    {"DirectedDebris", [](int16_t o) { spawn_debris_directed(o, 2245, 3, 0); }},
+    {"Mail", [](int16_t o) { spawn_mail_pieces(o, 2); }},
+    {"Money", [](int16_t o) { spawn_money_pieces(o, 3); }},
+    {"Paper", [](int16_t o) { spawn_paper_pieces(o, 2); }},
+    {"CeilingGlass", [](int16_t o) { drop_glass_from_ceiling(o, 0, 2); }},
+    {"WallGlass", [](int16_t o) { spawn_wall_glass(o, 0, 3); }},
+    {"GlassFromTheOwner", [](int16_t o) { spawn_wall_glass(o, -1, 3); }},
+    {"ColouredWallGlass", [](int16_t o) { spawn_wall_glass_colored(o, 2, 2); }},
+    {"ColouredGlassFromTheOwner", [](int16_t o) { spawn_wall_glass_colored(o, -1, 2); }},
+    {"GlassAtASprite", [](int16_t o) { spawn_glass_at_sprite(o, 3); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Showers, DebrisOnAFullTable, ::testing::ValuesIn(FULL_TABLE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A hard landing's guts are left out on a full table; the blood pool is an
+// actor of its own and still needs a slot.
+TEST_F(Debris, HardLandingOnAFullTable) {
+  int16_t a = add_hard_lander();
+  fill_sprite_table();
+  tick(a);
+  ASSERT_EQ(scripttest::exit_calls().size(), 1u) << "only the blood pool finds no slot";
+  EXPECT_EQ(scripttest::exit_calls()[0].text, " Too many sprites spawned.");
+  EXPECT_TRUE(effects().empty());
+  EXPECT_EQ(actor_states[a].hit_damage, 1);
 }
 
 }  // namespace

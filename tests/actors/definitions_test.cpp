@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/actor_seams.h"
+#include "actors/game_settings.h"
 #include "actors/gamedef_tables.h"
 #include "script_fixture.h"
 
@@ -184,19 +184,14 @@ const RangeCase RANGE_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Ranges, DefinitionRanges, ::testing::ValuesIn(RANGE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-int32_t SEEN_VISIBILITY = 0;
-
 TEST_F(Definitions, StartupValuesGoToTheirPlaces) {
   // Slots 0 and 10 have no value of their own: whatever they held stays.
   std::fill(std::begin(ammo_limit), std::end(ammo_limit), 0);
-  set_default_visibility_sink([](int32_t v) { SEEN_VISIBILITY = v; });
   std::string values;
   for (int i = 0; i < 30; ++i) values += " " + std::to_string(100 + i);
   std::string out = compile_text("gamestartup" + values + "\n");
-  set_default_visibility_sink(nullptr);
   EXPECT_TRUE(errors_of(out).empty()) << out;
-  EXPECT_EQ(SEEN_VISIBILITY, 100);
-  EXPECT_EQ(last_default_visibility_seen(), 100);
+  EXPECT_EQ(game_settings.default_visibility, 100) << "the players' visibility is in the settings";
   EXPECT_EQ(startup_values, 101);
   EXPECT_EQ(max_health, 102);
   EXPECT_EQ(start_armor, 103);

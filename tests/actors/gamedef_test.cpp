@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "actors/game_settings.h"
 #include "runtime/grp.h"
 #include "script_fixture.h"
 #include "temp_dir.h"
@@ -153,6 +154,7 @@ TEST_F(ScriptSources, RefusedScriptLeavesNoDefinitionsBehind) {
   EXPECT_EQ(respawn_delay, 768);
   EXPECT_EQ(dead_body_limit, 64);
   EXPECT_EQ(max_health, 0);
+  EXPECT_EQ(game_settings.default_visibility, 0) << "the refused script's visibility is gone too";
 }
 
 // The refused script left a keyword in the slot the next label goes to;

@@ -192,6 +192,23 @@ class InterpreterTest : public scripttest::ScriptTest {
     return own;
   }
 
+  // A weak enemy (strength 1) running 'fall', about to land hard, with
+  // player 0 beside it.
+  int16_t add_hard_lander() {
+    compile_actor("fall", "", "1");
+    tolmar::actor_kind_by_picture[TEST_ACTOR] = 1;
+    add_player(1024, 1024);
+    int16_t a = add_actor(4096, 4096, -100);
+    tolmar::sprites[a].vel_z = 3100;
+    return a;
+  }
+
+  // Takes every free sprite slot.
+  void fill_sprite_table() {
+    while (tolmar::allocate_sprite(0, 0) >= 0) {
+    }
+  }
+
   // One run of the actor's script and move; what 'debug' printed.
   std::string tick(int16_t actor, int32_t distance = 4000) {
     testing::internal::CaptureStdout();

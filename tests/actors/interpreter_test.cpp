@@ -415,8 +415,7 @@ TEST_F(Interpreter, DebrisDrawsNinePerPieceAndSkipsWhenFull) {
     EXPECT_LT(sprites[p].xrepeat, 48);
   }
   EXPECT_EQ(static_cast<int32_t>(testworld::status_list(FREE_LIST).size()), free_before - 3);
-  while (allocate_sprite(0, 0) >= 0) {
-  }
+  fill_sprite_table();
   state = random_state;
   tick(a);
   for (int i = 0; i < 27; ++i) state = state * 27584621u + 1u;

@@ -45,11 +45,7 @@ TEST_F(ScriptCommands, FallIsSlowUnderWaterAndNoneInSpace) {
 }
 
 TEST_F(ScriptCommands, HardLandingOfAWeakEnemyBurstsIt) {
-  compile_actor("fall", "", "1");
-  actor_kind_by_picture[interptest::TEST_ACTOR] = 1;
-  add_player(1024, 1024);
-  int16_t a = add_actor(4096, 4096, -100);
-  sprites[a].vel_z = 3100;
+  int16_t a = add_hard_lander();
   tick(a);
   EXPECT_EQ(calls(), (std::vector<std::string>{"guts " + id(a) + " 2286 15 0", "sound 69 " + id(a),
                                                 "spawn " + id(a) + " 1226"}));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "actors/actor_seams.h"
+#include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
 #include "fuzz_support.h"
@@ -73,7 +74,7 @@ CompiledState compiled_state() {
   std::string rules;
   for (int32_t v : {startup_values, max_health, start_armor, respawn_delay, movement_friction, gravity_constant,
                     projectile_bounces, int32_t{dead_body_limit}, int32_t{breakable_props},
-                    int32_t{own_shot_hurts_owner}, int32_t{display_mode_2567}, last_default_visibility_seen()})
+                    int32_t{own_shot_hurts_owner}, int32_t{display_mode_2567}, game_settings.default_visibility})
     append(rules, &v, 1);
   append(rules, blast_radii), append(rules, ammo_limit);
   std::string code;

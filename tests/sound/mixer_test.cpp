@@ -58,6 +58,9 @@ TEST_F(AudioOff, FixedAnswersHoldEitherWay) {
   EXPECT_EQ(mixer_fixed_caps(7, nullptr, &bits, nullptr), 0);
   EXPECT_STREQ(effects_failure_text(), "Sound error");
   EXPECT_STREQ(music_failure_text(), "Music error");
+  EXPECT_EQ(mixer_inert_query_1(), 0);
+  EXPECT_EQ(mixer_inert_query_2(), 0);
+  mixer_inert_call();
 }
 
 struct Placement {

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "actors/actor_seams.h"
+#include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
 #include "actors/keywords.h"
@@ -158,7 +158,7 @@ void print_tables(std::FILE* out) {
   for (int32_t m = 0; m < MUSIC_TABLE_SIZE; ++m)
     if (music_file_names[m][0]) std::fprintf(out, "music %d %s\n", m, quoted(music_file_names[m]).c_str());
   std::fprintf(out, "startup visibility %d values %d max_health %d start_armor %d respawn_delay %d\n",
-               last_default_visibility_seen(), startup_values, max_health, start_armor, respawn_delay);
+               game_settings.default_visibility, startup_values, max_health, start_armor, respawn_delay);
   std::fprintf(out, "startup friction %d gravity %d\n", movement_friction, gravity_constant);
   print_values(out, "startup blast_radii", blast_radii, BLAST_RADIUS_COUNT);
   print_values(out, "startup ammo_limit", ammo_limit, WEAPON_COUNT);
