@@ -153,9 +153,19 @@ void add_edge_crossings(int32_t i, int32_t j, int32_t first_row, int32_t last_ro
   int64_t x = top_x + ((slope * ((((top_y >> 12) + 1) << 12) - int64_t{top_y})) >> 12);
   for (int32_t r = top_y >> 12; r < (bottom_y >> 12); ++r, x += slope) {
     if (r < first_row || r > last_row) continue;
+    const int16_t column = static_cast<int16_t>(std::clamp<int64_t>(x >> 12, -1, frame_width + 1));
     uint8_t& count = row_crossing_count[r][list];
-    if (count >= MAX_ROW_CROSSINGS) continue;
-    row_crossings[r][list][count++] = static_cast<int16_t>(std::clamp<int64_t>(x >> 12, -1, frame_width + 1));
+    int16_t* crossings = row_crossings[r][list];
+    if (count < MAX_ROW_CROSSINGS) {
+      crossings[count++] = column;
+      continue;
+    }
+    // A full list keeps the leftmost crossings: up and down crossings
+    // alternate along a row, so the two lists then still pair into the row's
+    // leftmost spans, where keeping the first ones met could pair crossings
+    // of different spans and fill the gaps between them.
+    int16_t* rightmost = std::max_element(crossings, crossings + count);
+    if (column < *rightmost) *rightmost = column;
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/automap_bits.h"
 #include "engine/view_window.h"
 #include "render_fixture.h"
@@ -148,6 +151,69 @@ TEST_F(OverheadMap, FloorSpritesAreDrawnLowestFirstAndHiddenOnesLeftOut) {
   high.cstat &= static_cast<uint16_t>(~SPRITE_ONE_SIDED);
   map();
   EXPECT_EQ(px(160, 132), SPRITE_HIGH);
+}
+
+// A comb of 25 teeth pointing up the screen gives each row across the teeth
+// 25 crossings a direction, more than a row keeps. Its outline starts in the
+// middle of the comb, so the crossings reach the lists out of column order.
+TEST_F(OverheadMap, RowsWithMoreCrossingsThanTheListsKeepFillOnlyInsideThePolygon) {
+  // Tooth k: y from Y0 + 128k to Y0 + 128k + 64 (columns 60 + 8k .. 63 + 8k),
+  // x from 256 to 1024 (rows 100 .. 147); the base, x 0..256, rows 148..163.
+  constexpr int32_t TEETH = 25, Y0 = -1088, Y_END = Y0 + 128 * (TEETH - 1) + 64;
+  testworld::Loop outline{{0, Y0}};
+  for (int32_t k = 0; k < TEETH; ++k) {
+    const int32_t y = Y0 + 128 * k;
+    if (k > 0) outline.push_back({256, y});
+    outline.push_back({1024, y});
+    outline.push_back({1024, y + 64});
+    if (k < TEETH - 1) outline.push_back({256, y + 64});
+  }
+  outline.push_back({0, Y_END});
+  std::rotate(outline.begin(), outline.begin() + 4 * 12 + 1, outline.end());
+  testworld::add_sector({outline}, -8192, 0);
+  paint_sector(0, CEILING, FLOOR, WALL);
+  see(0);
+  map();
+  constexpr int32_t KEPT = MAX_ROW_CROSSINGS;
+  for (int32_t k = 0; k < TEETH; ++k) {
+    const int32_t column = 60 + 8 * k;
+    SCOPED_TRACE(k);
+    // The leftmost teeth the lists hold are filled, the rest left out...
+    EXPECT_TRUE(all(column + 1, 102, column + 2, 146, k < KEPT ? FLOOR : CLEAR));
+    // ... and never a gap between teeth.
+    EXPECT_TRUE(all(column + 5, 90, column + 6, 146, CLEAR));
+  }
+  // The base's rows have two crossings and are filled whole.
+  EXPECT_TRUE(all(61, 150, 254, 162, FLOOR));
+  EXPECT_TRUE(all(0, 0, 58, 199, CLEAR));
+}
+
+// The floor-sprite list holds 1024; the walk over the sector's sprites fills
+// it with the first 1024 floor sprites it meets and leaves the rest out.
+TEST_F(OverheadMap, FloorSpritesPastTheListAreLeftOutAndTheListStillSorts) {
+  two_rooms();
+  see(0);
+  for (int32_t i = 0; i <= MAX_MAP_FLOOR_SPRITES; ++i) floor_sprite(512, 512, 0, SPRITE_LOW);
+  const std::vector<int16_t> walk = testworld::sector_list(0);
+  ASSERT_EQ(walk.size(), static_cast<size_t>(MAX_MAP_FLOOR_SPRITES + 1));
+  // The last sprite listed is the highest: drawn last, over the others.
+  SpriteRecord& last_kept = sprites[walk[MAX_MAP_FLOOR_SPRITES - 1]];
+  last_kept.z = -4096;
+  last_kept.picnum = solid_tile(SPRITE_HIGH);
+  // The one past the list, alone at (128, 128): column 136, row 156.
+  SpriteRecord& past = sprites[walk[MAX_MAP_FLOOR_SPRITES]];
+  past.x = past.y = 128;
+  past.picnum = solid_tile(SPRITE_HIGH);
+  past.xrepeat = past.yrepeat = 8;
+  map();
+  EXPECT_TRUE(all(148, 120, 172, 144, SPRITE_HIGH));
+  EXPECT_TRUE(all(135, 155, 137, 157, FLOOR));
+
+  // Only floor sprites take places: one turned to face the viewer frees one.
+  sprites[walk[0]].cstat = 0;
+  map();
+  EXPECT_TRUE(all(148, 120, 172, 144, SPRITE_HIGH));
+  EXPECT_TRUE(all(135, 155, 137, 157, SPRITE_HIGH));
 }
 
 TEST_F(OverheadMap, LinesLandOnExactPixelsInsideTheWindowAndColumnLimits) {
