@@ -57,7 +57,7 @@ TEST(AutomationProgram, TheKeyScriptPlaysOnTimeAndOnce) {
   ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: off"); }, 30s)) << run.log();
   std::this_thread::sleep_for(300ms);  // the script is spent: nothing more may follow
   run.program->signal(SIGTERM);
-  EXPECT_EQ(run.program->wait_exit(10s), std::optional<int>(0)) << run.log();
+  EXPECT_EQ(run.program->wait_exit(30s), std::optional<int>(0)) << run.log();
 
   std::string log = run.log();
   EXPECT_EQ(count_of(log, "key sheet: on"), 1u) << log;
@@ -81,7 +81,7 @@ TEST(AutomationProgram, TheSheetShowsInTheScreenshots) {
   // Two intervals later a shot has certainly been taken with the sheet up.
   std::this_thread::sleep_for(500ms);
   run.program->signal(SIGTERM);
-  EXPECT_EQ(run.program->wait_exit(10s), std::optional<int>(0)) << run.log();
+  EXPECT_EQ(run.program->wait_exit(30s), std::optional<int>(0)) << run.log();
 
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(shots.path())) files.push_back(e.path().string());

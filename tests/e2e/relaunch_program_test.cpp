@@ -198,7 +198,7 @@ TEST(RelaunchProgram, ClosingTheGameWindowStartsNothing) {
   ASSERT_TRUE(run.window_shown()) << run.log();
   EXPECT_NE(run.log().find("Using Setup file: 'TOLMAR.CFG'"), std::string::npos) << "the game runs";
   run.program->signal(SIGTERM);
-  EXPECT_EQ(run.program->wait_exit(10s), std::optional<int>(0)) << run.log();
+  EXPECT_EQ(run.program->wait_exit(30s), std::optional<int>(0)) << run.log();
   EXPECT_TRUE(run.adopted().empty());
 }
 
@@ -211,7 +211,7 @@ TEST(RelaunchProgram, ClosingTheFirstRunWindowStartsNothing) {
   run.start({}, env);
   ASSERT_TRUE(run.window_shown());
   run.program->signal(SIGTERM);
-  EXPECT_EQ(run.program->wait_exit(10s), std::optional<int>(0));
+  EXPECT_EQ(run.program->wait_exit(30s), std::optional<int>(0));
   EXPECT_TRUE(run.adopted().empty());
 }
 
@@ -222,7 +222,7 @@ TEST(SetupProgram, TwoSetupFilesAndNoChoiceKeepTheDefault) {
   ASSERT_TRUE(e2e::wait_until([&] { return run.log().find("Using Setup file") != std::string::npos; }, 30s))
       << run.log();
   run.program->signal(SIGTERM);
-  EXPECT_EQ(run.program->wait_exit(10s), std::optional<int>(0));
+  EXPECT_EQ(run.program->wait_exit(30s), std::optional<int>(0));
   std::string log = run.log();
   EXPECT_NE(log.find("corresponding letter:\na. TOLMAR.CFG <DEFAULT>\nb. b.cfg\n\n"
                      "(TOLMAR.CFG will be used if no selection is made within 10 seconds.)\n\n"

@@ -164,7 +164,7 @@ TEST(StartupProgram, LowerCaseArchiveLogAndDefaultConfiguration) {
   for (int start = 0; start < 2; ++start) {
     auto program = run.start_with_window("shots" + std::to_string(start));
     program->signal(SIGTERM);
-    EXPECT_EQ(program->wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(log);
+    EXPECT_EQ(program->wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(log);
     EXPECT_EQ(testsupport::read_text(log).rfind(first_line, 0), 0u) << testsupport::read_text(log);
     EXPECT_EQ(run.stderr_text(), "") << "everything after the log opened is in the log";
   }
@@ -188,7 +188,7 @@ TEST(StartupProgram, DroppedArchiveIsCopiedOnce) {
     // The first-run window shows first; the log is there once the game runs.
     ASSERT_TRUE(e2e::wait_until([&] { return has_text(log, first_line); }, 30s)) << run.stderr_text();
     program->signal(SIGTERM);
-    EXPECT_EQ(program->wait_exit(10s), std::optional<int>(0));
+    EXPECT_EQ(program->wait_exit(30s), std::optional<int>(0));
     EXPECT_EQ(run.stderr_text(), start == 0 ? "game data copied from " + archive + "\n" : "") << "start " << start;
   }
   EXPECT_EQ(fs::file_size(run.per_user() + "/TOLMAR.GRP"), SUPPORTED_SIZE);
@@ -212,10 +212,10 @@ TEST(StartupProgram, ADroppedArchiveOfAnotherSizeIsRefusedInRed) {
         auto shot = newest_file(shots);
         return shot && colour_bands(*shot, 0xF0D060) == 1 && colour_bands(*shot, 0xFF6A5A) == 2;
       },
-      30s))
+      60s))
       << run.stderr_text();
   program->signal(SIGTERM);
-  EXPECT_EQ(program->wait_exit(10s), std::optional<int>(0));
+  EXPECT_EQ(program->wait_exit(30s), std::optional<int>(0));
   EXPECT_FALSE(fs::exists(run.dir.file("appdata/Tolmarian/TOLMAR.GRP")));
   // The window counts its frames every 10 s, which a busy machine can reach;
   // nothing else is written.

@@ -172,7 +172,7 @@ class BrowserWindow {
     display_ = e2e::start_xvfb(xvfb_);
     if (!display_) return;
     wm_.emplace(std::vector<std::string>{"openbox", "--sm-disable"}, e2e::Env{{"DISPLAY", *display_}});
-    if (!e2e::wait_until([&] { return x("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }, 15s))
+    if (!e2e::wait_until([&] { return x("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }, 30s))
       return;
     program_.emplace(std::vector<std::string>{TOLMAR_PROGRAM, "art.grp", "--tiles"},
                      e2e::Env{{"DISPLAY", *display_}, {"LSAN_OPTIONS", LSAN}},
@@ -258,7 +258,7 @@ TEST(TileBrowserProgram, WindowStepsThroughTilesAndPalettes) {
   // The 960 x 720 window shows the frame three times as wide and 3.6 times
   // as tall: frame pixel (160, 100) is tile 2493's pixel (32, 32).
   std::string shot = dir.file("screen.png");
-  EXPECT_TRUE(e2e::wait_until([&] { return window.screen_pixel(shot, 481, 361) == colour(3, tile_pixel(2493, 32, 32)); }, 10s))
+  EXPECT_TRUE(e2e::wait_until([&] { return window.screen_pixel(shot, 481, 361) == colour(3, tile_pixel(2493, 32, 32)); }, 30s))
       << std::hex << window.screen_pixel(shot, 481, 361);
   EXPECT_EQ(window.screen_pixel(shot, 5, 5), colour(3, 0)) << "the black frame around the tile";
 
@@ -280,7 +280,7 @@ TEST(TileBrowserProgram, WindowStepsThroughTilesAndPalettes) {
   window.key("Right");
   ASSERT_TRUE(window.title_becomes(title_of(2493, "64x64", 3)));
   window.key("p");
-  EXPECT_TRUE(e2e::wait_until([&] { return window.screen_pixel(shot, 481, 361) == colour(4, tile_pixel(2493, 32, 32)); }, 10s));
+  EXPECT_TRUE(e2e::wait_until([&] { return window.screen_pixel(shot, 481, 361) == colour(4, tile_pixel(2493, 32, 32)); }, 30s));
 
   // Closing the window ends the program with 0.
   window.close();

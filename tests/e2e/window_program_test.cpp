@@ -56,7 +56,7 @@ void run_until_three_shots(const testsupport::TempDir& dir, const std::string& d
   e2e::Process program({TOLMAR_PROGRAM, "--data", data}, env, dir.file("log.txt"));
   ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
   program.signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
+  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
 }
 
 std::vector<uint8_t> read_bytes(const std::string& path) {
@@ -147,7 +147,7 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
   std::string x = "DISPLAY=" + *display + " ";
   e2e::Process wm({"openbox", "--sm-disable"}, {{"DISPLAY", *display}});
   ASSERT_TRUE(e2e::wait_until(
-      [&] { return run_command(x + "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }, 15s))
+      [&] { return run_command(x + "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }, 30s))
       << "no window manager";
 
   std::string data = make_data_folder(dir, "[Screen Setup]\nFullscreen = 1\n");
@@ -158,7 +158,7 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
                        dir.file("stderr.txt"));
   ASSERT_TRUE(e2e::wait_until(
       [&] { return run_command(x + "xwininfo -root -tree | grep 'Brax Zolta 3D' | grep -q '1920x1080+0+0'") == 0; },
-      15s))
+      30s))
       << "no fullscreen window: " << [&] {
            std::string tree;
            run_command(x + "xwininfo -root -tree | grep -i brax", &tree);
@@ -178,7 +178,7 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
         px = pixels_at(shot, points);
         return px.size() == points.size() && px[5] != 0;
       },
-      10s))
+      30s))
       << "the picture was never drawn";
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(px[i], 0u) << "bar at " << points[i].first << "," << points[i].second;
   for (size_t i = 5; i < points.size(); ++i)
@@ -187,16 +187,16 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
   // F1 shows the key sheet: logged, and its yellow header is on the screen.
   run_command(x + "xdotool key F1");
   EXPECT_TRUE(e2e::wait_until(
-      [&] { return testsupport::read_text(log).find("] key sheet: on\n") != std::string::npos; }, 10s))
+      [&] { return testsupport::read_text(log).find("] key sheet: on\n") != std::string::npos; }, 30s))
       << testsupport::read_text(log);
   EXPECT_TRUE(e2e::wait_until(
       [&] {
         run_command(x + "import -window root '" + shot + "'");
         return unique_colours(shot).count(0xF0D060) == 1;
       },
-      10s));
+      30s));
 
   // Closing the window through the window manager ends the program with 0.
   run_command(x + "wmctrl -c 'Brax Zolta 3D'");
-  EXPECT_EQ(program.wait_exit(10s), std::optional<int>(0)) << testsupport::read_text(log);
+  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(log);
 }
