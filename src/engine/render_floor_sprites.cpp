@@ -273,7 +273,7 @@ void draw_bounded_span(uint32_t u, uint32_t v, int32_t du, int32_t dv, int32_t c
 int32_t row_reciprocal_of(int32_t y) {
   int32_t from_horizon = y - horizon_row;
   if (from_horizon == 0) from_horizon = mapping.zd < 0 ? -1 : 1;
-  const int32_t i = std::clamp(from_horizon + row_table_centre - 1, 0, 4 * frame_height - 1);
+  const int32_t i = std::clamp(from_horizon + row_table_centre - 1, 0, 2 * row_table_centre - 1);
   return row_reciprocal[i];
 }
 

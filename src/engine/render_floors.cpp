@@ -59,7 +59,7 @@ int32_t texture_scale_shift(uint16_t flags, int32_t bits) {
 
 // The distance scale of a view row, its index kept inside the row table.
 int32_t row_distance(int32_t row) {
-  int32_t i = std::clamp(row - horizon_row + row_table_centre, 0, 4 * frame_height - 1);
+  int32_t i = std::clamp(row - horizon_row + row_table_centre, 0, 2 * row_table_centre - 1);
   return row_distance_scale[i];
 }
 

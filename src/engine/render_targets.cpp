@@ -6,6 +6,7 @@
 #include "engine_math.h"
 #include "engine_seams.h"
 #include "pixel_loops.h"
+#include "render_settings.h"
 #include "render_view.h"
 #include "tiles.h"
 #include "video.h"
@@ -31,14 +32,28 @@ struct TileViewLevel {
   int32_t range = 0, aspect = 0;
   int32_t pitch = 0;  // row pitch of the target left
   int32_t rows = 0;   // its rows, for the row offsets
+  int32_t target_columns = 0, target_rows = 0;  // its window limits (0 x 0: the frame)
+  int32_t* reciprocals = nullptr;  // its row work tables
+  int32_t* distance_scales = nullptr;
+  int32_t table_centre = 0;
   int16_t top[COLUMN_START_ENTRIES] = {};
   int16_t bottom[COLUMN_START_ENTRIES] = {};
 };
 TileViewLevel tile_view_levels[MAX_TILE_VIEW_DEPTH];
 // Refused redirects past the last level, each matched by a restore that does nothing.
 int32_t refused_beyond_levels;
-// Rows of the target being drawn: the frame's, or the open tile's width.
-int32_t target_rows;
+// The row work tables of tile views, sized for the tallest view, so a tile
+// view taller than the frame finds an entry for each of its rows. Every
+// level rebuilds them for its own rows.
+int32_t tile_view_row_reciprocal[4 * MAX_VIEW_ROWS];
+int32_t tile_view_row_distance_scale[4 * MAX_VIEW_ROWS];
+
+void use_row_tables(int32_t* reciprocals, int32_t* distance_scales, int32_t centre) {
+  row_reciprocal = reciprocals;
+  row_distance_scale = distance_scales;
+  row_table_centre = centre;
+  column_tables_aspect = -1;  // rebuilt by the next view
+}
 
 void set_row_offsets(int32_t rows, int32_t pitch) {
   for (int32_t i = 0; i <= rows && i <= MAX_FRAME_HEIGHT; ++i) row_offset[i] = i * pitch;
@@ -48,7 +63,9 @@ void set_row_offsets(int32_t rows, int32_t pitch) {
 bool tile_can_hold_view(int16_t tile, int32_t w, int32_t h) {
   if (tile < 0 || tile >= MAX_TILES || !tile_pixels[tile] || w < 1 || h < 1) return false;
   if (int64_t{w} * h > int64_t{tile_width[tile]} * tile_height[tile]) return false;
-  return w <= frame_height && w <= MAX_VIEW_ROWS && h <= frame_width && h <= MAX_VIEW_COLUMNS;
+  // The renderer's column and row tables and the row offsets bound the view,
+  // not the frame: the view's window follows the tile.
+  return w <= MAX_VIEW_ROWS && w <= MAX_FRAME_HEIGHT && h <= MAX_VIEW_COLUMNS && h <= COLUMN_START_ENTRIES;
 }
 
 void push_refused() {
@@ -70,7 +87,12 @@ void save_level(TileViewLevel& l) {
   l.range = view_range_factor;
   l.aspect = aspect_yx;
   l.pitch = frame_pitch;
-  l.rows = tile_view_depth == 0 ? frame_height : target_rows;
+  l.rows = target_view_rows > 0 ? target_view_rows : frame_height;
+  l.target_columns = target_view_columns;
+  l.target_rows = target_view_rows;
+  l.reciprocals = row_reciprocal;
+  l.distance_scales = row_distance_scale;
+  l.table_centre = row_table_centre;
   std::memcpy(l.top, column_top_start, sizeof l.top);
   std::memcpy(l.bottom, column_bottom_start, sizeof l.bottom);
 }
@@ -146,10 +168,11 @@ int32_t redirect_view_to_tile(int16_t tile, int32_t width, int32_t height) {
   save_level(tile_view_levels[tile_view_depth]);
   video_option = 2;
   frame_pixels = tile_pixels[tile];
+  set_view_target(height, width);
   set_view_window(0, 0, height - 1, width - 1);
   set_square_view_scales();
   set_row_offsets(width, height);
-  target_rows = width;
+  use_row_tables(tile_view_row_reciprocal, tile_view_row_distance_scale, 2 * width);
   ++tile_view_depth;
   return 0;
 }
@@ -166,7 +189,8 @@ void restore_view_from_tile() {
   video_option = l.option;
   frame_pixels = l.pixels;
   set_row_offsets(l.rows, l.pitch);
-  target_rows = l.rows;
+  use_row_tables(l.reciprocals, l.distance_scales, l.table_centre);
+  set_view_target(l.target_columns, l.target_rows);
   set_view_window(l.x1, l.y1, l.x2, l.y2);
   set_view_aspect(l.range, l.aspect);
   std::memcpy(column_top_start, l.top, sizeof l.top);

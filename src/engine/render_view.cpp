@@ -95,7 +95,7 @@ constexpr int32_t VOXEL_DISTANCE_PER_COLUMN = 2100;
 constexpr int32_t OCCLUDER_ROWS_LIMIT = MAX_OCCLUDER_ROWS - 1;
 
 void build_row_tables() {
-  const int32_t entries = 4 * frame_height;
+  const int32_t entries = 2 * row_table_centre;
   const int64_t divisor = int64_t{320} * aspect_inverse;
   const int32_t unit_row = row_table_centre - 1;
   for (int32_t i = 0; i < entries; ++i) {

@@ -28,8 +28,9 @@ extern int32_t frame_bytes_per_line;
 extern int32_t frame_size;
 // row_offset[y] = y * frame_bytes_per_line for y = 0..frame_height.
 extern int32_t row_offset[MAX_FRAME_HEIGHT + 1];
-// Work tables of the floor and sprite renderers, 4 * frame_height entries
-// each, indexed around row_table_centre = 2 * frame_height.
+// Work tables of the floor and sprite renderers, 2 * row_table_centre
+// entries each, indexed around row_table_centre: 2 * frame_height for the
+// frame's tables; a tile view points them at tables sized by its own rows.
 extern int32_t* row_reciprocal;
 extern int32_t* row_distance_scale;
 extern int32_t row_table_centre;

@@ -32,6 +32,8 @@ int16_t column_bottom_start[COLUMN_START_ENTRIES];
 int32_t stereo_view_margin = 28;
 int32_t applied_stereo_margin;
 int32_t paged_view;
+int32_t target_view_columns;
+int32_t target_view_rows;
 
 namespace {
 
@@ -49,8 +51,13 @@ void set_width_scales() {
   width_scale_inverse = divide_or_limit(int64_t{aspect_inverse} * 320, view_width);
 }
 
+int32_t target_columns() { return target_view_columns > 0 ? target_view_columns : frame_width; }
+int32_t target_rows() { return target_view_rows > 0 ? target_view_rows : frame_height; }
+int32_t target_pitch() { return target_view_columns > 0 ? target_view_columns : frame_bytes_per_line; }
+
 void set_column_limits(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  for (int32_t c = 0; c < frame_width; ++c) {
+  const int32_t columns = std::min(target_columns(), COLUMN_START_ENTRIES);
+  for (int32_t c = 0; c < columns; ++c) {
     bool inside = c >= x1 && c <= x2;
     column_top_start[c] = static_cast<int16_t>(inside ? y1 : 1);
     column_bottom_start[c] = static_cast<int16_t>(inside ? y2 + 1 : 0);
@@ -79,12 +86,19 @@ int32_t divide_or_limit(int64_t numerator, int64_t divisor) {
   return static_cast<int32_t>(numerator / divisor);
 }
 
+void set_view_target(int32_t columns, int32_t rows) {
+  const bool frame = columns < 1 || rows < 1;
+  target_view_columns = frame ? 0 : columns;
+  target_view_rows = frame ? 0 : rows;
+}
+
 void set_view_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int32_t columns = target_columns(), rows = target_rows();
   // An empty window (x2 = x1 - 1) is the least a request can shrink to.
-  x1 = std::max(0, std::min(x1, frame_width - 1));
-  y1 = std::max(0, std::min(y1, frame_height - 1));
-  x2 = std::min(frame_width - 1, std::max(x2, x1 - 1));
-  y2 = std::min(frame_height - 1, std::max(y2, y1 - 1));
+  x1 = std::max(0, std::min(x1, columns - 1));
+  y1 = std::max(0, std::min(y1, rows - 1));
+  x2 = std::min(columns - 1, std::max(x2, x1 - 1));
+  y2 = std::min(rows - 1, std::max(y2, y1 - 1));
   view_x1 = x1;
   view_y1 = y1;
   view_x2 = x2;
@@ -101,7 +115,7 @@ void set_view_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   aspect_inverse = divide_or_limit(TWO_TO_32, aspect_yx);
   set_width_scales();
   set_column_limits(x1, y1, x2, y2);
-  view_origin_offset = x1 + int64_t{y1} * frame_bytes_per_line;
+  view_origin_offset = x1 + int64_t{y1} * target_pitch();
   if (video_option == 6) widen_for_stereo();
 }
 

@@ -22,7 +22,7 @@ extern int32_t view_width;
 extern int32_t view_half_width;
 extern int32_t view_width_inverse;  // 2^32 / view_width
 extern int32_t view_height;
-extern int64_t view_origin_offset;  // view_x1 + view_y1 * frame_bytes_per_line
+extern int64_t view_origin_offset;  // view_x1 + view_y1 * the target's row pitch
 // Horizontal viewing range in 16.16 (65536 normal) and 2^32 / range.
 extern int32_t view_range_factor;
 extern int32_t view_range_inverse;
@@ -40,12 +40,20 @@ extern int32_t stereo_view_margin;
 extern int32_t applied_stereo_margin;
 // 0 throughout: the display has one page, so the paged arrangement never applies.
 extern int32_t paged_view;
+// The size of what views are drawn into while a tile view is open (columns
+// and rows of the tile's view); both 0 while views go to the frame.
+extern int32_t target_view_columns;
+extern int32_t target_view_rows;
 
 // numerator / divisor truncated toward zero and kept as 32 bits; a zero
 // divisor gives 0x7fffffff, or 0x80000000 for a negative numerator.
 int32_t divide_or_limit(int64_t numerator, int64_t divisor);
 
-// Sets the window (inclusive), clamped to the frame.
+// Points the window's limits at a target of the given size, or back at the
+// frame for 0 x 0; the window itself is left to set_view_window.
+void set_view_target(int32_t columns, int32_t rows);
+// Sets the window (inclusive), clamped to the target: the frame, or the open
+// tile view.
 void set_view_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void set_view_aspect(int32_t range, int32_t aspect);
 // Fills the window with the colour (both pages in option 6), then runs the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/pixel_loops.h"
@@ -42,6 +43,24 @@ class RenderTargets : public enginetest::EngineTest {
   }
   static void fill_frame(uint8_t colour) {
     for (int32_t y = 0; y < frame_height; ++y) std::memset(frame_pixels + row_offset[y], colour, frame_width);
+  }
+  static std::vector<uint8_t> tile_bytes(int16_t tile) {
+    return {tile_pixels[tile], tile_pixels[tile] + tile_width[tile] * tile_height[tile]};
+  }
+  // The frame filled with a pattern that no view draws in the same places.
+  static void fill_frame_with_pattern() {
+    for (int32_t y = 0; y < frame_height; ++y)
+      for (int32_t x = 0; x < frame_width; ++x) frame_pixels[row_offset[y] + x] = static_cast<uint8_t>(x * 7 + y * 13);
+  }
+  // The view into the tile (rows x columns), the tile cleared first.
+  static void render_in_tile(const viewscene::Eye& eye, int16_t tile, int32_t rows, int32_t columns) {
+    ASSERT_NE(make_fixed_tile(tile, rows, columns), nullptr);
+    std::memset(tile_pixels[tile], 0, static_cast<size_t>(rows) * columns);
+    ASSERT_EQ(redirect_view_to_tile(tile, rows, columns), 0);
+    EXPECT_EQ(view_width, columns);
+    EXPECT_EQ(view_height, rows);
+    viewscene::render(eye);
+    restore_view_from_tile();
   }
 
   // The sample mirror room, its start, and its mirror wall (the one-way wall
@@ -226,7 +245,7 @@ TEST_F(RenderTargets, NestedAndRefusedRedirectionsUnwindToTheRightView) {
   const std::vector<uint8_t> alone(tile_pixels[TILE_A], tile_pixels[TILE_A] + 16000);
   std::memset(tile_pixels[TILE_A], 0, 16000);
 
-  // Refused: no pixels, more than the tile holds, more rows than the frame has.
+  // Refused: no pixels, more than the tile holds, more rows than a view may have.
   const int32_t width_before = view_width, offset_before = row_offset[1];
   uint8_t* pixels_before = frame_pixels;
   constexpr int16_t EMPTY_TILE = 6100;
@@ -235,8 +254,8 @@ TEST_F(RenderTargets, NestedAndRefusedRedirectionsUnwindToTheRightView) {
   restore_view_from_tile();
   EXPECT_EQ(redirect_view_to_tile(TILE_B, 41, 64), -1);
   restore_view_from_tile();
-  ASSERT_NE(make_fixed_tile(TILE_B, 300, 64), nullptr);
-  EXPECT_EQ(redirect_view_to_tile(TILE_B, 300, 64), -1);
+  ASSERT_NE(make_fixed_tile(TILE_B, MAX_VIEW_ROWS + 1, 64), nullptr);
+  EXPECT_EQ(redirect_view_to_tile(TILE_B, MAX_VIEW_ROWS + 1, 64), -1);
   restore_view_from_tile();
   EXPECT_EQ(view_width, width_before);
   EXPECT_EQ(row_offset[1], offset_before);
@@ -263,6 +282,103 @@ TEST_F(RenderTargets, NestedAndRefusedRedirectionsUnwindToTheRightView) {
   restore_view_from_tile();  // none open: nothing
   EXPECT_EQ(tile_view_depth, 0);
   EXPECT_EQ(view_width, 320);
+}
+
+// A tile view does not depend on the screen's frame: one taller, wider, or
+// both than a 320 x 200 frame gives the same bytes there as under a frame
+// larger than it, equal to the same view drawn straight into a window of
+// its size, and the small frame's pixels stay as they were.
+TEST_F(RenderTargets, ATileViewLargerThanTheFrameIsTheSameUnderAnyFrame) {
+  struct Case {
+    const char* map;
+    int32_t rows, columns;               // of the tile's view
+    int32_t large_width, large_height;  // a frame holding it
+  };
+  const Case cases[] = {
+      {"TSPRITES.MAP", 150, 480, 640, 480},   // wider than the small frame
+      {"TSPRITES.MAP", 320, 320, 640, 480},   // taller
+      {"TMIRROR.MAP", 320, 320, 640, 480},
+      {"TSPRITES.MAP", 1000, 200, 640, 1024},  // rows far past the small frame's row tables
+  };
+  start_sample_engine(1, 320, 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.map) + " " + std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    ASSERT_EQ(set_video_mode(1, 320, 200), 0);
+    const auto eye = viewscene::load_map_start(c.map);
+    ASSERT_TRUE(eye.has_value());
+    fill_frame_with_pattern();
+    const std::vector<uint8_t> screen = frame();
+    render_in_tile(*eye, TILE_A, c.rows, c.columns);
+    const std::vector<uint8_t> small = tile_bytes(TILE_A);
+    EXPECT_EQ(frame(), screen);
+    EXPECT_EQ(view_x2, 319);
+    EXPECT_EQ(view_y2, 199);
+
+    ASSERT_EQ(set_video_mode(1, c.large_width, c.large_height), 0);
+    render_in_tile(*eye, TILE_A, c.rows, c.columns);
+    ASSERT_EQ(tile_bytes(TILE_A), small);
+
+    // The same view straight into a window of its size, at 1:1.
+    set_view_window(0, 0, c.columns - 1, c.rows - 1);
+    set_view_aspect(65536, 65536);
+    viewscene::render(*eye);
+    int32_t drawn = 0;
+    for (int32_t y = 0; y < c.rows; ++y) {
+      for (int32_t x = 0; x < c.columns; ++x) {
+        const uint8_t p = frame_pixels[row_offset[y] + x];
+        ASSERT_EQ(small[y * c.columns + x], p) << x << "," << y;
+        drawn += p != 0;
+      }
+    }
+    EXPECT_GT(drawn, c.rows * c.columns / 2);
+  }
+}
+
+// Inside a tile view taller than the frame a smaller one opens and closes;
+// the outer view comes back whole and renders the same bytes again, and the
+// inner tile holds what it holds when rendered alone.
+TEST_F(RenderTargets, ANestedTileViewInsideOneTallerThanTheFrameUnwinds) {
+  start_sample_engine(1, 320, 200);
+  const int32_t screen_aspect = aspect_yx;
+  const auto eye = viewscene::load_map_start("TSPRITES.MAP");
+  ASSERT_TRUE(eye.has_value());
+  render_in_tile(*eye, TILE_B, 240, 100);
+  const std::vector<uint8_t> inner_alone = tile_bytes(TILE_B);
+  render_in_tile(*eye, TILE_A, 320, 320);
+  const std::vector<uint8_t> outer_alone = tile_bytes(TILE_A);
+
+  fill_frame_with_pattern();
+  const std::vector<uint8_t> screen = frame();
+  std::memset(tile_pixels[TILE_A], 0, 320 * 320);
+  std::memset(tile_pixels[TILE_B], 0, 240 * 100);
+  ASSERT_EQ(redirect_view_to_tile(TILE_A, 320, 320), 0);
+  ASSERT_EQ(redirect_view_to_tile(TILE_B, 240, 100), 0);
+  EXPECT_EQ(view_width, 100);
+  EXPECT_EQ(view_height, 240);
+  viewscene::render(*eye);
+  // A window asked for inside the inner view is clamped to it.
+  set_view_window(10, 20, 500, 500);
+  EXPECT_EQ(view_x2, 99);
+  EXPECT_EQ(view_y2, 239);
+  EXPECT_EQ(view_origin_offset, 20 * 100 + 10);
+  restore_view_from_tile();
+  EXPECT_EQ(tile_bytes(TILE_B), inner_alone);
+  EXPECT_EQ(frame_pixels, tile_pixels[TILE_A]);
+  EXPECT_EQ(view_x2, 319);
+  EXPECT_EQ(view_y2, 319);
+  EXPECT_EQ(row_offset[320], 320 * 320);
+  viewscene::render(*eye);
+  restore_view_from_tile();
+  EXPECT_EQ(tile_bytes(TILE_A), outer_alone);
+  EXPECT_EQ(frame(), screen);
+  EXPECT_EQ(view_x2, 319);
+  EXPECT_EQ(view_y2, 199);
+  EXPECT_EQ(aspect_yx, screen_aspect);
+  EXPECT_EQ(row_offset[200], 200 * frame_bytes_per_line);
+  // The screen's window is clamped to the frame again.
+  set_view_window(0, 0, 999, 999);
+  EXPECT_EQ(view_x2, 319);
+  EXPECT_EQ(view_y2, 199);
 }
 
 }  // namespace
