@@ -8,6 +8,7 @@
 #include "pixel_loops.h"
 #include "render_settings.h"
 #include "render_view.h"
+#include "runtime/cache.h"
 #include "tiles.h"
 #include "video.h"
 #include "view_window.h"
@@ -62,7 +63,11 @@ void set_row_offsets(int32_t rows, int32_t pitch) {
 
 bool tile_can_hold_view(int16_t tile, int32_t w, int32_t h) {
   if (tile < 0 || tile >= MAX_TILES || !tile_pixels[tile] || w < 1 || h < 1) return false;
-  if (int64_t{w} * h > int64_t{tile_width[tile]} * tile_height[tile]) return false;
+  // Pixels taken from the cache hold their block, whatever the tile's
+  // recorded size (still 0 x 0 when the caller has only allocated them).
+  const int32_t block = cache_block_size(tile_pixels[tile]);
+  const int64_t capacity = block > 0 ? block : int64_t{tile_width[tile]} * tile_height[tile];
+  if (int64_t{w} * h > capacity) return false;
   // The renderer's column and row tables and the row offsets bound the view,
   // not the frame: the view's window follows the tile.
   return w <= MAX_VIEW_ROWS && w <= MAX_FRAME_HEIGHT && h <= MAX_VIEW_COLUMNS && h <= COLUMN_START_ENTRIES;

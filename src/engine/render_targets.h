@@ -26,7 +26,7 @@ void finish_mirror();
 // a w x h tile, whatever the frame's size: the view window is clamped to the
 // tile's view until the restore. The tile's size becomes w x h for good. -1,
 // changing nothing, for a tile without pixels, a size its pixels cannot
-// hold, a view beyond the renderer's tables (1600 columns, 1200 rows), or a
+// hold (a cache block's size, else the tile's recorded size), a view beyond the renderer's tables (1600 columns, 1200 rows), or a
 // fifth open redirection.
 int32_t redirect_view_to_tile(int16_t tile, int32_t width, int32_t height);
 // Undoes the last redirect_view_to_tile (nothing for one that was refused, or

@@ -160,6 +160,19 @@ void cache_age_locks() {
   }
 }
 
+int32_t cache_block_size(const uint8_t* address) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(address), base = reinterpret_cast<uintptr_t>(cache_base);
+  if (!address || !cache_base || at < base || at - base >= static_cast<uintptr_t>(cachesize)) return 0;
+  const int64_t offset = static_cast<int64_t>(at - base);
+  int64_t start = 0;
+  for (int32_t i = 0; i < cacnum && start <= offset; ++i) {
+    const CacheEntry& entry = cache_entries[i];
+    if (start == offset) return entry_is_free(entry) ? 0 : entry.length;
+    start += entry.length;
+  }
+  return 0;
+}
+
 void cache_remove_object(const uint8_t* address) {
   for (int32_t i = 0; i < cacnum; ++i) {
     CacheEntry& entry = cache_entries[i];

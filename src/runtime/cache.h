@@ -30,6 +30,9 @@ void cache_init(uint8_t* block, int32_t size);
 // request cannot be met.
 void cache_allocate(uint8_t** handle, uint32_t bytes, uint8_t* lock);
 void cache_age_locks();
+// Bytes of the object in use that starts at the address (its request rounded
+// up to 16), or 0 when no object in use starts there.
+int32_t cache_block_size(const uint8_t* address);
 void cache_remove_object(const uint8_t* address);
 [[noreturn]] void cache_report_and_exit(const char* message);
 

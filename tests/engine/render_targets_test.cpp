@@ -17,6 +17,7 @@
 #include "engine/view_window.h"
 #include "engine/world.h"
 #include "engine_fixture.h"
+#include "runtime/cache.h"
 #include "scene.h"
 #include "test_world.h"
 
@@ -379,6 +380,62 @@ TEST_F(RenderTargets, ANestedTileViewInsideOneTallerThanTheFrameUnwinds) {
   set_view_window(0, 0, 999, 999);
   EXPECT_EQ(view_x2, 319);
   EXPECT_EQ(view_y2, 199);
+}
+
+// The pixels' own size bounds the view: a cache block's, even before the
+// tile's size is recorded, else the size the tile records.
+TEST_F(RenderTargets, TheViewMayFillTheTilesPixelBlock) {
+  start_sample_engine(1, 320, 200);
+  const auto eye = viewscene::load_map_start("TSPRITES.MAP");
+  ASSERT_TRUE(eye.has_value());
+  std::vector<uint8_t> outside(100 * 160, 0);  // pixels not from the cache
+  struct Case {
+    bool from_cache;
+    int32_t block_bytes;                   // the cache block asked for
+    int32_t recorded_width, recorded_height;
+    int32_t rows, columns;                 // the view asked for
+    bool taken;
+  };
+  const Case cases[] = {
+      {true, 320 * 320, 0, 0, 320, 320, true},     // allocated, size not yet recorded
+      {true, 320 * 320, 0, 0, 321, 320, false},
+      {true, 320 * 320, 10, 10, 200, 400, true},   // a smaller recorded size does not bound it
+      {true, 1000, 0, 0, 10, 100, true},           // 1000 bytes take a 1008-byte block
+      {true, 1000, 0, 0, 12, 84, true},
+      {true, 1000, 0, 0, 1, 1009, false},
+      {false, 0, 100, 160, 100, 160, true},
+      {false, 0, 100, 160, 101, 160, false},
+      {false, 0, 0, 0, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from_cache) + " " + std::to_string(c.block_bytes) + " " + std::to_string(c.rows) +
+                 "x" + std::to_string(c.columns));
+    if (c.from_cache) {
+      ASSERT_NE(make_fixed_tile(TILE_B, 1, 1), nullptr);  // drops an earlier block and locks the tile
+      cache_remove_object(tile_pixels[TILE_B]);
+      cache_allocate(&tile_pixels[TILE_B], static_cast<uint32_t>(c.block_bytes), &tile_lock[TILE_B]);
+    } else {
+      if (tile_pixels[TILE_B]) cache_remove_object(tile_pixels[TILE_B]);
+      tile_pixels[TILE_B] = outside.data();
+    }
+    tile_width[TILE_B] = static_cast<int16_t>(c.recorded_width);
+    tile_height[TILE_B] = static_cast<int16_t>(c.recorded_height);
+    std::memset(tile_pixels[TILE_B], 0, static_cast<size_t>(c.rows) * c.columns * c.taken);
+    EXPECT_EQ(redirect_view_to_tile(TILE_B, c.rows, c.columns), c.taken ? 0 : -1);
+    EXPECT_EQ(tile_view_depth, 1);
+    EXPECT_EQ(frame_pixels, c.taken ? tile_pixels[TILE_B] : frame_memory);
+    EXPECT_EQ(view_width, c.taken ? c.columns : 320);
+    EXPECT_EQ(view_height, c.taken ? c.rows : 200);
+    if (c.taken) viewscene::render(*eye);
+    restore_view_from_tile();
+    EXPECT_EQ(tile_view_depth, 0);
+    EXPECT_EQ(frame_pixels, frame_memory);
+    if (c.taken) {
+      EXPECT_EQ(tile_width[TILE_B], c.rows);
+      EXPECT_EQ(tile_height[TILE_B], c.columns);
+    }
+  }
+  tile_pixels[TILE_B] = nullptr;
 }
 
 }  // namespace

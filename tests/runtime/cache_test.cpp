@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +138,34 @@ TEST_F(Cache, RunOverSeveralEntriesLeavesSurplusFreeAboveTheObject) {
   using T = std::vector<std::pair<int32_t, int32_t>>;
   EXPECT_EQ(table(), (T{{48, 200}, {16, 0}, {32, 255}}));
   expect_consistent();
+}
+
+TEST_F(Cache, BlockSizeIsKnownOnlyAtTheStartOfAnObjectInUse) {
+  init(65536);
+  // Objects of 100, 5000 and 64 bytes from the bottom up; the last is removed again.
+  Owner o[3];
+  const uint32_t sizes[3] = {100, 5000, 64};
+  for (int i = 0; i < 3; ++i) allocate(o[i], sizes[i], 3);
+  const Owner &a = o[0], &b = o[1];
+  const uint8_t* removed = o[2].pointer;
+  cache_remove_object(removed);
+  static uint8_t elsewhere[16];
+  struct Case {
+    const uint8_t* address;
+    int32_t size;
+  };
+  const Case cases[] = {
+      {a.pointer, 112},       // rounded up to the granule
+      {b.pointer, 5008},
+      {b.pointer + 16, 0},    // inside an object
+      {b.pointer - 1, 0},
+      {removed, 0},           // a free entry
+      {BLOCK + 65535, 0},     // inside the free rest
+      {BLOCK + 65536, 0},     // past the cache
+      {elsewhere, 0},         // not in the cache
+      {nullptr, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cache_block_size(cases[i].address), cases[i].size) << i;
 }
 
 TEST_F(Cache, AgeingVisitsASixteenthDownwardAndWraps) {
