@@ -5,7 +5,8 @@
 //
 // The palette and the lookup palettes are refused exactly when their
 // members are too short for what they announce, and accepted ones hold the
-// member's bytes. The tile table holds exactly the tiles that the art files
+// member's bytes. The launcher's remaps of "LOOKUP.DAT" are the last whole
+// record of each number, and no other. The tile table holds exactly the tiles that the art files
 // describe in full, later files over earlier ones, each with its own bytes;
 // every other tile is empty. The browser then draws any tile in any of its
 // palettes into a whole frame.
@@ -51,6 +52,17 @@ void check_lookup(const std::optional<std::vector<RgbPalette>>& got, std::option
   if (!got) return;
   FUZZ_CHECK(got->size() == LOOKUP_PALETTE_COUNT);
   for (size_t k = 0; k < LOOKUP_PALETTE_COUNT; ++k) FUZZ_CHECK((*got)[k] == palette_at(*member, at + VGA_PALETTE_BYTES * k));
+}
+
+void check_remaps(std::span<const uint8_t> member) {
+  const RemapTable got = read_lookup_remaps(member);
+  std::array<std::optional<size_t>, 256> last{};  // where each number's last whole record starts
+  const size_t count = member.empty() ? 0 : member[0];
+  for (size_t i = 0; i < count && 1 + 257 * (i + 1) <= member.size(); ++i) last[member[1 + 257 * i]] = 1 + 257 * i;
+  for (size_t n = 0; n < 256; ++n) {
+    FUZZ_CHECK(got[n].has_value() == last[n].has_value());
+    if (got[n]) FUZZ_CHECK(std::equal(got[n]->begin(), got[n]->end(), member.begin() + std::ptrdiff_t(*last[n] + 1)));
+  }
 }
 
 // Where a tile's bytes come from, by the art file format.
@@ -129,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_palette(palette, member(0));
   std::optional<std::vector<RgbPalette>> lookups = load_lookup_dat(state.archive);
   check_lookup(lookups, member(1));
+  check_remaps(member(1).value_or(std::span<const uint8_t>{}));
   std::vector<std::string> problems;
   state.tiles = load_art_tiles(state.archive, &problems);
   std::vector<std::optional<std::span<const uint8_t>>> art_files;
@@ -171,9 +184,14 @@ Bytes palette_dat(uint16_t shades) {
   return out;
 }
 
+// Records numbered 0, 1, 0, 1...: a later record of a number replaces the earlier.
 Bytes lookup_dat(uint8_t records) {
   Bytes out{records};
-  out.resize(1 + 257 * size_t{records} + LOOKUP_PALETTE_COUNT * VGA_PALETTE_BYTES, 33);
+  for (size_t r = 0; r < records; ++r) {
+    out.push_back(static_cast<uint8_t>(r % 2));
+    for (size_t i = 0; i < 256; ++i) out.push_back(static_cast<uint8_t>(i + r));
+  }
+  out.resize(out.size() + LOOKUP_PALETTE_COUNT * VGA_PALETTE_BYTES, 33);
   return out;
 }
 
@@ -185,7 +203,7 @@ void write_fuzz_seeds(SeedWriter& seeds) {
   // Overlapping files, one beginning below tile 0, one ending inside its
   // pixels; a tile larger than the frame; a palette of two shade rows.
   seeds.add("small-art",
-            join_parts({palette_dat(2), lookup_dat(1),
+            join_parts({palette_dat(2), lookup_dat(3),
                         art_file(2490, {{4, 3, 0x0102}, {0, 5, 0}, {330, 2, -1}, {1, 1, 7}}),
                         art_file(-1, {{2, 2, 0}, {3, 1, 0}}), art_file(2492, {{2, 2, 0}, {5, 5, 0}}, 3)}));
 }

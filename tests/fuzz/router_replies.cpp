@@ -95,7 +95,8 @@ void read_description(std::span<const uint8_t> bytes) {
   // A control URL may still be anything the router wrote: discovery follows
   // it only when read_url's filter takes it.
   FUZZ_CHECK(!candidate->control_url.empty());
-  FUZZ_CHECK(!candidate->description.empty() && candidate->description.size() <= NAME_LIMIT);
+  // Empty when the name the router gave holds no printable character.
+  FUZZ_CHECK(candidate->description.size() <= NAME_LIMIT);
   FUZZ_CHECK(printable_ascii(candidate->description));
   read_url(candidate->control_url);
 }

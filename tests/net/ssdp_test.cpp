@@ -125,6 +125,8 @@ TEST(Ssdp, DescriptionsGiveServiceControlUrlAndName) {
   EXPECT_EQ(named("<friendlyName>Box \xC3\xA9t\xC3\xA9\t1</friendlyName>"), "BOX T1");
   EXPECT_EQ(named("<modelName></modelName><manufacturer>Acme</manufacturer>"), "ACME");
   EXPECT_EQ(named(""), "YOUR ROUTER");
+  // A name that is there but has nothing printable is still the name taken.
+  EXPECT_EQ(named("<friendlyName>\xAF\xE4\xB8\xAD</friendlyName><modelName>M1</modelName>"), "");
 }
 
 TEST(Ssdp, DiscoveryFollowsOnlyAddressesOnTheAdaptersNetwork) {
