@@ -177,7 +177,7 @@ class BrowserWindow {
     program_.emplace(std::vector<std::string>{TOLMAR_PROGRAM, "art.grp", "--tiles"},
                      e2e::Env{{"DISPLAY", *display_}, {"LSAN_OPTIONS", LSAN}},
                      e2e::Launch{folder + "/stderr.txt", -1, folder, {"TOLMAR_GRP"}});
-    e2e::wait_until([&] { return !window().empty(); }, 60s);
+    e2e::wait_until([&] { return !find_window().empty(); }, 60s);
   }
   bool ready() { return !window().empty(); }
   int x(const std::string& command, std::string* out = nullptr) {
@@ -224,8 +224,13 @@ class BrowserWindow {
  private:
   // Looked up each time, by class and then by title (xdotool cannot read a
   // title beyond ASCII in the C locale): the window library may replace the
-  // first window it opens with another.
+  // first window it opens with another, so for a moment there may be none.
   std::string window() {
+    std::string id;
+    e2e::wait_until([&] { return !(id = find_window()).empty(); }, 10s);
+    return id;
+  }
+  std::string find_window() {
     std::string ids;
     x("xdotool search --class tolmar 2>/dev/null", &ids);
     std::istringstream words(ids);
@@ -295,6 +300,10 @@ TEST(TileBrowserProgram, EscapeEndsTheWindow) {
                               << testsupport::read_text(dir.file("stderr.txt"));
   ASSERT_TRUE(window.title_becomes(title_of(2493, "64x64", 3)))
       << window.windows() << "; " << testsupport::read_text(dir.file("stderr.txt"));
+  // The key goes to the window that shows the tile, not one the window
+  // library is about to replace.
+  std::string shot = dir.file("screen.png");
+  EXPECT_TRUE(e2e::wait_until([&] { return window.screen_pixel(shot, 481, 361) == colour(3, tile_pixel(2493, 32, 32)); }, 30s));
   window.key("Escape");
   EXPECT_EQ(window.program().wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(dir.file("stderr.txt"));
 }
