@@ -37,7 +37,7 @@ inline constexpr int16_t WEAPON_GROWER = 11;  // shares slot 6 with the shrinker
 // Inventory items as `selected_item` numbers them.
 inline constexpr uint8_t ITEM_MEDKIT = 1;
 inline constexpr uint8_t ITEM_STEROIDS = 2;
-inline constexpr uint8_t ITEM_HOLODUKE = 3;
+inline constexpr uint8_t ITEM_HOLOGRAM = 3;
 inline constexpr uint8_t ITEM_JETPACK = 4;
 inline constexpr uint8_t ITEM_NIGHT_VISION = 5;
 inline constexpr uint8_t ITEM_SCUBA = 6;

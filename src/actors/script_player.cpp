@@ -151,7 +151,7 @@ void run_addinventory(const ScriptCell* v) {
       break;
     }
     case 2: charge(p->scuba_charge, v[1], *p, ITEM_SCUBA); break;
-    case 3: charge(p->holo_charge, v[1], *p, ITEM_HOLODUKE); break;
+    case 3: charge(p->holo_charge, v[1], *p, ITEM_HOLOGRAM); break;
     case 4: charge(p->jetpack_charge, v[1], *p, ITEM_JETPACK); break;
     case 6: key_card_by_palette(*p, me().remap); break;
     case 7: charge(p->night_vision_charge, v[1], *p, ITEM_NIGHT_VISION); break;

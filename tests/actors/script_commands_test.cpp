@@ -204,7 +204,7 @@ TEST_F(ScriptCommands, AddinventoryByCode) {
   const Case cases[] = {
       {"addinventory 0 400", &PlayerState::steroids_charge, ITEM_STEROIDS},
       {"addinventory 2 400", &PlayerState::scuba_charge, ITEM_SCUBA},
-      {"addinventory 3 400", &PlayerState::holo_charge, ITEM_HOLODUKE},
+      {"addinventory 3 400", &PlayerState::holo_charge, ITEM_HOLOGRAM},
       {"addinventory 4 400", &PlayerState::jetpack_charge, ITEM_JETPACK},
       {"addinventory 7 400", &PlayerState::night_vision_charge, ITEM_NIGHT_VISION},
       {"addinventory 9 400", &PlayerState::medkit_charge, ITEM_MEDKIT},
