@@ -102,16 +102,6 @@ void save_level(TileViewLevel& l) {
   std::memcpy(l.bottom, column_bottom_start, sizeof l.bottom);
 }
 
-// Inside a tile the view's aspect and range are 1:1, whatever the screen's.
-void set_square_view_scales() {
-  view_range_factor = UNIT;
-  view_range_inverse = UNIT;
-  aspect_yx = UNIT;
-  aspect_inverse = UNIT;
-  width_scale = static_cast<int32_t>(int64_t{view_width} * UNIT / 320);
-  width_scale_inverse = view_width == 0 ? INT32_MAX : 0x1400000 / view_width;
-}
-
 }  // namespace
 
 void reflect_view_in_wall(int32_t x, int32_t y, int32_t, int32_t angle, int32_t, int16_t wall, int16_t,
@@ -175,7 +165,8 @@ int32_t redirect_view_to_tile(int16_t tile, int32_t width, int32_t height) {
   frame_pixels = tile_pixels[tile];
   set_view_target(height, width);
   set_view_window(0, 0, height - 1, width - 1);
-  set_square_view_scales();
+  // Inside a tile the view's aspect and range are 1:1, whatever the screen's.
+  set_view_aspect(UNIT, UNIT);
   set_row_offsets(width, height);
   use_row_tables(tile_view_row_reciprocal, tile_view_row_distance_scale, 2 * width);
   ++tile_view_depth;
