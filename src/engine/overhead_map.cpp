@@ -128,8 +128,7 @@ void set_texture_tile(int32_t tile, int32_t remap, int32_t shade, MapFillMode mo
   t.texel_count = tile_width[tile] * tile_height[tile];
   t.xs = render::width_class(tile);
   t.ys = render::height_class(tile);
-  t.shade_row = set ? set + std::clamp<int32_t>(shade, 0, std::max<int32_t>(shade_table_count - 1, 0)) * SHADE_ROW_BYTES
-                    : nullptr;
+  t.shade_row = set ? set + render::shade_row_in_set(shade) * SHADE_ROW_BYTES : nullptr;
   t.mode = mode;
 }
 

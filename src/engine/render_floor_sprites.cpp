@@ -290,8 +290,7 @@ void draw_floor_sprite_span(int32_t x2, int32_t y) {
       wrap_add(mul_shr(wrap_add(wrap_mul(mapping.gy2, x1), mapping.gy1), v, 14), mapping.pv));
   const int32_t du = mul_shr(mapping.gx2, v, 14), dw = mul_shr(mapping.gy2, v, 14);
   const int32_t shade = surface_shade + (mul_shr(surface_visibility, std::abs(int64_t{v}), 28) >> 8);
-  span_parameters.shade_row =
-      mapping.shades + std::clamp<int32_t>(shade, 0, std::max<int32_t>(shade_table_count - 1, 0)) * SHADE_ROW_BYTES;
+  span_parameters.shade_row = mapping.shades + shade_row_in_set(shade) * SHADE_ROW_BYTES;
   span_parameters.u_step = du;
   span_parameters.v_step = dw;
   uint8_t* frame = view_origin + row_offset[y] + x1;

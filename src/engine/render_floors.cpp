@@ -374,7 +374,7 @@ const uint8_t* slope_shade_row(const SlopeDraw& sd, int32_t entry) {
   const int32_t numerator = static_cast<int32_t>((int64_t{sd.g} * row) >> 16) + (sd.first_k >> 6);
   const int32_t r = reciprocal_lookup(numerator);
   const int32_t shade = surface_shade + (mul_shr(surface_visibility, r, 24) >> 8);
-  return sd.texture.shades + std::clamp<int32_t>(shade, 0, std::max<int32_t>(shade_table_count - 1, 0)) * SHADE_ROW_BYTES;
+  return sd.texture.shades + render::shade_row_in_set(shade) * SHADE_ROW_BYTES;
 }
 
 // Fills the entries a column needs that the plane has not filled yet.

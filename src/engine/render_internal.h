@@ -62,11 +62,15 @@ inline const uint8_t* shade_set(int32_t remap) {
   const uint8_t* set = shade_tables[remap & 255];
   return set ? set : shade_tables[0];
 }
+// A shade row number kept inside the shade set.
+inline int32_t shade_row_in_set(int32_t shade) {
+  return std::clamp(shade, 0, std::max<int32_t>(shade_table_count - 1, 0));
+}
 // The shade row number of a surface at a depth scale: its shade plus the
 // distance term, inside the shade set.
 inline int32_t distance_shade_row(int32_t shade, int32_t scale, int32_t visibility) {
   int32_t d = static_cast<int32_t>((int64_t{scale} * visibility) >> 16) >> 8;
-  return std::clamp(shade + d, 0, std::max<int32_t>(shade_table_count - 1, 0));
+  return shade_row_in_set(shade + d);
 }
 // Visibility times the sector's falloff, when it has one.
 inline int32_t with_falloff(int32_t visibility, uint8_t falloff) {
