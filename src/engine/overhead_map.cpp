@@ -239,8 +239,8 @@ struct SpriteQuad {
 SpriteQuad sprite_quad(const SpriteRecord& s, int32_t tile) {
   const int64_t w = tile_width[tile], h = tile_height[tile];
   const int32_t sn = sine_by_angle[s.ang & 2047], cs = sine_by_angle[(s.ang + 512) & 2047];
-  int32_t ox = static_cast<int8_t>(tile_anim[tile] >> 8) + s.offset_x;
-  int32_t oy = static_cast<int8_t>(tile_anim[tile] >> 16) + s.offset_y;
+  int32_t ox = anim_offset_x(tile_anim[tile]) + s.offset_x;
+  int32_t oy = anim_offset_y(tile_anim[tile]) + s.offset_y;
   if (s.cstat & SPRITE_FLIP_X) ox = -ox;
   if (s.cstat & SPRITE_FLIP_Y) oy = -oy;
   const int64_t p = s.xrepeat * (ox + w / 2), q = s.yrepeat * (oy + h / 2);
