@@ -11,8 +11,6 @@ namespace tolmar {
 
 namespace {
 
-bool is_sound(int32_t sound) { return sound >= 0 && sound < SOUND_SLOT_COUNT; }
-
 int32_t voices_playing(int32_t sound) { return is_sound(sound) ? sound_cache[sound].playing : 0; }
 
 int16_t first_voice_owner(int32_t sound) { return is_sound(sound) ? sound_sprite_voices[sound][0].sprite : -1; }

@@ -16,7 +16,6 @@ namespace tolmar {
 namespace {
 
 constexpr int16_t UNDER_WATER_LOTAG = 2;
-constexpr int16_t AMBIENT_LOTAG_LIMIT = 999;
 constexpr int32_t AMBIENT_SECTOR_TAG_LIMIT = 9;
 constexpr int32_t AMBIENT_SCALE = 16384;
 // Occlusion is tested between points this far above the listener and the owner.

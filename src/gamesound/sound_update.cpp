@@ -10,8 +10,6 @@ namespace tolmar {
 
 namespace {
 
-constexpr int16_t AMBIENT_LOTAG_LIMIT = 999;
-
 struct VoicePlace {
   int32_t distance;
   int32_t angle;

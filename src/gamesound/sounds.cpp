@@ -35,15 +35,12 @@ constexpr int16_t EXIT_QUIET_LAST = 78;
 constexpr int32_t EXPLOSION_UNDER_WATER_CENTS = 1024;
 constexpr int32_t UNDER_WATER_CENTS = -768;
 constexpr uint8_t EVICTABLE_LOCK = CACHE_PINNED_LOCK - 1;
-constexpr int16_t AMBIENT_LOTAG_LIMIT = 999;
 constexpr int16_t SHALLOW_SECTOR_LOTAG = 2;
 constexpr int32_t VOC_FIRST_BLOCK_FIELD = 20;
 // Levels of the sounds that play unpositioned.
 constexpr float GLOBAL_LOOP_GAIN = 105.0f / 255.0f;
 constexpr float GLOBAL_ONE_SHOT_GAIN = 149.0f / 255.0f;
 uint8_t song_buffer[SONG_BUFFER_BYTES];
-
-bool is_sound(int32_t sound) { return sound >= 0 && sound < SOUND_SLOT_COUNT; }
 
 bool sound_has(int32_t sound, uint8_t flag) { return (sound_flags[sound] & flag) != 0; }
 
@@ -189,6 +186,8 @@ void release_ambient_slot(int32_t sound) {
 }
 
 }  // namespace
+
+bool is_sound(int32_t sound) { return sound >= 0 && sound < SOUND_SLOT_COUNT; }
 
 int32_t load_sound_into_cache(int32_t sound) {
   if (!is_sound(sound) || sound_toggle == 0 || fx_device == NO_SOUND_DEVICE) return 0;

@@ -29,6 +29,8 @@ inline constexpr uint8_t SOUND_ALWAYS_GLOBAL = 0x80;
 
 // The ambient-sound sprite: its lotag is the sound, its hitag the hearing distance.
 inline constexpr int16_t AMBIENT_SOUND_PICTURE = 5;
+// Only an ambient sprite of a lower lotag counts as an ambient sound.
+inline constexpr int16_t AMBIENT_LOTAG_LIMIT = 999;
 
 struct SoundCacheEntry {
   uint8_t* data = nullptr;  // the whole file in the cache; null when not loaded or evicted
@@ -49,6 +51,8 @@ extern int32_t sound_lengths[SOUND_SLOT_COUNT];
 // more ambient sounds once it reaches the voice count.
 extern int32_t ambient_sounds_started;
 
+// A sound number of the table: 0 .. SOUND_SLOT_COUNT - 1.
+bool is_sound(int32_t sound);
 // 1 when the sound's file is now in the cache (lock 200), else 0; a missing
 // file is reported through quote 113.
 int32_t load_sound_into_cache(int32_t sound);

@@ -84,9 +84,10 @@ void add_peer_lines(std::vector<StatsLine>& lines, const PeerStats& peers) {
   }
 }
 
-// The lines as last built, rebuilt at most four times a second. The cache
-// lock is held over the frame and network reads: that order is the only one.
-std::vector<StatsLine> current_lines(StatsInstant now) {
+// The lines as last built, rebuilt at most four times a second from the
+// frame's snapshot of the network game. The cache lock is held over the
+// frame read: that order is the only one.
+std::vector<StatsLine> current_lines(StatsInstant now, const std::optional<PeerStats>& peers) {
   std::lock_guard<std::mutex> hold(NET_STATS_CACHE_LOCK);
   if (NET_STATS_CACHE && now - NET_STATS_CACHE->built_at < REBUILD_PERIOD) return NET_STATS_CACHE->lines;
   uint64_t ticks = TICK_COUNT.load();
@@ -102,7 +103,7 @@ std::vector<StatsLine> current_lines(StatsInstant now) {
     frames = frame_figures(FRAME_TIMES, now);
   }
   uint64_t late_us = TICK_MAX_LATE_US.exchange(0);
-  NET_STATS_CACHE = StatsCache{net_stats_lines(frames, clock, late_us, peer_stats()), now, ticks};
+  NET_STATS_CACHE = StatsCache{net_stats_lines(frames, clock, late_us, peers), now, ticks};
   return NET_STATS_CACHE->lines;
 }
 
@@ -164,8 +165,8 @@ void draw_net_stats_panel(const PictureView& picture, const PictureArea& area, c
 
 void draw_net_stats(const PictureView& picture, const PictureArea& area) {
   if (!NET_STATS_VISIBLE) return;
-  std::vector<StatsLine> lines = current_lines(StatsClock::now());
   std::optional<PeerStats> peers = peer_stats();
+  std::vector<StatsLine> lines = current_lines(StatsClock::now(), peers);
   draw_net_stats_panel(picture, area, lines, peers ? std::optional<uint8_t>(peers->player_count) : std::nullopt);
 }
 
