@@ -29,11 +29,6 @@ constexpr PictureRange WALL_SWITCH_PICTURES[] = {
     {130, 130},   {132, 141},   {146, 149},   {162, 170},   {712, 713},   {860, 865},
     {1111, 1112}, {1122, 1123}, {1142, 1143}, {1155, 1156}};
 
-template <size_t N>
-bool listed(const int16_t (&set)[N], int16_t picture) {
-  return std::find(std::begin(set), std::end(set), picture) != std::end(set);
-}
-
 bool valid_sprite_index(int32_t sprite) { return sprite >= 0 && sprite < MAX_SPRITES; }
 
 bool bit_set(const uint8_t* bits, int32_t n) { return (bits[n >> 3] >> (n & 7)) & 1; }
@@ -142,13 +137,13 @@ const int64_t* actor_header_of(int16_t picture) {
 }
 
 bool picture_is_enemy(int16_t picture) {
-  if (listed(ENEMY_PICTURES, picture)) return true;
+  if (picture_listed(ENEMY_PICTURES, picture)) return true;
   return picture >= 0 && picture < MAX_TILES && actor_kind_by_picture[picture] != 0;
 }
 
 bool sprite_is_enemy(const SpriteRecord& sprite) { return picture_is_enemy(sprite.picnum); }
 
-bool picture_is_inventory(const SpriteRecord& sprite) { return listed(INVENTORY_PICTURES, sprite.picnum); }
+bool picture_is_inventory(const SpriteRecord& sprite) { return picture_listed(INVENTORY_PICTURES, sprite.picnum); }
 
 bool picture_is_wall_switch(int16_t sprite) {
   if (!valid_sprite_index(sprite)) return false;

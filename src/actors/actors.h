@@ -2,8 +2,10 @@
 // The game record beside every sprite slot, the one way the game creates
 // sprites at run time, and the small picture queries every mover uses.
 // Main thread only.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "engine/world.h"
 
@@ -77,6 +79,12 @@ const int64_t* actor_header_of(int16_t picture);
 // and its own move flags when it has any.
 enum class HeaderFor { new_sprite, map_sprite };
 void take_actor_header(int16_t sprite, HeaderFor who);
+
+// Whether the picture is one of the set's.
+template <size_t N>
+bool picture_listed(const int16_t (&set)[N], int16_t picture) {
+  return std::find(std::begin(set), std::end(set), picture) != std::end(set);
+}
 
 bool picture_is_enemy(int16_t picture);
 bool sprite_is_enemy(const SpriteRecord& sprite);

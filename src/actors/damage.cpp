@@ -46,11 +46,6 @@ constexpr int16_t REACTING_TO_BLASTS[] = {753, 869, 901, 902, 1294, 1312, 1317, 
                                          1353, 1395, 3450, 4864};
 constexpr int16_t HARD_PUSHING_WEAPONS[] = {26, 981, 1079, 1238, 1247, 1670, 2605};
 
-template <size_t N>
-bool listed(const int16_t (&set)[N], int16_t picture) {
-  return std::find(std::begin(set), std::end(set), picture) != std::end(set);
-}
-
 int32_t distance_between(int32_t ax, int32_t ay, int32_t az, int32_t bx, int32_t by, int32_t bz) {
   return approx_distance_3d(ax - bx, ay - by, (az - bz) >> 4);
 }
@@ -162,7 +157,7 @@ bool blast_skips(int16_t source, int16_t i) {
   const SpriteRecord& src = sprites[source];
   const SpriteRecord& s = sprites[i];
   if (i == source || s.extra < 0) return true;
-  bool candidate = listed(ALWAYS_DAMAGEABLE, s.picnum) || sprite_is_enemy(s) ||
+  bool candidate = picture_listed(ALWAYS_DAMAGEABLE, s.picnum) || sprite_is_enemy(s) ||
                    (s.cstat & (SPRITE_BLOCKS_MOVEMENT | SPRITE_HITTABLE));
   if (!candidate) return true;
   if (src.picnum == SHRINK_BLAST_PICTURE && s.picnum != SHRINKER_ENEMY_PICTURE &&
@@ -200,10 +195,10 @@ void damaging_blast_hit(int16_t source, int16_t i, int32_t radius, Bands& bands)
     bool grown = src.picnum == GROWN_BLAST_PICTURE && s.extra > 0;
     a.hit_weapon_picture = grown ? GROWN_BLAST_PICTURE : BLAST_PICTURE;
     a.hit_damage = bands.draw_damage(distance);
-    if (!listed(NEVER_PUSHED, s.picnum)) {
+    if (!picture_listed(NEVER_PUSHED, s.picnum)) {
       s.vel_x = static_cast<int16_t>(std::max<int32_t>(s.vel_x, 0) + 4 * src.extra);
     }
-    if (listed(REACTING_TO_BLASTS, s.picnum)) actor_services().hit_sprite(static_cast<uint16_t>(i), source);
+    if (picture_listed(REACTING_TO_BLASTS, s.picnum)) actor_services().hit_sprite(static_cast<uint16_t>(i), source);
   }
   credit_blast(source, i);
 }
@@ -214,7 +209,7 @@ void blast_sprites(int16_t source, int32_t radius, Bands& bands) {
     StatusListWalk walk(list);
     for (int16_t i = walk.next(); i >= 0; i = walk.next()) {
       if (!sector_in_world(sprites[i].sector_index)) continue;
-      bool plain = list == 0 || list == 2 || list == 5 || listed(PLAIN_BREAKABLES, sprites[i].picnum);
+      bool plain = list == 0 || list == 2 || list == 5 || picture_listed(PLAIN_BREAKABLES, sprites[i].picnum);
       if (plain) {
         plain_blast_hit(source, i, radius, height_offset);
       } else {
@@ -225,7 +220,7 @@ void blast_sprites(int16_t source, int32_t radius, Bands& bands) {
 }
 
 void push_player(PlayerState& p, const ActorState& a) {
-  int32_t k = listed(HARD_PUSHING_WEAPONS, a.hit_weapon_picture) ? 4 * a.hit_damage : 2 * a.hit_damage;
+  int32_t k = picture_listed(HARD_PUSHING_WEAPONS, a.hit_weapon_picture) ? 4 * a.hit_damage : 2 * a.hit_damage;
   p.vel_x = static_cast<int32_t>(static_cast<uint32_t>(p.vel_x) +
                                  static_cast<uint32_t>(cosine_of(a.hit_angle)) * static_cast<uint32_t>(k));
   p.vel_y = static_cast<int32_t>(static_cast<uint32_t>(p.vel_y) +

@@ -13,6 +13,7 @@
 #include "engine/world.h"
 #include "game_settings.h"
 #include "movement.h"
+#include "movement_internal.h"
 #include "player_record.h"
 #include "runtime/util.h"
 #include "spawn.h"
@@ -30,7 +31,6 @@ struct Effector {
   int64_t& t(int32_t n) { return state.script_temps[n]; }
 };
 
-inline bool sprite_index_ok(int32_t i) { return i >= 0 && i < MAX_SPRITES; }
 inline bool sector_index_ok(int32_t s) { return s >= 0 && s < MAX_SECTORS; }
 inline bool wall_index_ok(int32_t w) { return w >= 0 && w < MAX_WALLS; }
 
@@ -83,7 +83,7 @@ void for_each_chain_player(F f) {
 
 // The player's own sprite, or null.
 inline SpriteRecord* player_sprite(const PlayerState& p) {
-  return sprite_index_ok(p.sprite) ? &sprites[p.sprite] : nullptr;
+  return sprite_slot(p.sprite) ? &sprites[p.sprite] : nullptr;
 }
 inline bool player_sprite_in(const PlayerState& p, int16_t sector) {
   const SpriteRecord* s = player_sprite(p);
@@ -107,7 +107,7 @@ template <typename F>
 void for_each_sprite_in_sector(int16_t sector, F f) {
   if (!sector_index_ok(sector)) return;
   int16_t i = sector_list_head[sector];
-  for (int32_t steps = 0; sprite_index_ok(i) && steps < MAX_SPRITES; ++steps) {
+  for (int32_t steps = 0; sprite_slot(i) && steps < MAX_SPRITES; ++steps) {
     int16_t next = sector_list_next[i];
     f(i);
     i = next;
@@ -118,7 +118,7 @@ void for_each_sprite_in_sector(int16_t sector, F f) {
 template <typename F>
 void for_each_on_status(int16_t status, F f) {
   int16_t i = status_list_head[status];
-  for (int32_t steps = 0; sprite_index_ok(i) && steps < MAX_SPRITES; ++steps) {
+  for (int32_t steps = 0; sprite_slot(i) && steps < MAX_SPRITES; ++steps) {
     int16_t next = status_list_next[i];
     f(i);
     i = next;

@@ -72,7 +72,7 @@ void set_off_linked(Effector& e) {
     SpriteRecord& other = sprites[k];
     if (other.hitag != e.sprite.hitag) return;
     int32_t kind = other.lotag & 0x7FFF;
-    if (kind == 0 && sprite_index_ok(other.owner_sprite) && sector_index_ok(other.sector_index)) {
+    if (kind == 0 && sprite_slot(other.owner_sprite) && sector_index_ok(other.sector_index)) {
       const SpriteRecord& pivot = sprites[other.owner_sprite];
       Sector& q = sectors[other.sector_index];
       q.ceiling_shade = q.floor_shade = pivot.shade;
@@ -91,7 +91,7 @@ void end_linked_turning(Effector& e) {
   for_each_on_status(STATUS_EFFECTORS, [&](int16_t k) {
     const SpriteRecord& other = sprites[k];
     if (other.lotag != 0 || other.hitag != e.sprite.hitag) return;
-    if (!sprite_index_ok(other.owner_sprite) || !sector_index_ok(other.sector_index)) return;
+    if (!sprite_slot(other.owner_sprite) || !sector_index_ok(other.sector_index)) return;
     const SpriteRecord& pivot = sprites[other.owner_sprite];
     if (sector_index_ok(pivot.sector_index)) {
       const Sector& ps = sectors[pivot.sector_index];
@@ -478,7 +478,7 @@ void move_bursting_ceiling(Effector& e) {
       s.ang = static_cast<int16_t>(s.ang + (effector_draw() & 511));
       int16_t spark = actor_services().spawn_by_picture(e.index, SPARK_PICTURE);
       int32_t speed = (effector_draw() & 127) + 96;
-      if (sprite_index_ok(spark)) {
+      if (sprite_slot(spark)) {
         SpriteRecord& k = sprites[spark];
         k.vel_x = static_cast<int16_t>(speed);
         move_sprite_clipped(spark, (k.vel_x * cosine_of(k.ang)) >> 14, (k.vel_x * sine_of(k.ang)) >> 14, k.vel_z,

@@ -421,7 +421,7 @@ void move_explosion_rain(Effector& e) {
   int32_t z = e.sec.floor_height - (height == 0 ? 0 : effector_draw() % height);
   int32_t turn = 256 - (effector_draw() % 511);
   int32_t speed = effector_draw() & 127;
-  if (!sprite_index_ok(k)) return;
+  if (!sprite_slot(k)) return;
   SpriteRecord& s = sprites[k];
   s.xrepeat = s.yrepeat = static_cast<uint8_t>(size);
   s.z = z;

@@ -69,7 +69,7 @@ void move_sector_effectors() {
 }
 
 void move_effector_walls(int16_t i) {
-  if (!sprite_index_ok(i) || !sector_index_ok(sprites[i].sector_index)) return;
+  if (!sprite_slot(i) || !sector_index_ok(sprites[i].sector_index)) return;
   SpriteRecord& s = sprites[i];
   const ActorState& a = actor_states[i];
   s.x += (s.vel_x * cosine_of(s.ang)) >> 14;

@@ -335,7 +335,7 @@ bool floor_mirror_kind(int16_t kind) { return kind >= 40 && kind <= 45 && kind !
 }  // namespace
 
 void setup_sector_effector(int16_t i) {
-  if (!sprite_index_ok(i) || !sector_index_ok(sprites[i].sector_index)) return;
+  if (!sprite_slot(i) || !sector_index_ok(sprites[i].sector_index)) return;
   SpriteRecord& s = sprites[i];
   Effector e{i, s, actor_states[i], s.sector_index, sectors[s.sector_index]};
   uint16_t map_cstat = s.cstat;

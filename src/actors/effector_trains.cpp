@@ -54,7 +54,7 @@ void crush_players(Effector& e, bool after_move) {
 // Enemies in the way, now inside the moving sector, are crushed to pieces.
 void squash_enemies(Effector& e, int32_t pieces, bool sound_at_effector) {
   int16_t target = e.sprite.owner_sprite;
-  if (!sprite_index_ok(target)) return;  // no target locator: nowhere to look
+  if (!sprite_slot(target)) return;  // no target locator: nowhere to look
   for_each_sprite_in_sector(sprites[target].sector_index, [&](int16_t j) {
     const SpriteRecord& t = sprites[j];
     if (t.statnum != STATUS_ACTORS || !sprite_is_enemy(t) || t.picnum == LOCATOR_PICTURE ||
@@ -164,7 +164,7 @@ bool choose_train_target(Effector& e) {
     }
   }
   int16_t target = s.owner_sprite;
-  if (!sprite_index_ok(target) || sprite_distance(s, sprites[target]) >= 1024) return true;
+  if (!sprite_slot(target) || sprite_distance(s, sprites[target]) >= 1024) return true;
   if (s.lotag == 6 && (sprites[target].hitag & 1)) e.t(4) = e.sec.extra;  // a station: stop
   e.t(3)++;
   target = track_locator(e, e.t(3));
@@ -181,7 +181,7 @@ void run_train(Effector& e) {
   if (!choose_train_target(e) || s.vel_x == 0) return;
   int16_t target = s.owner_sprite;
   int32_t q = 0;
-  if (sprite_index_ok(target)) q = turn_toward(s.ang, angle_to(s, sprites[target].x, sprites[target].y)) >> 3;
+  if (sprite_slot(target)) q = turn_toward(s.ang, angle_to(s, sprites[target].x, sprites[target].y)) >> 3;
   e.t(2) += q;
   s.ang = static_cast<int16_t>(s.ang + q);
   train_sound_and_fire(e);
@@ -349,7 +349,7 @@ void move_shuttle(Effector& e) {
   if (s.owner_sprite == -1) {
     e.t(3) = e.t(3) == 0 ? 1 : 0;
     s.owner_sprite = find_locator(static_cast<int16_t>(e.t(3)), static_cast<int16_t>(e.t(0)));
-  } else if (sprite_index_ok(s.owner_sprite)) {
+  } else if (sprite_slot(s.owner_sprite)) {
     shuttle_phase(e);
   }
   if (s.vel_x != 0) shuttle_move(e);
@@ -367,7 +367,7 @@ void move_turret(Effector& e) {
     if (!own) return;
     choose_turret_target(e, *own);
   }
-  if (!sprite_index_ok(s.owner_sprite)) return;  // no locator 0: it stays where it is
+  if (!sprite_slot(s.owner_sprite)) return;  // no locator 0: it stays where it is
   if (sprite_distance(s, sprites[s.owner_sprite]) >= 1024) {
     turret_travel(e, p);
   } else {

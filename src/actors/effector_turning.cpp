@@ -134,7 +134,7 @@ void move_pivot(Effector& e) {
 
 void move_turning_sector(Effector& e) {
   int16_t pivot = e.sprite.owner_sprite;
-  if (!sprite_index_ok(pivot)) return;
+  if (!sprite_slot(pivot)) return;
   const SpriteRecord& p = sprites[pivot];
   if (p.lotag == -1) {
     remove_effector(e);
@@ -190,7 +190,7 @@ void move_earthquake(Effector& e) {
   }
   if ((e.t(0) & 31) == 8) {
     quake_timer = 48;
-    if (valid_player(viewed_player) && sprite_index_ok(players[viewed_player].sprite))
+    if (valid_player(viewed_player) && sprite_slot(players[viewed_player].sprite))
       play_sprite_sound_seam(81, players[viewed_player].sprite);
   }
   quake_slide(e);

@@ -1,5 +1,6 @@
 #pragma once
-// Shared by the movement, damage and debris files of this folder only.
+// This folder's own: shared by its movement, script, spawning, damage, debris,
+// weapon and effector files.
 #include <cstdint>
 
 #include "player_record.h"

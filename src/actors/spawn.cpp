@@ -34,11 +34,6 @@ constexpr int16_t ALIGNED_BY_PICTURE[] = {499, 502, 2566, 4359, 4361, 4397, 4502
 // Wall switches that keep their remap in every game.
 constexpr int16_t KEYED_SWITCHES[] = {130, 170};
 
-template <size_t N>
-bool listed(const int16_t (&set)[N], int16_t picture) {
-  return std::find(std::begin(set), std::end(set), picture) != std::end(set);
-}
-
 // A map sprite starts with a fresh record of its own; hit_angle is kept.
 void reset_map_actor(int16_t i) {
   SpriteRecord& s = sprites[i];
@@ -69,7 +64,7 @@ void reset_map_actor(int16_t i) {
 // remap marks it for other modes, else made solid and plain.
 void set_up_wall_switch(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
-  bool keyed = listed(KEYED_SWITCHES, s.picnum);
+  bool keyed = picture_listed(KEYED_SWITCHES, s.picnum);
   if (!keyed && s.remap != 0 && (single_player() || cooperative())) {
     hide_sprite(s);
     s.lotag = 0;
@@ -84,7 +79,7 @@ void set_up_wall_switch(const SpawnTarget& t) {
 // Wall and floor sprites of the map: true when their set-up ends here.
 bool set_up_aligned_map_sprite(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
-  if (listed(ALIGNED_BY_PICTURE, s.picnum) || (s.cstat & SPRITE_ALIGN_MASK) == 0) return false;
+  if (picture_listed(ALIGNED_BY_PICTURE, s.picnum) || (s.cstat & SPRITE_ALIGN_MASK) == 0) return false;
   if (s.shade == 127) return true;
   if ((s.cstat & SPRITE_ALIGN_WALL) && picture_is_wall_switch(t.i)) {
     set_up_wall_switch(t);

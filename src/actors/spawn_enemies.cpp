@@ -1,8 +1,6 @@
 // Spawning the enemies the game knows by picture: their palette, size and
 // collision radius, the skill and no-enemies rules, and the list they start
 // on (asleep when the map holds them, awake when something spawns them).
-#include <algorithm>
-#include <iterator>
 
 #include "game_settings.h"
 #include "movement.h"
@@ -24,11 +22,6 @@ constexpr int16_t SHRUNK_PICTURE = 1550;
 constexpr int16_t HANGING_PICTURE = 2420;
 constexpr int16_t DIVER_PICTURE = 2360;
 
-template <size_t N>
-bool listed(const int16_t (&set)[N], int16_t picture) {
-  return std::find(std::begin(set), std::end(set), picture) != std::end(set);
-}
-
 // A boss without a remap is the big one.
 void size_boss(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
@@ -44,11 +37,11 @@ void size_boss(const SpawnTarget& t) {
 
 void size_enemy(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
-  if (s.remap == 0 && listed(TINTED_BY_DEFAULT, s.picnum)) s.remap = 22;
+  if (s.remap == 0 && picture_listed(TINTED_BY_DEFAULT, s.picnum)) s.remap = 22;
   if (s.picnum == SHRUNK_PICTURE) {
     s.xrepeat = s.yrepeat = 60;
     s.clipdist = 40;
-  } else if (listed(BOSSES, s.picnum)) {
+  } else if (picture_listed(BOSSES, s.picnum)) {
     size_boss(t);
   } else {
     s.xrepeat = s.yrepeat = 40;
@@ -87,11 +80,11 @@ void set_up_enemy(const SpawnTarget& t) {
 
 bool spawn_builtin_enemy(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
-  if (listed(KEPT_IN_SECTOR, s.picnum)) {
+  if (picture_listed(KEPT_IN_SECTOR, s.picnum)) {
     t.a().stay_sector = s.sector_index;
-  } else if (listed(PLAIN_START, s.picnum)) {
+  } else if (picture_listed(PLAIN_START, s.picnum)) {
     if (s.picnum == 2370) s.extra = 1;
-  } else if (!listed(FROM_SIZE_STEP, s.picnum)) {
+  } else if (!picture_listed(FROM_SIZE_STEP, s.picnum)) {
     return false;
   }
   set_up_enemy(t);

@@ -1,7 +1,5 @@
 // Spawning the pickups and the stand-alone objects: weapons, ammunition and
 // inventory, breakable props, switches and screens, the scenery that blocks.
-#include <algorithm>
-#include <iterator>
 
 #include "actor_math.h"
 #include "game_settings.h"
@@ -35,11 +33,6 @@ constexpr int16_t BREAKABLE_GLASS[] = {908, 910, 951, 978, 990};
 constexpr int16_t TAGGED_PROPS[] = {603, 753, 1294, 1312, 1317, 1321, 1323, 1325, 1334, 1336, 1395, 3450,
                                     4864, 4866};
 constexpr int16_t LOOSE_PROPS[] = {4359, 4361, 4502};
-
-template <size_t N>
-bool listed(const int16_t (&set)[N], int16_t picture) {
-  return std::find(std::begin(set), std::end(set), picture) != std::end(set);
-}
 
 void pickup_size_and_list(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
@@ -138,27 +131,27 @@ void set_up_egg(const SpawnTarget& t) {
 
 bool set_up_listed_prop(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
-  if (listed(UNMOVED, s.picnum)) {
+  if (picture_listed(UNMOVED, s.picnum)) {
     to_status(t, STATUS_EFFECTS);
-  } else if (listed(FLAT_SCENERY, s.picnum)) {
+  } else if (picture_listed(FLAT_SCENERY, s.picnum)) {
     s.cstat = static_cast<uint16_t>((s.cstat & 0x3c) | SPRITE_BLOCKS_MOVEMENT);
     to_status(t, 0);
-  } else if (listed(SOLID_SCENERY, s.picnum)) {
+  } else if (picture_listed(SOLID_SCENERY, s.picnum)) {
     s.clipdist = 32;
     s.cstat |= SOLID;
     to_status(t, 0);
-  } else if (listed(BREAKABLE_GLASS, s.picnum)) {
+  } else if (picture_listed(BREAKABLE_GLASS, s.picnum)) {
     s.cstat = SOLID;
     s.extra = 1;
     to_status(t, STATUS_STANDING);
-  } else if (listed(TAGGED_PROPS, s.picnum)) {
+  } else if (picture_listed(TAGGED_PROPS, s.picnum)) {
     s.vel_y = s.hitag;
     s.hitag = -1;
     if (s.picnum == 1294) s.extra = static_cast<int16_t>(s.extra * 2);
     s.cstat |= SOLID;
     s.clipdist = 32;
     to_status(t, STATUS_DORMANT);
-  } else if (listed(LOOSE_PROPS, s.picnum)) {
+  } else if (picture_listed(LOOSE_PROPS, s.picnum)) {
     s.extra = 1;
     s.cstat |= SOLID;
     to_status(t, STATUS_ACTORS);
@@ -255,7 +248,7 @@ bool set_up_object(const SpawnTarget& t) {
 
 bool spawn_pickup(const SpawnTarget& t) {
   int16_t picture = t.s().picnum;
-  if (listed(PICKUPS, picture)) {
+  if (picture_listed(PICKUPS, picture)) {
     set_up_pickup(t);
     return true;
   }
