@@ -12,6 +12,11 @@ namespaces):
   lan        a LAN query written here gets the host's reply, byte for byte
   exit       a peer that stops answering holds the host's exit up no longer
              than the exit handler's wait
+  starts     twenty games started through such a relay that loses a fifth
+             of the datagrams each way and delays most by 30 ms, every other
+             one also losing the first start acknowledgement, while the
+             joiner sends from its first moment in the game: every game
+             starts and carries every message
 
 Helpers run inside a namespace by this same script:
   relay      the lossy, delaying relay
@@ -141,14 +146,16 @@ def tool_args(tool, *args):
 def relay_main(args):
     """Forwards UDP between joiners and the host, one upstream socket per
     joiner address, losing and delaying each datagram on its own draw so
-    that later ones overtake earlier ones."""
+    that later ones overtake earlier ones. With --delay-share only that
+    share is delayed and the rest goes at once; with --drop-first-type the
+    first game datagram of that type is lost as well."""
     rnd = random.Random(args.seed)
     front = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     front.bind(("0.0.0.0", args.listen))
     upstream = (args.host, GAME_PORT)
     by_client, client_of = {}, {}
     queue, counter = [], 0
-    stats = {"forwarded": 0, "dropped": 0, "overtaken": 0}
+    stats = {"forwarded": 0, "dropped": 0, "overtaken": 0, "dropped_first": 0}
     last_order = {}
 
     def stop(*_):
@@ -161,10 +168,17 @@ def relay_main(args):
     def schedule(sock, data, dest, direction):
         nonlocal counter
         counter += 1
+        if (args.drop_first_type is not None and not stats["dropped_first"] and data[:2] == b"TL"
+                and len(data) >= 3 and data[2] == args.drop_first_type):
+            stats["dropped_first"] = 1
+            return
         if rnd.random() < args.loss:
             stats["dropped"] += 1
             return
-        due = time.monotonic() + rnd.uniform(args.delay_min, args.delay_max) / 1000.0
+        delay = 0.0
+        if args.delay_share >= 1 or rnd.random() < args.delay_share:
+            delay = rnd.uniform(args.delay_min, args.delay_max)
+        due = time.monotonic() + delay / 1000.0
         heapq.heappush(queue, (due, counter, sock, data, dest, direction))
 
     while True:
@@ -329,15 +343,87 @@ def exit_bound(args):
         ns.close()
 
 
+START_ACK = 14
+START_TRIES = 20
+START_LANES = 4
+
+
+def start_lane(args, lane, tries, failed):
+    """One host and one joiner namespace with a relay between them; plays
+    the given tries in turn until they are done or one of any lane failed."""
+    host_ns, middle, joiner_ns = Namespace(f"sh{lane}"), Namespace(f"sm{lane}"), Namespace(f"sj{lane}")
+    children = []
+    try:
+        host_ns.link(middle, "10.77.1.1", "10.77.1.2")
+        joiner_ns.link(middle, "10.77.2.1", "10.77.2.2")
+        for attempt in tries:
+            if failed.is_set():
+                return
+            stats_file = f"/tmp/tolmar-relay-{os.getpid()}-{attempt}.json"
+            drop_ack = attempt % 2 == 0
+            relay = middle.start([sys.executable, SCRIPT, "relay", "--listen", str(GAME_PORT), "--host", "10.77.1.1",
+                                  "--loss", "0.2", "--delay-min", "30", "--delay-max", "30", "--delay-share", "0.8",
+                                  "--seed", str(attempt), "--stats", stats_file,
+                                  *(["--drop-first-type", str(START_ACK)] if drop_ack else [])], f"relay {attempt}")
+            children.append(relay)
+            common = ["--send", args.send, "--tick-ms", 30, "--quiet", "--timeout", args.limit]
+            host = host_ns.start(tool_args(args.tool, "host", "--name", "ANNA", *common), f"host {attempt}")
+            children.append(host)
+            host.wait_line("session", 10)
+            joiner = joiner_ns.start(tool_args(args.tool, "join", "10.77.2.2", "--name", "BERT", *common),
+                                     f"joiner {attempt}")
+            children.append(joiner)
+            codes = [joiner.wait(args.limit + 10), host.wait(args.limit + 10)]
+            relay.proc.send_signal(signal.SIGTERM)
+            relay.wait(10)
+            with open(stats_file) as f:
+                stats = json.load(f)
+            os.unlink(stats_file)
+            expect(codes == [0, 0], f"try {attempt}: exit codes {codes}, relay {stats}", host, joiner)
+            for child, other in ((host, 1), (joiner, 0)):
+                wanted = f"done with player {other}: sent {args.send}, received {args.send} in order"
+                expect(wanted in child.stdout(), f"try {attempt}: {child.name} did not finish", child)
+            expect(stats["dropped_first"] == int(drop_ack), f"try {attempt}: relay {stats}")
+            print(f"try {attempt}: started; relay {stats}", flush=True)
+    finally:
+        for child in children:
+            child.kill()
+        for ns in (host_ns, middle, joiner_ns):
+            ns.close()
+
+
+def starts(args):
+    failed = threading.Event()
+    failures = []
+
+    def lane_main(lane):
+        try:
+            start_lane(args, lane, range(lane + 1, START_TRIES + 1, START_LANES), failed)
+        except AssertionError as failure:
+            failures.append(failure)
+            failed.set()
+
+    lanes = [threading.Thread(target=lane_main, args=(lane,)) for lane in range(START_LANES)]
+    for lane in lanes:
+        lane.start()
+    for lane in lanes:
+        lane.join()
+    if failures:
+        raise failures[0]
+    print(f"starts: {START_TRIES} of {START_TRIES} games started and carried {args.send} messages each way")
+
+
 def main():
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest="what", required=True)
-    for name in ("impaired", "full", "lan", "exit"):
+    for name in ("impaired", "full", "lan", "exit", "starts"):
         p = sub.add_parser(name)
         p.add_argument("--tool", required=True)
-        p.add_argument("--send", type=int, default=2000)
+        # A started game carries fewer messages, paced: long enough that
+        # the joiner still sends when a start left unsettled would fail.
+        p.add_argument("--send", type=int, default=180 if name == "starts" else 2000)
         p.add_argument("--loss", type=float, default=0.2)
-        p.add_argument("--limit", type=int, default=90)
+        p.add_argument("--limit", type=int, default=40 if name == "starts" else 90)
     p = sub.add_parser("relay")
     p.add_argument("--listen", type=int, required=True)
     p.add_argument("--host", required=True)
@@ -346,6 +432,8 @@ def main():
     p.add_argument("--delay-max", type=float, required=True)
     p.add_argument("--stats", required=True)
     p.add_argument("--seed", type=int, default=21)
+    p.add_argument("--delay-share", type=float, default=1.0)
+    p.add_argument("--drop-first-type", type=int)
     p = sub.add_parser("query")
     p.add_argument("--port", type=int, required=True)
     p.add_argument("--hex", required=True)
@@ -354,7 +442,7 @@ def main():
         return relay_main(args)
     if args.what == "query":
         return query_main(args)
-    {"impaired": impaired, "full": full, "lan": lan, "exit": exit_bound}[args.what](args)
+    {"impaired": impaired, "full": full, "lan": lan, "exit": exit_bound, "starts": starts}[args.what](args)
     return 0
 
 
