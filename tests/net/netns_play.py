@@ -13,10 +13,10 @@ namespaces):
   exit       a peer that stops answering holds the host's exit up no longer
              than the exit handler's wait
   starts     twenty games started through such a relay that loses a fifth
-             of the datagrams each way and delays most by 30 ms, every other
-             one also losing the first start acknowledgement, while the
-             joiner sends from its first moment in the game: every game
-             starts and carries every message
+             of the datagrams each way and delays most by 30 ms, and in
+             every other game also the first start acknowledgement or all of
+             them, while the joiner sends from its first moment in the game:
+             every game starts and carries every message
 
 Helpers run inside a namespace by this same script:
   relay      the lossy, delaying relay
@@ -147,15 +147,16 @@ def relay_main(args):
     """Forwards UDP between joiners and the host, one upstream socket per
     joiner address, losing and delaying each datagram on its own draw so
     that later ones overtake earlier ones. With --delay-share only that
-    share is delayed and the rest goes at once; with --drop-first-type the
-    first game datagram of that type is lost as well."""
+    share is delayed and the rest goes at once; with --drop-type the first
+    --drop-count game datagrams of that type (0: all of them) are lost as
+    well."""
     rnd = random.Random(args.seed)
     front = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     front.bind(("0.0.0.0", args.listen))
     upstream = (args.host, GAME_PORT)
     by_client, client_of = {}, {}
     queue, counter = [], 0
-    stats = {"forwarded": 0, "dropped": 0, "overtaken": 0, "dropped_first": 0}
+    stats = {"forwarded": 0, "dropped": 0, "overtaken": 0, "dropped_by_type": 0}
     last_order = {}
 
     def stop(*_):
@@ -168,9 +169,9 @@ def relay_main(args):
     def schedule(sock, data, dest, direction):
         nonlocal counter
         counter += 1
-        if (args.drop_first_type is not None and not stats["dropped_first"] and data[:2] == b"TL"
-                and len(data) >= 3 and data[2] == args.drop_first_type):
-            stats["dropped_first"] = 1
+        if (args.drop_type is not None and data[:2] == b"TL" and len(data) >= 3 and data[2] == args.drop_type
+                and (args.drop_count == 0 or stats["dropped_by_type"] < args.drop_count)):
+            stats["dropped_by_type"] += 1
             return
         if rnd.random() < args.loss:
             stats["dropped"] += 1
@@ -360,11 +361,15 @@ def start_lane(args, lane, tries, failed):
             if failed.is_set():
                 return
             stats_file = f"/tmp/tolmar-relay-{os.getpid()}-{attempt}.json"
-            drop_ack = attempt % 2 == 0
+            # Odd tries lose no start acknowledgement on purpose, tries 2, 6,
+            # ... the first, tries 4, 8, ... every one.
+            drop_acks = None if attempt % 2 else 1 if attempt % 4 == 2 else 0
             relay = middle.start([sys.executable, SCRIPT, "relay", "--listen", str(GAME_PORT), "--host", "10.77.1.1",
                                   "--loss", "0.2", "--delay-min", "30", "--delay-max", "30", "--delay-share", "0.8",
                                   "--seed", str(attempt), "--stats", stats_file,
-                                  *(["--drop-first-type", str(START_ACK)] if drop_ack else [])], f"relay {attempt}")
+                                  *([] if drop_acks is None else
+                                    ["--drop-type", str(START_ACK), "--drop-count", str(drop_acks)])],
+                                 f"relay {attempt}")
             children.append(relay)
             common = ["--send", args.send, "--tick-ms", 30, "--quiet", "--timeout", args.limit]
             host = host_ns.start(tool_args(args.tool, "host", "--name", "ANNA", *common), f"host {attempt}")
@@ -383,7 +388,9 @@ def start_lane(args, lane, tries, failed):
             for child, other in ((host, 1), (joiner, 0)):
                 wanted = f"done with player {other}: sent {args.send}, received {args.send} in order"
                 expect(wanted in child.stdout(), f"try {attempt}: {child.name} did not finish", child)
-            expect(stats["dropped_first"] == int(drop_ack), f"try {attempt}: relay {stats}")
+            lost = stats["dropped_by_type"]
+            expect(lost == 0 if drop_acks is None else lost == 1 if drop_acks == 1 else lost >= 1,
+                   f"try {attempt}: relay {stats}")
             print(f"try {attempt}: started; relay {stats}", flush=True)
     finally:
         for child in children:
@@ -433,7 +440,8 @@ def main():
     p.add_argument("--stats", required=True)
     p.add_argument("--seed", type=int, default=21)
     p.add_argument("--delay-share", type=float, default=1.0)
-    p.add_argument("--drop-first-type", type=int)
+    p.add_argument("--drop-type", type=int)
+    p.add_argument("--drop-count", type=int, default=1)
     p = sub.add_parser("query")
     p.add_argument("--port", type=int, required=True)
     p.add_argument("--hex", required=True)
