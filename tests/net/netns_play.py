@@ -208,33 +208,57 @@ def relay_main(args):
 
 # --- scenarios ---
 
-def impaired(args):
-    host_ns, middle, joiner_ns = Namespace("host"), Namespace("mid"), Namespace("join")
-    children = []
+def relayed_game(args, namespaces, relay_args, tool_args_extra, label, children):
+    """Hosts and joins one game through a relay in the middle namespace and
+    sees both players done with every message in order; answers the relay's
+    statistics."""
+    host_ns, middle, joiner_ns = namespaces
+    stats_file = f"/tmp/tolmar-relay-{os.getpid()}-{label}.json"
+    relay = middle.start([sys.executable, SCRIPT, "relay", "--listen", str(GAME_PORT), "--host", "10.77.1.1",
+                          "--stats", stats_file, *relay_args], f"relay {label}")
+    children.append(relay)
+    common = ["--send", args.send, *tool_args_extra, "--quiet", "--timeout", args.limit]
+    host = host_ns.start(tool_args(args.tool, "host", "--name", "ANNA", *common), f"host {label}")
+    children.append(host)
+    host.wait_line("session", 10)
+    joiner = joiner_ns.start(tool_args(args.tool, "join", "10.77.2.2", "--name", "BERT", *common), f"joiner {label}")
+    children.append(joiner)
+    codes = [joiner.wait(args.limit + 10), host.wait(args.limit + 10)]
+    relay.proc.send_signal(signal.SIGTERM)
+    relay.wait(10)
+    with open(stats_file) as f:
+        stats = json.load(f)
+    os.unlink(stats_file)
+    expect(codes == [0, 0], f"{label}: exit codes {codes}, relay {stats}", host, joiner)
+    for child, other in ((host, 1), (joiner, 0)):
+        wanted = f"done with player {other}: sent {args.send}, received {args.send} in order"
+        expect(wanted in child.stdout(), f"{label}: {child.name} did not finish", child)
+    return stats
+
+
+def relay_namespaces(tag):
+    """A host's and a joiner's namespace, each linked only to a middle one."""
+    made = []
     try:
+        for role in "hmj":
+            made.append(Namespace(f"{tag}{role}"))
+        host_ns, middle, joiner_ns = made
         host_ns.link(middle, "10.77.1.1", "10.77.1.2")
         joiner_ns.link(middle, "10.77.2.1", "10.77.2.2")
-        stats_file = f"/tmp/tolmar-relay-{os.getpid()}.json"
-        relay = middle.start([sys.executable, SCRIPT, "relay", "--listen", str(GAME_PORT), "--host", "10.77.1.1",
-                              "--loss", str(args.loss), "--delay-min", "10", "--delay-max", "60",
-                              "--stats", stats_file], "relay")
-        children.append(relay)
-        common = ["--send", args.send, "--quiet", "--timeout", args.limit]
-        host = host_ns.start(tool_args(args.tool, "host", "--name", "ANNA", *common), "host")
-        children.append(host)
-        host.wait_line("session", 10)
-        joiner = joiner_ns.start(tool_args(args.tool, "join", "10.77.2.2", "--name", "BERT", *common), "joiner")
-        children.append(joiner)
-        codes = [joiner.wait(args.limit + 10), host.wait(args.limit + 10)]
-        relay.proc.send_signal(signal.SIGTERM)
-        relay.wait(10)
-        with open(stats_file) as f:
-            stats = json.load(f)
-        os.unlink(stats_file)
-        expect(codes == [0, 0], f"exit codes {codes}", host, joiner)
-        for child, other in ((host, 1), (joiner, 0)):
-            wanted = f"done with player {other}: sent {args.send}, received {args.send} in order"
-            expect(wanted in child.stdout(), f"{child.name} did not finish", child)
+        return host_ns, middle, joiner_ns
+    except BaseException:
+        for ns in made:
+            ns.close()
+        raise
+
+
+def impaired(args):
+    namespaces = ()
+    children = []
+    try:
+        namespaces = relay_namespaces("i")
+        stats = relayed_game(args, namespaces, ["--loss", str(args.loss), "--delay-min", "10", "--delay-max", "60"],
+                             [], "impaired", children)
         # The path really was bad: a fair share lost and some overtaking.
         total = stats["forwarded"] + stats["dropped"]
         expect(stats["dropped"] > total * args.loss / 2 and stats["overtaken"] > 0, f"relay stats {stats}")
@@ -242,7 +266,7 @@ def impaired(args):
     finally:
         for child in children:
             child.kill()
-        for ns in (host_ns, middle, joiner_ns):
+        for ns in namespaces:
             ns.close()
 
 
@@ -350,44 +374,23 @@ START_LANES = 4
 
 
 def start_lane(args, lane, tries, failed):
-    """One host and one joiner namespace with a relay between them; plays
-    the given tries in turn until they are done or one of any lane failed."""
-    host_ns, middle, joiner_ns = Namespace(f"sh{lane}"), Namespace(f"sm{lane}"), Namespace(f"sj{lane}")
+    """A host's, a middle and a joiner's namespace of their own; plays the
+    given tries in turn until they are done or one of any lane failed."""
+    namespaces = ()
     children = []
     try:
-        host_ns.link(middle, "10.77.1.1", "10.77.1.2")
-        joiner_ns.link(middle, "10.77.2.1", "10.77.2.2")
+        namespaces = relay_namespaces(f"s{lane}")
         for attempt in tries:
             if failed.is_set():
                 return
-            stats_file = f"/tmp/tolmar-relay-{os.getpid()}-{attempt}.json"
             # Odd tries lose no start acknowledgement on purpose, tries 2, 6,
             # ... the first, tries 4, 8, ... every one.
             drop_acks = None if attempt % 2 else 1 if attempt % 4 == 2 else 0
-            relay = middle.start([sys.executable, SCRIPT, "relay", "--listen", str(GAME_PORT), "--host", "10.77.1.1",
-                                  "--loss", "0.2", "--delay-min", "30", "--delay-max", "30", "--delay-share", "0.8",
-                                  "--seed", str(attempt), "--stats", stats_file,
-                                  *([] if drop_acks is None else
-                                    ["--drop-type", str(START_ACK), "--drop-count", str(drop_acks)])],
-                                 f"relay {attempt}")
-            children.append(relay)
-            common = ["--send", args.send, "--tick-ms", 30, "--quiet", "--timeout", args.limit]
-            host = host_ns.start(tool_args(args.tool, "host", "--name", "ANNA", *common), f"host {attempt}")
-            children.append(host)
-            host.wait_line("session", 10)
-            joiner = joiner_ns.start(tool_args(args.tool, "join", "10.77.2.2", "--name", "BERT", *common),
-                                     f"joiner {attempt}")
-            children.append(joiner)
-            codes = [joiner.wait(args.limit + 10), host.wait(args.limit + 10)]
-            relay.proc.send_signal(signal.SIGTERM)
-            relay.wait(10)
-            with open(stats_file) as f:
-                stats = json.load(f)
-            os.unlink(stats_file)
-            expect(codes == [0, 0], f"try {attempt}: exit codes {codes}, relay {stats}", host, joiner)
-            for child, other in ((host, 1), (joiner, 0)):
-                wanted = f"done with player {other}: sent {args.send}, received {args.send} in order"
-                expect(wanted in child.stdout(), f"try {attempt}: {child.name} did not finish", child)
+            relay_args = ["--loss", "0.2", "--delay-min", "30", "--delay-max", "30", "--delay-share", "0.8",
+                          "--seed", str(attempt)]
+            if drop_acks is not None:
+                relay_args += ["--drop-type", str(START_ACK), "--drop-count", str(drop_acks)]
+            stats = relayed_game(args, namespaces, relay_args, ["--tick-ms", 30], f"try {attempt}", children)
             lost = stats["dropped_by_type"]
             expect(lost == 0 if drop_acks is None else lost == 1 if drop_acks == 1 else lost >= 1,
                    f"try {attempt}: relay {stats}")
@@ -395,7 +398,7 @@ def start_lane(args, lane, tries, failed):
     finally:
         for child in children:
             child.kill()
-        for ns in (host_ns, middle, joiner_ns):
+        for ns in namespaces:
             ns.close()
 
 
