@@ -62,7 +62,7 @@ void on_game_start(Received& r) {
     session.player_count = start->player_count;
     session.own_index = start->player_index;
     session.peers[*r.peer].player_index = 0;
-    set_session_state(session, SessionState(SessionPhase::Game));
+    enter_game(session);
   }
   // Every start is answered, so that a lost acknowledgement is made good.
   send_datagram(session, r.from, build_start_ack());
@@ -88,8 +88,9 @@ void on_close(Received& r) {
     case SessionPhase::Game: {
       Peer& peer = session.peers[pos];
       peer.gone = true;
-      // A normal leave needs no notice where the game goes on without it.
-      if (normal && (session.is_host || session.player_count < 3)) return;
+      // A normal leave needs no notice where the game goes on without it. A
+      // joiner's game cannot: every message goes through its host.
+      if (normal && session.is_host) return;
       post_departure(session, peer.player_index, peer.name + " LEFT THE GAME");
       return;
     }
@@ -123,7 +124,11 @@ void dispatch_by_type(Received& r, uint8_t type) {
   NetSession& session = r.session;
   switch (type) {
     case DGRAM_RELIABLE:
-      if (r.peer) handle_reliable_datagram(session, *r.peer, r.body);
+      if (!r.peer) {
+        reject_foreign_entries(r.body);
+        return;
+      }
+      handle_reliable_datagram(session, *r.peer, r.body);
       return;
     case DGRAM_ACK:
       if (r.peer) handle_ack_datagram(session, *r.peer, r.body);

@@ -105,13 +105,16 @@ void starting_tick(NetSession& session, NetInstant now) {
   bool all_acked =
       std::all_of(session.peers.begin(), session.peers.end(), [](const Peer& p) { return p.start_acked; });
   if (all_acked) {
-    set_session_state(session, SessionState(SessionPhase::Game));
+    enter_game(session);
     return;
   }
   if (now - session.phase_started <= START_LIMIT) {
     for (Peer& peer : session.peers) {
-      if (peer.start_acked || now - peer.last_sent <= START_RESEND_INTERVAL) continue;
+      // On its own timer: acknowledgements to a streaming joiner refresh
+      // last_sent far more often than a start is due.
+      if (peer.start_acked || now - peer.last_start_sent <= START_RESEND_INTERVAL) continue;
       send_datagram(session, peer.address, build_game_start(session.player_count, peer.player_index, score_limit_byte()));
+      peer.last_start_sent = now;
       peer.last_sent = now;
     }
     return;
@@ -247,6 +250,12 @@ void handle_join_reply(NetSession& session, const SocketAddress& from, std::span
   if (session.state.phase == SessionPhase::Joining) set_session_state(session, SessionState(SessionPhase::Lobby));
 }
 
+void enter_game(NetSession& session) {
+  session.inbox.clear();
+  for (Peer& peer : session.peers) peer.reorder.clear();
+  set_session_state(session, SessionState(SessionPhase::Game));
+}
+
 void start_hosted_game() {
   NetStateGuard guard = lock_net_state();
   NetSession* session = guard.session();
@@ -258,6 +267,7 @@ void start_hosted_game() {
     Peer& peer = session->peers[i];
     peer.player_index = static_cast<uint8_t>(i + 1);
     // So that the first game start goes out at the next timer round.
+    peer.last_start_sent = now - seconds(1);
     peer.last_sent = now - seconds(1);
     peer.last_heard = now;
   }

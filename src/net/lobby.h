@@ -27,6 +27,10 @@ void answer_join_request(NetSession& session, const SocketAddress& from, std::op
 // Joiner: a join reply from `from`.
 void handle_join_reply(NetSession& session, const SocketAddress& from, std::span<const uint8_t> body);
 
+// Moves the session into the game. The game's inbound queues start empty
+// there: nothing received before may reach it.
+void enter_game(NetSession& session);
+
 // The launcher's start command: takes the lock itself. Does nothing unless
 // this side hosts a lobby with at least one joiner.
 void start_hosted_game();

@@ -9,6 +9,7 @@
 namespace tolmar {
 
 std::atomic<uint32_t> MALFORMED_DATAGRAMS{0};
+std::atomic<uint32_t> REJECTED_ENTRIES{0};
 
 namespace {
 
@@ -35,6 +36,19 @@ void append_entry(ByteWriter& w, const ResendEntry& entry) {
   w.u8(entry.dest);
   w.u16(static_cast<uint16_t>(entry.payload.size()));
   w.append(entry.payload);
+}
+
+void reject_entries(size_t count) {
+  REJECTED_ENTRIES.fetch_add(static_cast<uint32_t>(count), std::memory_order_relaxed);
+}
+
+// A joiner writes messages as its player only once its game start arrived:
+// the first one tells a starting host so, even when every acknowledgement
+// of the start was lost.
+void note_start_proof(const NetSession& session, Peer& peer, const ReliableDatagram& datagram) {
+  if (!session.is_host || session.state.phase != SessionPhase::Starting) return;
+  for (const ReliableEntry& entry : datagram.entries)
+    if (entry.sender == peer.player_index) peer.start_acked = true;
 }
 
 void deliver_in_order(NetSession& session, size_t peer_pos, const ReliableEntry& entry) {
@@ -131,8 +145,26 @@ void handle_ack(std::vector<Peer>& peers, size_t peer_pos, uint32_t ack) {
 
 void receive_reliable_entries(NetSession& session, size_t peer_pos, const ReliableDatagram& datagram) {
   if (peer_pos >= session.peers.size() || datagram.bare_ack) return;
-  for (const ReliableEntry& entry : datagram.entries) deliver_in_order(session, peer_pos, entry);
+  // Before the game nothing may wait for it: the sender keeps its entries
+  // and sends them again, and no answer here could pass for a game's.
+  if (session.state.phase != SessionPhase::Game) {
+    note_start_proof(session, session.peers[peer_pos], datagram);
+    reject_entries(datagram.entries.size());
+    return;
+  }
+  for (const ReliableEntry& entry : datagram.entries) {
+    if (entry_allowed(session, session.peers[peer_pos], entry))
+      deliver_in_order(session, peer_pos, entry);
+    else
+      reject_entries(1);
+  }
   send_ack(session, peer_pos);
+}
+
+bool entry_allowed(const NetSession& session, const Peer& peer, const ReliableEntry& entry) {
+  if (session.is_host) return entry.sender == peer.player_index && entry.sender != session.own_index;
+  return entry.sender != session.own_index && entry.sender < session.player_count &&
+         entry.dest == session.own_index;
 }
 
 void deliver_game_message(NetSession& session, size_t peer_pos, uint8_t sender, uint8_t dest,
@@ -197,6 +229,10 @@ void handle_ack_datagram(NetSession& session, size_t peer_pos, std::span<const u
     return;
   }
   handle_ack(session.peers, peer_pos, *ack);
+}
+
+void reject_foreign_entries(std::span<const uint8_t> body) {
+  if (auto datagram = read_reliable(body)) reject_entries(datagram->entries.size());
 }
 
 }  // namespace tolmar

@@ -33,7 +33,15 @@ void send_reliable_batch(NetSession& session, size_t peer_pos);
 void handle_ack(std::vector<Peer>& peers, size_t peer_pos, uint32_t ack);
 // The entries of a reliable datagram from the peer at `peer_pos`: delivered
 // in order, early ones held back, duplicates dropped; then acknowledged.
+// Only in the game, and only entries the peer may write (see
+// entry_allowed); the others are dropped, counted in REJECTED_ENTRIES, and
+// leave the sequence where it was. A starting host takes a joiner's own
+// message as proof that its game start arrived.
 void receive_reliable_entries(NetSession& session, size_t peer_pos, const ReliableDatagram& datagram);
+// Whether `peer` may have written `entry`: a joiner speaks only as its own
+// player; the host as itself or forwarding another player's message, and
+// then only to this player.
+bool entry_allowed(const NetSession& session, const Peer& peer, const ReliableEntry& entry);
 // Forwards a message to another joiner (host) or queues it for the game.
 void deliver_game_message(NetSession& session, size_t peer_pos, uint8_t sender, uint8_t dest,
                           std::vector<uint8_t> payload);
@@ -52,7 +60,13 @@ uint32_t resend_interval_ms(float ping_ms);
 // whose entries run past its end (its complete entries still count).
 void handle_reliable_datagram(NetSession& session, size_t peer_pos, std::span<const uint8_t> body);
 void handle_ack_datagram(NetSession& session, size_t peer_pos, std::span<const uint8_t> body);
+// A reliable datagram from an address that is no peer (a stranger, or a
+// peer pruned meanwhile): its entries are counted and dropped.
+void reject_foreign_entries(std::span<const uint8_t> body);
 
 extern std::atomic<uint32_t> MALFORMED_DATAGRAMS;
+// Reliable entries dropped because their sender may not speak for the player
+// they name, or because they came before the game could take them.
+extern std::atomic<uint32_t> REJECTED_ENTRIES;
 
 }  // namespace tolmar

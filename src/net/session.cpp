@@ -119,6 +119,7 @@ Peer new_peer(const SocketAddress& address, std::string name, uint32_t session_i
   peer.last_sent = now;
   peer.last_batch = now;
   peer.last_game_message = now;
+  peer.last_start_sent = now;
   peer.address = address;
   peer.session_id = session_id;
   return peer;

@@ -96,6 +96,10 @@ struct Peer {
   NetInstant last_sent;                  // join reply, game start, batch or acknowledgement
   NetInstant last_batch;                 // reliable batch
   NetInstant last_game_message;          // game message delivered from it
+  // Host: the last game start sent to it. Apart from last_sent, which every
+  // acknowledgement refreshes: a joiner already streaming must not hold the
+  // start back when its first acknowledgement was lost.
+  NetInstant last_start_sent;
   SocketAddress address;
   std::map<uint32_t, ReorderedMessage> reorder;
   uint32_t session_id = 0;  // 0 for a host peer

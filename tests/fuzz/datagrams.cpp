@@ -107,7 +107,8 @@ void put_bytes(std::string& out, const std::vector<uint8_t>& b) {
 
 void put_peer(std::string& out, const Peer& p) {
   put_text(out, p.name), put_text(out, address_text(p.address));
-  for (auto instant : {p.last_heard, p.last_sent, p.last_batch, p.last_game_message}) put(out, instant);
+  for (auto instant : {p.last_heard, p.last_sent, p.last_batch, p.last_game_message, p.last_start_sent})
+    put(out, instant);
   for (uint32_t v : {p.session_id, p.next_send_seq, p.next_expected_seq, p.resend_count, p.echoed_time}) put(out, v);
   put(out, p.ping_ms), put(out, p.start_acked), put(out, p.gone), put(out, p.player_index);
   for (const ResendEntry& e : p.resend_queue) put(out, e.seq), put(out, e.resent), put_bytes(out, e.payload);
@@ -196,6 +197,15 @@ bool refusal_counts(const NetSession& s, const SocketAddress& from, bool known) 
   return !s.is_host && joining && (known || is_listed_host(s, from));
 }
 
+// Outside the game a reliable datagram's entries are refused unanswered: it
+// can only free the queue of its acknowledged messages, or prove to a
+// starting host that the joiner's game start arrived.
+bool reliable_counts(const NetSession& s, const SocketAddress& from) {
+  if (s.state.phase == SessionPhase::Game || (s.is_host && s.state.phase == SessionPhase::Starting)) return true;
+  std::optional<size_t> known = find_peer(s, from);
+  return known && !s.peers[*known].resend_queue.empty();
+}
+
 // True when the datagram is one the dispatcher must drop untouched; the
 // count of malformed datagrams it adds meanwhile.
 bool must_drop(const NetSession& s, const SocketAddress& from, bool known, std::optional<DatagramView> view,
@@ -207,9 +217,11 @@ bool must_drop(const NetSession& s, const SocketAddress& from, bool known, std::
   if (type == DGRAM_PORT_PROBE) return false;
   if (needs_known_sender(type) && !known) return true;
   switch (type) {
-    case DGRAM_RELIABLE:
-      malformed = read_reliable(body) ? 0 : 1;
-      return malformed != 0;
+    case DGRAM_RELIABLE: {
+      auto d = read_reliable(body);
+      malformed = !d || d->truncated ? 1 : 0;
+      return !d || !reliable_counts(s, from);
+    }
     case DGRAM_ACK:
       malformed = read_ack(body) ? 0 : 1;
       return malformed != 0;

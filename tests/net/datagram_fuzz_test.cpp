@@ -31,13 +31,23 @@ std::vector<std::vector<uint8_t>> seed_datagrams(NetSession& host) {
   return seeds;
 }
 
-// Entries that are due or nearly due at the receiving peer, so that
-// mutations reach delivery, reordering and forwarding and not only the
-// duplicate check.
-std::vector<uint8_t> fresh_reliable(const Peer& receiver, std::mt19937& random) {
+// Entries that are due or nearly due at the receiving peer, written as that
+// peer would (a joiner as itself, the host to the joiner), so that mutations
+// reach delivery, reordering and forwarding and not only the duplicate
+// check and the sender rule.
+std::vector<uint8_t> fresh_reliable(const NetSession& session, size_t pos, std::mt19937& random) {
+  const Peer& receiver = session.peers[pos];
   uint32_t first = receiver.next_expected_seq + random() % 3;
   std::vector<uint8_t> datagram = {'T', 'L', DGRAM_RELIABLE};
-  auto body = reliable_body(random(), {{first, 1, 0, "abc"}, {first + 1, 2, 1, "defgh"}, {first + 2, 1, 2, ""}});
+  std::vector<Entry> entries;
+  if (session.is_host) {
+    uint8_t own = receiver.player_index;
+    entries = {{first, own, 0, "abc"}, {first + 1, own, uint8_t(own % 3 + 1), "defgh"}, {first + 2, own, 0, ""}};
+  } else {
+    uint8_t own = session.own_index;
+    entries = {{first, 0, own, "abc"}, {first + 1, 2, own, "defgh"}, {first + 2, 3, own, ""}};
+  }
+  auto body = reliable_body(random(), entries);
   datagram.insert(datagram.end(), body.begin(), body.end());
   return datagram;
 }
@@ -115,6 +125,8 @@ TEST(DatagramFuzz, MutatedDatagramsLeaveTheSessionConsistent) {
     host.peers.back().player_index = i;
   }
   joiner.peers.push_back(new_peer(local(23513), "HOST", 0));
+  joiner.own_index = 1;
+  joiner.player_count = 4;
   auto seeds = seed_datagrams(host);
   std::mt19937 random(20240611);
   uint32_t malformed_before = MALFORMED_DATAGRAMS.load();
@@ -123,7 +135,7 @@ TEST(DatagramFuzz, MutatedDatagramsLeaveTheSessionConsistent) {
     bool to_host = random() % 2;
     NetSession& session = to_host ? host : joiner;
     size_t pos = to_host ? random() % host.peers.size() : 0;
-    std::vector<uint8_t> d = random() % 2 ? fresh_reliable(session.peers[pos], random) : seeds[random() % seeds.size()];
+    std::vector<uint8_t> d = random() % 2 ? fresh_reliable(session, pos, random) : seeds[random() % seeds.size()];
     mutate(d, random);
     auto view = parse_datagram(d);
     if (!view) continue;
@@ -176,7 +188,7 @@ TEST(DatagramFuzz, DispatcherKeepsEverySessionWithinItsBounds) {
     SocketAddress from = random() % 3 ? local(uint16_t(to_host ? 6001 + random() % 10 : 23513))
                                       : SocketAddress::ipv4(198, 51, 100, uint8_t(random()), uint16_t(random()));
     std::vector<uint8_t> d = seeds[random() % seeds.size()];
-    if (!session.peers.empty() && random() % 2) d = fresh_reliable(session.peers[0], random);
+    if (!session.peers.empty() && random() % 2) d = fresh_reliable(session, 0, random);
     mutate(d, random);
     handle_datagram(session, from, d);
     if (round % 16 == 0) {

@@ -7,6 +7,7 @@
 
 #include "net/datagram_send.h"
 #include "net/dispatch.h"
+#include "net/packet.h"
 #include "net/score_limit.h"
 #include "net/stun.h"
 #include "net_fixture.h"
@@ -89,6 +90,37 @@ class Lobby : public ::testing::Test {
   FakeClock clock;
   std::shared_ptr<MemoryNetwork> network = MemoryNetwork::create();
 };
+
+// A reliable datagram with one entry, as a peer would send it.
+std::vector<uint8_t> reliable_datagram(uint32_t seq, uint8_t sender, uint8_t dest, const std::string& text) {
+  std::vector<uint8_t> datagram = {'T', 'L', DGRAM_RELIABLE};
+  auto body = reliable_body(0, {{seq, sender, dest, text}});
+  datagram.insert(datagram.end(), body.begin(), body.end());
+  return datagram;
+}
+
+// What the host's game reads, as "sender:text".
+std::vector<std::string> host_game_reads() {
+  std::vector<std::string> out;
+  int16_t sender = -1;
+  uint8_t buffer[MAX_GAME_MESSAGE];
+  for (int32_t n; (n = net_receive_packet(&sender, buffer)) > 0;)
+    out.push_back(std::to_string(sender) + ":" + std::string(buffer, buffer + n));
+  return out;
+}
+
+std::vector<std::string> inbox_reads(NetSession& s) {
+  std::vector<std::string> out;
+  for (; !s.inbox.empty(); s.inbox.pop_front())
+    out.push_back(std::to_string(s.inbox.front().sender) + ":" + payload_text(s.inbox.front().payload));
+  return out;
+}
+
+std::vector<std::string> numbered(const std::string& prefix, int count) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back(prefix + std::to_string(i));
+  return out;
+}
 
 std::vector<uint8_t> join_request_body(uint8_t version, uint32_t session_id, const std::string& name) {
   ByteWriter w(DGRAM_JOIN_REQUEST);
@@ -285,7 +317,8 @@ TEST_F(Lobby, ClosesByStateAndSide) {
       {SessionPhase::Game, true, 3, CloseReason::normal, "gone"},
       {SessionPhase::Game, true, 3, CloseReason::window_closed, "ANN LEFT THE GAME"},
       {SessionPhase::Game, false, 3, CloseReason::normal, "HOSTY LEFT THE GAME"},
-      {SessionPhase::Game, false, 2, CloseReason::normal, "gone"},
+      // Without its host a joiner's game cannot go on, two players or more.
+      {SessionPhase::Game, false, 2, CloseReason::normal, "HOSTY LEFT THE GAME"},
   };
   for (const Case& c : cases) {
     NetSession ann = joiner(1, "ann");
@@ -519,4 +552,206 @@ TEST_F(Lobby, PrivateHostAddresses) {
       {SocketAddress::ipv6(mapped, 1), true},          {SocketAddress::ipv6(v6, 1), false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_private_host_address(c.address), c.is_private) << address_text(c.address);
+}
+
+// A joiner that streams from the moment its game starts answers the start
+// and then sends a batch every 20 ms; the first answer is lost. The host
+// still gets into the game, and both sides read everything in order.
+TEST_F(Lobby, StartSurvivesItsFirstAcknowledgementLostWhileTheJoinerStreams) {
+  NetSession ann = joiner(1, "ann");
+  enter_lobby(ann);
+  int acks_dropped = 0;
+  network->set_filter([&](const MemoryDatagram& d) {
+    bool drop = acks_dropped == 0 && d.bytes.size() >= 3 && d.bytes[2] == DGRAM_START_ACK;
+    acks_dropped += drop;
+    return !drop;
+  });
+  start_hosted_game();
+  constexpr int MESSAGES = 100;
+  int ann_sent = 0, host_sent = 0;
+  std::vector<std::string> host_got, ann_got;
+  for (int step = 0; step < 600 && (host_got.size() < MESSAGES || ann_got.size() < MESSAGES); ++step) {
+    if (ann.state.phase == SessionPhase::Game && ann_sent < MESSAGES) {
+      std::string text = "a" + std::to_string(ann_sent++);
+      (void)queue_reliable(ann, 0, ann.own_index, 0, {text.begin(), text.end()});
+    }
+    if (host_phase() == SessionPhase::Game && host_sent < MESSAGES) {
+      std::string text = "h" + std::to_string(host_sent++);
+      net_send_packet(1, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()));
+    }
+    pump_host();
+    pump(ann);
+    ASSERT_NE(host_phase(), SessionPhase::Failed) << with_host([](NetSession& h) { return h.state.failure; });
+    for (const std::string& m : host_game_reads()) host_got.push_back(m);
+    for (const std::string& m : inbox_reads(ann)) ann_got.push_back(m);
+    clock.advance(20ms);
+  }
+  EXPECT_EQ(acks_dropped, 1);
+  std::vector<std::string> from_ann, from_host;
+  for (const std::string& text : numbered("a", MESSAGES)) from_ann.push_back("1:" + text);
+  for (const std::string& text : numbered("h", MESSAGES)) from_host.push_back("0:" + text);
+  EXPECT_EQ(host_got, from_ann);
+  EXPECT_EQ(ann_got, from_host);
+
+  // The host vanishes without a word: Ann's game ends within the silence time.
+  lock_net_state().drop();
+  NetInstant vanished = clock.now();
+  while (!ann.departure_posted && clock.now() - vanished < 12s) {
+    clock.advance(100ms);
+    pump(ann);
+  }
+  EXPECT_LE(clock.now() - vanished, 10s + 200ms);
+  EXPECT_EQ(ann.departure_notice, std::optional<std::string>("LOST CONNECTION TO HOSTY"));
+  EXPECT_EQ(inbox_reads(ann), (std::vector<std::string>{"0:\xff"}));
+}
+
+// Other sends to a joiner (here stamped by hand) never hold its game start back.
+TEST_F(Lobby, StartIsResentOnItsOwnTimer) {
+  NetSession ann = joiner(1, "ann");
+  enter_lobby(ann);
+  network->set_filter([](const MemoryDatagram&) { return false; });
+  start_hosted_game();
+  network->clear_sent();
+  for (int i = 0; i < 10; ++i) {
+    with_host([&](NetSession& h) { h.peers[0].last_sent = clock.now(); });
+    pump_host();
+    clock.advance(101ms);
+  }
+  EXPECT_EQ(sent(joiner_address(1), DGRAM_GAME_START).size(), 10u);
+}
+
+// A host that gave up waiting for the start closes; the joiner already in
+// its game ends it with the departure rather than wait for nobody.
+TEST_F(Lobby, JoinerWhoseHostGaveUpTheStartEndsItsGame) {
+  NetSession ann = joiner(1, "ann");
+  enter_lobby(ann);
+  // Nothing of Ann's reaches the host once her game started.
+  network->set_filter([&](const MemoryDatagram& d) {
+    return !(d.from == joiner_address(1) && ann.state.phase == SessionPhase::Game);
+  });
+  start_hosted_game();
+  for (int i = 0; i < 60 && host_phase() != SessionPhase::Failed; ++i) {
+    pump_host();
+    pump(ann);
+    clock.advance(101ms);
+  }
+  EXPECT_EQ(with_host([](NetSession& h) { return h.state.failure; }), "ANN DID NOT ANSWER");
+  pump(ann);
+  EXPECT_EQ(ann.state.phase, SessionPhase::Game);
+  EXPECT_TRUE(ann.peers[0].gone);
+  EXPECT_EQ(ann.departure_notice, std::optional<std::string>("HOSTY LEFT THE GAME"));
+  EXPECT_EQ(inbox_reads(ann), (std::vector<std::string>{"0:\xff"}));
+}
+
+// Reliable entries that nobody may send: each is dropped and counted, none
+// reaches a game, and the game then starts with empty queues and runs. Every
+// forged entry takes sequence number 1, which the real messages use later.
+TEST_F(Lobby, ForgedEntriesAreDroppedAndCounted) {
+  enum class Stage : uint8_t { lobby, starting, game };
+  struct Forged {
+    const char* what;
+    Stage stage;
+    int from;  // the joiner that sends it (1 Ann, 2 Bob, 3 Cat), or 0: the host to Ann
+    uint8_t sender, dest;
+  };
+  const Forged cases[] = {
+      {"lobby: Ann names the host", Stage::lobby, 1, 0, 0},
+      {"lobby: Ann names the index she will get", Stage::lobby, 1, 1, 0},
+      {"lobby: Cat, pruned later, names Ann", Stage::lobby, 3, 1, 2},
+      {"lobby: the host writes to Ann before her start", Stage::lobby, 0, 0, 1},
+      {"starting: Ann in her game, before the host's runs", Stage::starting, 1, 1, 0},
+      {"starting: Ann names Bob", Stage::starting, 1, 2, 0},
+      {"game: the pruned Cat's address names Ann", Stage::game, 3, 1, 0},
+      {"game: Ann names the host", Stage::game, 1, 0, 0},
+      {"game: Ann forwards as Bob to the host", Stage::game, 1, 2, 0},
+      {"game: Ann forwards as Bob to Bob", Stage::game, 1, 2, 2},
+      {"game: the host speaks as Ann to Ann", Stage::game, 0, 1, 1},
+      {"game: the host sends Bob's message to Ann", Stage::game, 0, 0, 2},
+      {"game: the host names a player beyond the game", Stage::game, 0, 5, 1},
+  };
+  NetSession ann = joiner(1, "ann");
+  NetSession bob = joiner(2, "bob");
+  NetSession cat = joiner(3, "cat");
+  enter_lobby(ann);
+  enter_lobby(bob);
+  enter_lobby(cat);
+  auto queues_empty = [&] {
+    return with_host([](NetSession& h) {
+      bool empty = h.inbox.empty();
+      for (const Peer& p : h.peers) empty = empty && p.resend_queue.empty() && p.reorder.empty();
+      return empty;
+    });
+  };
+  auto forge = [&](Stage stage) {
+    for (const Forged& c : cases) {
+      if (c.stage != stage) continue;
+      uint32_t before = REJECTED_ENTRIES.load();
+      network->clear_sent();
+      std::vector<uint8_t> datagram = reliable_datagram(1, c.sender, c.dest, "forged");
+      if (c.from == 0) {
+        network->inject({HOST, joiner_address(1), datagram});
+        drain(ann);
+        EXPECT_TRUE(ann.inbox.empty()) << c.what;
+      } else {
+        network->inject({joiner_address(c.from), HOST, datagram});
+        with_host([&](NetSession& h) { drain(h); });
+        EXPECT_TRUE(queues_empty()) << c.what;
+      }
+      EXPECT_EQ(REJECTED_ENTRIES.load(), before + 1) << c.what;
+      // Before the game an entry is not even answered.
+      if (stage != Stage::game) {
+        EXPECT_TRUE(network->sent().empty()) << c.what;
+      }
+    }
+  };
+  forge(Stage::lobby);
+
+  // Cat falls silent and is let go; Ann and Bob stay.
+  for (int i = 0; i < 13; ++i) {
+    clock.advance(501ms);
+    pump(ann);
+    pump(bob);
+    pump_host();
+  }
+  ASSERT_EQ(host_peers(), 2u);
+  // Ann gets her start and her game runs; Bob has not answered yet.
+  start_hosted_game();
+  pump_host();
+  pump(ann);
+  ASSERT_EQ(ann.state.phase, SessionPhase::Game);
+  with_host([&](NetSession& h) { drain(h); });
+  ASSERT_EQ(host_phase(), SessionPhase::Starting);
+  forge(Stage::starting);
+  for (int i = 0; i < 20 && host_phase() != SessionPhase::Game; ++i) {
+    pump_host();
+    pump(ann);
+    pump(bob);
+    clock.advance(20ms);
+  }
+  ASSERT_EQ(host_phase(), SessionPhase::Game);
+  EXPECT_TRUE(queues_empty());
+  forge(Stage::game);
+
+  // And the game runs: every real message arrives, under its real sender.
+  auto send = [](NetSession& s, uint8_t dest, const std::string& text) {
+    (void)queue_reliable(s, 0, s.own_index, dest, {text.begin(), text.end()});
+  };
+  send(ann, 0, "ann to host");
+  send(ann, 2, "ann to bob");
+  send(bob, 1, "bob to ann");
+  const std::string from_host = "host to ann";
+  net_send_packet(1, reinterpret_cast<const uint8_t*>(from_host.data()), static_cast<int32_t>(from_host.size()));
+  std::vector<std::string> host_got, ann_got, bob_got;
+  for (int i = 0; i < 10; ++i) {
+    pump_host();
+    pump(ann);
+    pump(bob);
+    for (const std::string& m : host_game_reads()) host_got.push_back(m);
+    for (const std::string& m : inbox_reads(ann)) ann_got.push_back(m);
+    for (const std::string& m : inbox_reads(bob)) bob_got.push_back(m);
+    clock.advance(20ms);
+  }
+  EXPECT_EQ(host_got, (std::vector<std::string>{"1:ann to host"}));
+  EXPECT_EQ(ann_got, (std::vector<std::string>{"0:host to ann", "2:bob to ann"}));
+  EXPECT_EQ(bob_got, (std::vector<std::string>{"1:ann to bob"}));
 }

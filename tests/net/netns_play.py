@@ -12,6 +12,11 @@ namespaces):
   lan        a LAN query written here gets the host's reply, byte for byte
   exit       a peer that stops answering holds the host's exit up no longer
              than the exit handler's wait
+  starts     twenty games started through such a relay that loses a fifth
+             of the datagrams each way and delays most by 30 ms, and in
+             every other game also the first start acknowledgement or all of
+             them, while the joiner sends from its first moment in the game:
+             every game starts and carries every message
 
 Helpers run inside a namespace by this same script:
   relay      the lossy, delaying relay
@@ -141,14 +146,17 @@ def tool_args(tool, *args):
 def relay_main(args):
     """Forwards UDP between joiners and the host, one upstream socket per
     joiner address, losing and delaying each datagram on its own draw so
-    that later ones overtake earlier ones."""
+    that later ones overtake earlier ones. With --delay-share only that
+    share is delayed and the rest goes at once; with --drop-type the first
+    --drop-count game datagrams of that type (0: all of them) are lost as
+    well."""
     rnd = random.Random(args.seed)
     front = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     front.bind(("0.0.0.0", args.listen))
     upstream = (args.host, GAME_PORT)
     by_client, client_of = {}, {}
     queue, counter = [], 0
-    stats = {"forwarded": 0, "dropped": 0, "overtaken": 0}
+    stats = {"forwarded": 0, "dropped": 0, "overtaken": 0, "dropped_by_type": 0}
     last_order = {}
 
     def stop(*_):
@@ -161,10 +169,17 @@ def relay_main(args):
     def schedule(sock, data, dest, direction):
         nonlocal counter
         counter += 1
+        if (args.drop_type is not None and data[:2] == b"TL" and len(data) >= 3 and data[2] == args.drop_type
+                and (args.drop_count == 0 or stats["dropped_by_type"] < args.drop_count)):
+            stats["dropped_by_type"] += 1
+            return
         if rnd.random() < args.loss:
             stats["dropped"] += 1
             return
-        due = time.monotonic() + rnd.uniform(args.delay_min, args.delay_max) / 1000.0
+        delay = 0.0
+        if args.delay_share >= 1 or rnd.random() < args.delay_share:
+            delay = rnd.uniform(args.delay_min, args.delay_max)
+        due = time.monotonic() + delay / 1000.0
         heapq.heappush(queue, (due, counter, sock, data, dest, direction))
 
     while True:
@@ -193,33 +208,57 @@ def relay_main(args):
 
 # --- scenarios ---
 
-def impaired(args):
-    host_ns, middle, joiner_ns = Namespace("host"), Namespace("mid"), Namespace("join")
-    children = []
+def relayed_game(args, namespaces, relay_args, tool_args_extra, label, children):
+    """Hosts and joins one game through a relay in the middle namespace and
+    sees both players done with every message in order; answers the relay's
+    statistics."""
+    host_ns, middle, joiner_ns = namespaces
+    stats_file = f"/tmp/tolmar-relay-{os.getpid()}-{label}.json"
+    relay = middle.start([sys.executable, SCRIPT, "relay", "--listen", str(GAME_PORT), "--host", "10.77.1.1",
+                          "--stats", stats_file, *relay_args], f"relay {label}")
+    children.append(relay)
+    common = ["--send", args.send, *tool_args_extra, "--quiet", "--timeout", args.limit]
+    host = host_ns.start(tool_args(args.tool, "host", "--name", "ANNA", *common), f"host {label}")
+    children.append(host)
+    host.wait_line("session", 10)
+    joiner = joiner_ns.start(tool_args(args.tool, "join", "10.77.2.2", "--name", "BERT", *common), f"joiner {label}")
+    children.append(joiner)
+    codes = [joiner.wait(args.limit + 10), host.wait(args.limit + 10)]
+    relay.proc.send_signal(signal.SIGTERM)
+    relay.wait(10)
+    with open(stats_file) as f:
+        stats = json.load(f)
+    os.unlink(stats_file)
+    expect(codes == [0, 0], f"{label}: exit codes {codes}, relay {stats}", host, joiner)
+    for child, other in ((host, 1), (joiner, 0)):
+        wanted = f"done with player {other}: sent {args.send}, received {args.send} in order"
+        expect(wanted in child.stdout(), f"{label}: {child.name} did not finish", child)
+    return stats
+
+
+def relay_namespaces(tag):
+    """A host's and a joiner's namespace, each linked only to a middle one."""
+    made = []
     try:
+        for role in "hmj":
+            made.append(Namespace(f"{tag}{role}"))
+        host_ns, middle, joiner_ns = made
         host_ns.link(middle, "10.77.1.1", "10.77.1.2")
         joiner_ns.link(middle, "10.77.2.1", "10.77.2.2")
-        stats_file = f"/tmp/tolmar-relay-{os.getpid()}.json"
-        relay = middle.start([sys.executable, SCRIPT, "relay", "--listen", str(GAME_PORT), "--host", "10.77.1.1",
-                              "--loss", str(args.loss), "--delay-min", "10", "--delay-max", "60",
-                              "--stats", stats_file], "relay")
-        children.append(relay)
-        common = ["--send", args.send, "--quiet", "--timeout", args.limit]
-        host = host_ns.start(tool_args(args.tool, "host", "--name", "ANNA", *common), "host")
-        children.append(host)
-        host.wait_line("session", 10)
-        joiner = joiner_ns.start(tool_args(args.tool, "join", "10.77.2.2", "--name", "BERT", *common), "joiner")
-        children.append(joiner)
-        codes = [joiner.wait(args.limit + 10), host.wait(args.limit + 10)]
-        relay.proc.send_signal(signal.SIGTERM)
-        relay.wait(10)
-        with open(stats_file) as f:
-            stats = json.load(f)
-        os.unlink(stats_file)
-        expect(codes == [0, 0], f"exit codes {codes}", host, joiner)
-        for child, other in ((host, 1), (joiner, 0)):
-            wanted = f"done with player {other}: sent {args.send}, received {args.send} in order"
-            expect(wanted in child.stdout(), f"{child.name} did not finish", child)
+        return host_ns, middle, joiner_ns
+    except BaseException:
+        for ns in made:
+            ns.close()
+        raise
+
+
+def impaired(args):
+    namespaces = ()
+    children = []
+    try:
+        namespaces = relay_namespaces("i")
+        stats = relayed_game(args, namespaces, ["--loss", str(args.loss), "--delay-min", "10", "--delay-max", "60"],
+                             [], "impaired", children)
         # The path really was bad: a fair share lost and some overtaking.
         total = stats["forwarded"] + stats["dropped"]
         expect(stats["dropped"] > total * args.loss / 2 and stats["overtaken"] > 0, f"relay stats {stats}")
@@ -227,7 +266,7 @@ def impaired(args):
     finally:
         for child in children:
             child.kill()
-        for ns in (host_ns, middle, joiner_ns):
+        for ns in namespaces:
             ns.close()
 
 
@@ -329,15 +368,72 @@ def exit_bound(args):
         ns.close()
 
 
+START_ACK = 14
+START_TRIES = 20
+START_LANES = 4
+
+
+def start_lane(args, lane, tries, failed):
+    """A host's, a middle and a joiner's namespace of their own; plays the
+    given tries in turn until they are done or one of any lane failed."""
+    namespaces = ()
+    children = []
+    try:
+        namespaces = relay_namespaces(f"s{lane}")
+        for attempt in tries:
+            if failed.is_set():
+                return
+            # Odd tries lose no start acknowledgement on purpose, tries 2, 6,
+            # ... the first, tries 4, 8, ... every one.
+            drop_acks = None if attempt % 2 else 1 if attempt % 4 == 2 else 0
+            relay_args = ["--loss", "0.2", "--delay-min", "30", "--delay-max", "30", "--delay-share", "0.8",
+                          "--seed", str(attempt)]
+            if drop_acks is not None:
+                relay_args += ["--drop-type", str(START_ACK), "--drop-count", str(drop_acks)]
+            stats = relayed_game(args, namespaces, relay_args, ["--tick-ms", 30], f"try {attempt}", children)
+            lost = stats["dropped_by_type"]
+            expect(lost == 0 if drop_acks is None else lost == 1 if drop_acks == 1 else lost >= 1,
+                   f"try {attempt}: relay {stats}")
+            print(f"try {attempt}: started; relay {stats}", flush=True)
+    finally:
+        for child in children:
+            child.kill()
+        for ns in namespaces:
+            ns.close()
+
+
+def starts(args):
+    failed = threading.Event()
+    failures = []
+
+    def lane_main(lane):
+        try:
+            start_lane(args, lane, range(lane + 1, START_TRIES + 1, START_LANES), failed)
+        except AssertionError as failure:
+            failures.append(failure)
+            failed.set()
+
+    lanes = [threading.Thread(target=lane_main, args=(lane,)) for lane in range(START_LANES)]
+    for lane in lanes:
+        lane.start()
+    for lane in lanes:
+        lane.join()
+    if failures:
+        raise failures[0]
+    print(f"starts: {START_TRIES} of {START_TRIES} games started and carried {args.send} messages each way")
+
+
 def main():
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest="what", required=True)
-    for name in ("impaired", "full", "lan", "exit"):
+    for name in ("impaired", "full", "lan", "exit", "starts"):
         p = sub.add_parser(name)
         p.add_argument("--tool", required=True)
-        p.add_argument("--send", type=int, default=2000)
+        # A started game carries fewer messages, paced: long enough that
+        # the joiner still sends when a start left unsettled would fail.
+        p.add_argument("--send", type=int, default=180 if name == "starts" else 2000)
         p.add_argument("--loss", type=float, default=0.2)
-        p.add_argument("--limit", type=int, default=90)
+        p.add_argument("--limit", type=int, default=40 if name == "starts" else 90)
     p = sub.add_parser("relay")
     p.add_argument("--listen", type=int, required=True)
     p.add_argument("--host", required=True)
@@ -346,6 +442,9 @@ def main():
     p.add_argument("--delay-max", type=float, required=True)
     p.add_argument("--stats", required=True)
     p.add_argument("--seed", type=int, default=21)
+    p.add_argument("--delay-share", type=float, default=1.0)
+    p.add_argument("--drop-type", type=int)
+    p.add_argument("--drop-count", type=int, default=1)
     p = sub.add_parser("query")
     p.add_argument("--port", type=int, required=True)
     p.add_argument("--hex", required=True)
@@ -354,7 +453,7 @@ def main():
         return relay_main(args)
     if args.what == "query":
         return query_main(args)
-    {"impaired": impaired, "full": full, "lan": lan, "exit": exit_bound}[args.what](args)
+    {"impaired": impaired, "full": full, "lan": lan, "exit": exit_bound, "starts": starts}[args.what](args)
     return 0
 
 

@@ -16,3 +16,5 @@ TEST(NetworkPlay, EighthJoinerOfAFullGameIsTurnedAway) { play("full"); }
 TEST(NetworkPlay, LanQueryWrittenByHandGetsTheReplyBytes) { play("lan"); }
 
 TEST(NetworkPlay, PeerThatNeverAnswersHoldsTheExitNoLongerThanItsWait) { play("exit"); }
+
+TEST(NetworkPlay, TwentyGamesStartOverALossyDelayingPathWhileTheJoinerSends) { play("starts"); }

@@ -203,12 +203,16 @@ TEST_F(Reliable, HostForwardsBetweenJoiners) {
   EXPECT_EQ(host.peers[bob].resend_queue.size(), 1u);
 }
 
-TEST_F(Reliable, JoinerKeepsEveryMessage) {
+TEST_F(Reliable, JoinerKeepsTheHostsAndForwardedMessages) {
   NetSession joiner = memory_session(network, local(6100), false, "JOINER");
   joiner.peers.push_back(new_peer(local(23513), "HOST", 0));
-  handle_reliable_datagram(joiner, 0, reliable_body(0, {{1, 2, 3, "for three"}, {2, 0, 1, "for me"}}));
+  joiner.state.phase = SessionPhase::Game;
+  joiner.own_index = 1;
+  joiner.player_count = 4;
+  handle_reliable_datagram(joiner, 0, reliable_body(0, {{1, 2, 1, "from two"}, {2, 0, 1, "from the host"}}));
   ASSERT_EQ(joiner.inbox.size(), 2u);
   EXPECT_EQ(joiner.inbox[0].sender, 2);
+  EXPECT_EQ(joiner.inbox[1].sender, 0);
 }
 
 TEST_F(Reliable, FirstDeliveryIsLoggedOnce) {

@@ -141,6 +141,7 @@ TEST(UdpSocket, SessionsExchangeReliableMessages) {
     Peer peer = new_peer(local(j->port), j->own_name, j->session_id);
     peer.player_index = static_cast<uint8_t>(host.peers.size() + 1);
     j->own_index = peer.player_index;
+    j->player_count = 3;
     host.peers.push_back(peer);
     j->peers.push_back(new_peer(local(host.port), "HOST", 0));
   }

@@ -1,8 +1,9 @@
 // tolmar_nettool host [--port P] [--name N] [--players K] [--hold-ms M]
 //                     [--score-limit L] [--send N] [--size B] [--send-delay-ms D]
-//                     [--no-wait] [--quiet] [--timeout S]
+//                     [--tick-ms T] [--no-wait] [--quiet] [--timeout S]
 // tolmar_nettool join TARGET [--name N] [--send N] [--size B]
-//                     [--send-delay-ms D] [--no-wait] [--quiet] [--timeout S]
+//                     [--send-delay-ms D] [--tick-ms T] [--no-wait] [--quiet]
+//                     [--timeout S]
 // tolmar_nettool scan [--seconds S]
 // tolmar_nettool forward [--port P] [--manual] [--timeout S]
 // tolmar_nettool routers
@@ -20,7 +21,9 @@
 // running number, padded to the size asked for; the receiver checks that
 // every sender's numbers arrive one after the other. A host starts the game
 // once K players are in its lobby (after holding M ms more); everybody
-// sends once the game started (D ms later) and, unless told not to wait,
+// sends once the game started (D ms later), as fast as the unacknowledged
+// messages allow or, with T, one message to each player every T ms as a
+// game does every tick, and, unless told not to wait,
 // ends once all messages from every other player arrived (a host once every
 // joiner also said it has all of its own). A host says its
 // game code once the relay took it (or that it could not). Lines on standard
@@ -70,6 +73,7 @@ struct Options {
   int players = 2;
   int hold_ms = 0;
   int send_delay_ms = 0;
+  int tick_ms = 0;
   int score_limit = 0;
   int send = 0;
   size_t size = 32;
@@ -112,6 +116,7 @@ Options parse(int argc, char** argv) {
     else if (arg == "--players") o.players = static_cast<int>(number_arg(i, argc, argv));
     else if (arg == "--hold-ms") o.hold_ms = static_cast<int>(number_arg(i, argc, argv));
     else if (arg == "--send-delay-ms") o.send_delay_ms = static_cast<int>(number_arg(i, argc, argv));
+    else if (arg == "--tick-ms") o.tick_ms = static_cast<int>(number_arg(i, argc, argv));
     else if (arg == "--score-limit") o.score_limit = static_cast<int>(number_arg(i, argc, argv));
     else if (arg == "--send") o.send = static_cast<int>(number_arg(i, argc, argv));
     else if (arg == "--size") o.size = static_cast<size_t>(number_arg(i, argc, argv));
@@ -264,8 +269,12 @@ struct Play {
 
   void run(const Deadline& deadline) {
     for (int p = 0; p < count; ++p) sent[p] = received[p] = 0;
+    Clock::time_point next_tick = Clock::now();
     while (!all_sent() || (o.wait && !all_received())) {
-      if (max_unacked_messages() < PAUSE_AT_UNACKED) send_round();
+      if (Clock::now() >= next_tick && max_unacked_messages() < PAUSE_AT_UNACKED) {
+        send_round();
+        next_tick = Clock::now() + std::chrono::milliseconds(o.tick_ms);
+      }
       receive_all();
       deadline.check();
       std::this_thread::sleep_for(1ms);
