@@ -59,6 +59,14 @@ std::string tool_line(const char* program, const View& v, const std::string& out
 
 class RenderBuilds : public enginetest::EngineTest {
  protected:
+  // A sample map's start in a 320 x 200 frame, the sky set as a level sets it.
+  std::optional<viewscene::Eye> sample_start(const char* map) {
+    add_sample_archive();
+    if (!viewscene::start_engine_with_frame(320, 200)) return std::nullopt;
+    viewscene::set_level_sky(2);
+    return viewscene::load_map_start(map);
+  }
+
   std::string render_here(const View& v) {
     viewscene::set_level_sky(2);
     auto eye = viewscene::load_map_start(v.map);
@@ -177,6 +185,36 @@ TEST_F(RenderBuilds, ViewToolWritesTheFrameAsPcxAndRawBytes) {
                                          file("none"),
                                      &bad),
             0);
+}
+
+// The frame's rows of a view, top first.
+std::vector<uint8_t> view_pixels(const viewscene::Eye& eye) {
+  viewscene::render(eye);
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 0; y < frame_height; ++y)
+    pixels.insert(pixels.end(), frame_pixels + row_offset[y], frame_pixels + row_offset[y] + frame_width);
+  return pixels;
+}
+
+// The large map's start puts the eye in the middle of a room looking along
+// +x, so that the room's corners lie exactly on the view's side edges. One
+// unit further on they lie just outside: the two pictures may differ by a
+// row or a texel here and there, never in a whole column's content.
+TEST_F(RenderBuilds, LargeMapStartViewHasNoSeamAtTheRoomsCorners) {
+  auto start = sample_start("TLARGE.MAP");
+  ASSERT_TRUE(start.has_value());
+  ASSERT_EQ(start->x % 1024, 512);
+  ASSERT_EQ(start->y % 1024, 512);
+  ASSERT_EQ(start->angle, 0);
+  std::vector<uint8_t> here = view_pixels(*start);
+  viewscene::Eye ahead = *start;
+  ahead.x += 1;
+  std::vector<uint8_t> there = view_pixels(ahead);
+  for (int32_t x = 0; x < 320; ++x) {
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 200; ++y) differing += here[static_cast<size_t>(y * 320 + x)] != there[static_cast<size_t>(y * 320 + x)];
+    EXPECT_LT(differing, 100) << "column " << x << " shows something else one unit further on";
+  }
 }
 
 TEST_F(RenderBuilds, LargeMapHasHundredsOfRoomsSlopesSkyAndSprites) {
