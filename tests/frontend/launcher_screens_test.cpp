@@ -145,6 +145,24 @@ TEST_F(LauncherScreens, HostGameHintsFollowTheSelectedRow) {
   }));
 }
 
+// Each label of the list, drawn in the big font from x 52, ends before its
+// value's place at x 152: the two stand whole side by side.
+TEST_F(LauncherScreens, HostGameLabelsKeepClearOfTheirValues) {
+  state.screen = LauncherScreen::HostGame;
+  state.net.router_auto = true;
+  state.net.score_limit = 0;
+  const char* labels[] = {"NAME", "PORT", "ROUTER", "SCORE LIMIT"};
+  const std::string values[] = {state.net.name, state.net.port, "AUTO-OPEN (UPNP)", "NONE"};
+  LauncherFrame frame = screen();
+  for (int32_t i = 0; i < 4; ++i) {
+    auto label = [&](LauncherFrame& f) { draw_centered_text(state, f, 52, 55 + 16 * i, 0, labels[i]); };
+    EXPECT_LT(launcherfixture::painted_box(label).x1, 152) << labels[i];
+    EXPECT_TRUE(shows(frame, state, label)) << labels[i];
+    EXPECT_TRUE(shows(frame, state, [&](LauncherFrame& f) { draw_small_text_from(state, f, 152, 46 + 16 * i, 0, 0, values[i]); }))
+        << labels[i];
+  }
+}
+
 TEST_F(LauncherScreens, RouterLineSaysWhereToForwardWhenNoRouterAnswers) {
   ASSERT_NO_FATAL_FAILURE(one_adapter("10.9.0.1"));
   state.screen = LauncherScreen::HostGame;
