@@ -484,8 +484,15 @@ def two_players(args, art, work, joiner_keys):
         host.wait_shot("the host's lobby", shows(
             art, art.big_text("HOST GAME", 24, 0), art.centred_small_text("WAITING FOR PLAYERS...", 38, 0),
             art.big_text("CANCEL", 176, 0)))
-        host.wait_shot("the host's address", shows_somewhere(art, "ON YOUR ROUTER, FORWARD UDP 23513 TO 10.77.0.1", 12, 10,
-                                                             range(60, 140)))
+        _, rows = host.wait_shot("the host's address", shows_somewhere(art, "ON YOUR ROUTER, FORWARD UDP 23513 TO 10.77.0.1",
+                                                                       12, 10, range(60, 140)))
+        # No code could be made: the lobby says so alone and offers no copy.
+        expect(shows_somewhere(art, "COULDN'T MAKE A GAME CODE (NO INTERNET?).", 8, 2, range(40, 60))(rows),
+               "the lobby does not say the code could not be made", host)
+        expect(not shows_somewhere(art, "FINDING YOUR INTERNET ADDRESS...", 8, 0, range(40, 140))(rows),
+               "the lobby is still finding an address after the code failed", host)
+        expect(not pictures.matches(rows, art.centred_small_text("CTRL+C: COPY THE CODE", 186, 16)),
+               "the lobby offers to copy a code it does not have", host)
         host.wait_shot("START GAME dimmed", shows(art, art.big_text("START GAME", 160, 20)))
 
         joiner_keys(joiner)

@@ -255,13 +255,15 @@ TEST_F(LobbyScreen, HostAloneSeesTheAddressHintsAndStartGameDimmed) {
   EXPECT_TRUE(has_big_text(frame, "HOST GAME", 24, 0));
   EXPECT_TRUE(has_text(frame, "WAITING FOR PLAYERS...", 38, 0));
   EXPECT_TRUE(has_text(frame, "COULDN'T MAKE A GAME CODE (NO INTERNET?).", 49, 8, 2));
-  EXPECT_TRUE(has_text(frame, "FINDING YOUR INTERNET ADDRESS...", 60, 8));
-  EXPECT_TRUE(has_text(frame, "SAME NETWORK? JOIN LOCAL GAME", 71, 10));
-  EXPECT_TRUE(has_text(frame, "ON YOUR ROUTER, FORWARD UDP 23601 TO 10.9.0.1", 83, 12, 10));
+  // No address is found either, and the screen does not claim to be finding one.
+  EXPECT_FALSE(has_text_somewhere(frame, "FINDING YOUR INTERNET ADDRESS...", 8));
+  EXPECT_TRUE(has_text(frame, "SAME NETWORK? JOIN LOCAL GAME", 58, 10));
+  EXPECT_TRUE(has_text(frame, "ON YOUR ROUTER, FORWARD UDP 23601 TO 10.9.0.1", 70, 12, 10));
   EXPECT_TRUE(has_text(frame, "BRAXMATCH: NO SCORE LIMIT", 138, 12));
   EXPECT_TRUE(has_big_text(frame, "START GAME", 160, 20));
   EXPECT_TRUE(has_big_text(frame, "CANCEL", 176, 0));
-  EXPECT_TRUE(has_text(frame, "CTRL+C: COPY THE CODE", FOOTER_Y, FOOTER_SHADE));
+  // Without a code there is nothing to offer for copying.
+  EXPECT_FALSE(has_text(frame, "CTRL+C: COPY THE CODE", FOOTER_Y, FOOTER_SHADE));
   EXPECT_EQ(launcher_row_count(state), 2u);
   // START GAME alone does nothing.
   selected_row(state) = 0;
