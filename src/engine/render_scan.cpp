@@ -81,7 +81,13 @@ bool project_wall(const ViewPoint& p1, const ViewPoint& p2, ProjectedWall& out) 
     out.depth1 = static_cast<int32_t>(y1 + ((y2 - y1) * (x1 + y1)) / divisor);
   } else {
     if (y1 == 0 || x1 > y1) return false;
-    out.x1 = std::min<int32_t>(static_cast<int32_t>(hw + (x1 * hw) / y1 + (x1 >= 0 ? 1 : 0)), last);
+    // A wall that starts on the right edge itself (or within the rounding of
+    // it) begins past the last column: it has no column of its own. Limiting
+    // it to the last column would make a one-column portal out of a wall
+    // that lies outside the view, and scan the sectors behind it too early.
+    const int64_t first = hw + (x1 * hw) / y1 + (x1 >= 0 ? 1 : 0);
+    if (first > last) return false;
+    out.x1 = static_cast<int32_t>(first);
     out.depth1 = p1.y;
   }
   if (out.depth1 < NEAR_DEPTH) return false;
@@ -173,16 +179,20 @@ void make_bunches(int32_t first_view_wall) {
 }
 
 // The side of a point against a view wall's line: its sign tells the side.
-int32_t side_of(int32_t w, int64_t px, int64_t py) {
+// Kept whole in 64 bits: cut to 32 bits, the products of walls a power of two
+// long seen straight on (a grid of rooms from a grid point) lose every bit
+// that is set, a point beside the line reads as on it, and the walls of two
+// rooms one behind the other could no longer be ordered.
+int64_t side_of(int32_t w, int64_t px, int64_t py) {
   const int64_t x1 = view_wall_px1[w], y1 = view_wall_py1[w];
   const int64_t dx = view_wall_px2[w] - x1, dy = view_wall_py2[w] - y1;
-  return static_cast<int32_t>(((px - x1) * dy - (py - y1) * dx) >> 2);
+  return ((px - x1) * dy - (py - y1) * dx) >> 2;
 }
 
-bool same_sign(int32_t a, int32_t b) { return (a ^ b) >= 0; }
+bool same_sign(int64_t a, int64_t b) { return (a ^ b) >= 0; }
 
 // The two sides of another wall's end points; false when both lie on the line.
-bool end_sides(int32_t line_wall, int32_t other, int32_t& t1, int32_t& t2) {
+bool end_sides(int32_t line_wall, int32_t other, int64_t& t1, int64_t& t2) {
   t1 = side_of(line_wall, view_wall_px1[other], view_wall_py1[other]);
   t2 = side_of(line_wall, view_wall_px2[other], view_wall_py2[other]);
   if (t1 == 0) {
@@ -212,10 +222,10 @@ void collect_sector_bunches(int16_t sector) {
 }
 
 int32_t wall_in_front(int32_t w1, int32_t w2) {
-  int32_t t1 = 0, t2 = 0;
+  int64_t t1 = 0, t2 = 0;
   if (!end_sides(w1, w2, t1, t2)) return -1;
   if (same_sign(t1, t2)) return same_sign(side_of(w1, 0, 0), t1) ? 1 : 0;
-  int32_t u1 = 0, u2 = 0;
+  int64_t u1 = 0, u2 = 0;
   if (!end_sides(w2, w1, u1, u2)) return -1;
   if (!same_sign(u1, u2)) return -2;
   return same_sign(u1, side_of(w2, 0, 0)) ? 0 : 1;

@@ -58,7 +58,11 @@ int32_t draw_host_lines(const LauncherState& state, LauncherFrame& frame, const 
   } else if (view.code_publish_failed) {
     y = draw_wrapped_text(state, frame, y, 8, WARNING_REMAP, "COULDN'T MAKE A GAME CODE (NO INTERNET?).");
     if (state.vpn_name) return draw_wrapped_text(state, frame, y, 10, 0, SAME_NETWORK_HINT);
-    y = draw_host_info(state, frame, y);
+    // One state at a time: while no internet address is known, saying that
+    // it is being found would contradict the line above; the local hint and
+    // the port line follow alone.
+    if (host_info_lines(state)) y = draw_host_info(state, frame, y);
+    else y = draw_wrapped_text(state, frame, y, 10, 0, SAME_NETWORK_HINT) + 3;
     return draw_wrapped_text(state, frame, y, 12, PORT_LINE_REMAP, port_line(view));
   } else {
     draw_menu_text_at(state, frame, CENTRE_X, y, 8, 0, "MAKING YOUR GAME CODE...");
@@ -128,7 +132,8 @@ void draw_lobby_screen(const LauncherState& state, LauncherFrame& frame) {
                       view->score_limit > 0 ? "BRAXMATCH: FIRST TO " + std::to_string(view->score_limit) + " WINS THE ROUND"
                                             : std::string("BRAXMATCH: NO SCORE LIMIT"));
   draw_buttons(state, frame, *view);
-  draw_footer(state, frame, view->is_host ? "CTRL+C: COPY THE CODE" : "");
+  // The copy is offered only once there is a code to copy.
+  draw_footer(state, frame, view->is_host && view->code ? "CTRL+C: COPY THE CODE" : "");
 }
 
 }  // namespace tolmar

@@ -86,8 +86,10 @@ std::string_view page_title(LauncherScreen screen) {
 void draw_pad_status(const LauncherState& state, LauncherFrame& frame) {
   std::vector<std::string> pads = gamepad_status_lines();
   if (pads.empty()) {
+    // Fitted like the description it stands in for: a second line would run
+    // into the first row.
     draw_menu_text_at(state, frame, CENTRE_X, 38, 8, WARNING_REMAP,
-                      "NO CONTROLLER FOUND - PLUG ONE IN OR PAIR IT IN BLUETOOTH");
+                      shorten_text(state.launcher_tiles, "NO CONTROLLER FOUND - PLUG ONE IN OR PAIR IT IN BLUETOOTH", 288));
     return;
   }
   std::string joined;

@@ -137,10 +137,14 @@ void add_mouse_lines(std::vector<HelpLine>& lines, const ConfigText& config) {
   }
 }
 
+// Keys are named "/", "." and "-" themselves: the word OR, which no key is
+// called, keeps "SPACE OR /" readable where a slash would not.
+constexpr std::string_view KEY_SEPARATOR = " OR ";
+
 std::string bound_keys_text(const KeyBindingNames& keys) {
   if (keys.first.empty()) return key_display_name(keys.second);
   if (keys.second.empty()) return key_display_name(keys.first);
-  return key_display_name(keys.first) + " / " + key_display_name(keys.second);
+  return key_display_name(keys.first) + std::string(KEY_SEPARATOR) + key_display_name(keys.second);
 }
 
 void add_key_lines(std::vector<HelpLine>& lines, const ConfigText& config) {

@@ -330,6 +330,20 @@ def title_parts(art, title):
     return [bar, text]
 
 
+def panel_rows(art, first, end):
+    """The background alone on rows first..end - 1 across the panel right of
+    the cursor's place: no glyph of the rows above or below reaches into them."""
+    panel = art.paint(2456, 160, 100, 16, centred=True)
+    return {(x, y): panel[(x, y)] for y in range(first, end) for x in range(34, 308) if (x, y) in panel}
+
+
+def gamepad_warning(art):
+    """The no-controller warning on one line at 38, in the warning colours."""
+    text = "NO CONTROLLER FOUND - PLUG ONE IN OR PAIR IT IN BLUETOOTH"
+    expect(art.small_width(text) <= WRAP, f"the warning is {art.small_width(text)} pixels wide")
+    return art.centred_small_text(text, 38, 8, 2)
+
+
 MAIN_ROWS = ["SINGLE PLAYER", "HOST GAME", "JOIN LOCAL GAME", "JOIN INTERNET GAME", "SETUP", "QUIT"]
 
 
@@ -373,6 +387,12 @@ def menus(args, art, work):
                                                     art.big_text("START HOSTING", 55 + 64, 0, 52),
                                                     art.small_text("BRAXX", 152, 46, 0),
                                                     art.small_text("23513", 152, 62, 0)))
+        # SCORE LIMIT keeps clear of its value.
+        one.keys("Down", "Down", "Down")
+        label, value = art.big_text("SCORE LIMIT", 55 + 48, 0, 52), art.small_text("NONE", 152, 46 + 48, 0)
+        expect(max(x for x, _ in label) < 152, "SCORE LIMIT reaches its value's place", one)
+        one.wait_shot("SCORE LIMIT beside its value", shows(art, label, value))
+        one.keys("Up", "Up", "Up")
         one.keys("ctrl+c")
         one.wait_shot("the copy notice", shows(art, art.centred_small_text("NO INTERNET ADDRESS YET", 186, 16)))
         one.wait_shot("the footer again", shows(art, art.centred_small_text(
@@ -412,6 +432,10 @@ def menus(args, art, work):
         one.wait_shot("the setup screen", shows(art, art.big_text("SETUP", 24, 0)))
         one.keys("Return")
         one.wait_shot("the controls page", shows(art, art.big_text("CONTROLS", 24, 0)))
+        # GAMEPAD without a pad: the warning on one line, clear of the first row.
+        one.keys("Escape", "Down", "Down", "Return")
+        one.wait_shot("the gamepad page", shows(art, art.big_text("GAMEPAD", 24, 0), gamepad_warning(art),
+                                                art.small_text("LOOK SPEED", 34, 52, 0), panel_rows(art, 47, 52)))
         one.keys("Escape", "Escape")
         one.wait_shot("SETUP selected", shows_cursor(art, "SETUP", 63 + 14 * 4))
         one.keys("Down")
@@ -460,8 +484,15 @@ def two_players(args, art, work, joiner_keys):
         host.wait_shot("the host's lobby", shows(
             art, art.big_text("HOST GAME", 24, 0), art.centred_small_text("WAITING FOR PLAYERS...", 38, 0),
             art.big_text("CANCEL", 176, 0)))
-        host.wait_shot("the host's address", shows_somewhere(art, "ON YOUR ROUTER, FORWARD UDP 23513 TO 10.77.0.1", 12, 10,
-                                                             range(60, 140)))
+        _, rows = host.wait_shot("the host's address", shows_somewhere(art, "ON YOUR ROUTER, FORWARD UDP 23513 TO 10.77.0.1",
+                                                                       12, 10, range(60, 140)))
+        # No code could be made: the lobby says so alone and offers no copy.
+        expect(shows_somewhere(art, "COULDN'T MAKE A GAME CODE (NO INTERNET?).", 8, 2, range(40, 60))(rows),
+               "the lobby does not say the code could not be made", host)
+        expect(not shows_somewhere(art, "FINDING YOUR INTERNET ADDRESS...", 8, 0, range(40, 140))(rows),
+               "the lobby is still finding an address after the code failed", host)
+        expect(not pictures.matches(rows, art.centred_small_text("CTRL+C: COPY THE CODE", 186, 16)),
+               "the lobby offers to copy a code it does not have", host)
         host.wait_shot("START GAME dimmed", shows(art, art.big_text("START GAME", 160, 20)))
 
         joiner_keys(joiner)

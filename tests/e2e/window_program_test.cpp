@@ -93,32 +93,70 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
     for (int shift : {16, 8, 0}) EXPECT_TRUE(converted.count(c >> shift & 255)) << std::hex << c;
 }
 
-TEST(WindowProgram, ScreenshotShowsTheRenderedSampleLevel) {
-  testsupport::TempDir dir;
+namespace {
+
+// The program's screenshot of the sample level's first view in the configured
+// 640 x 480 frame, beside the view tool's picture of the same view.
+struct FirstView {
+  std::vector<uint8_t> bmp, raw, pcx;
+  // Whether the screenshot shows the picture's pixel there: bottom-up rows of
+  // blue, green, red; 6-bit colours as (c x 255 + 31) / 63.
+  bool same_at(size_t x, size_t y) const {
+    const uint8_t* p = &bmp[le32(bmp, 10) + (479 - y) * 640 * 3 + 3 * x];
+    const uint8_t* c = &pcx[pcx.size() - 768 + 3 * raw[y * 640 + x]];
+    for (int k = 0; k < 3; ++k)
+      if (p[2 - k] != ((c[k] >> 2) * 255 + 31) / 63) return false;
+    return true;
+  }
+};
+
+void take_first_view(const testsupport::TempDir& dir, const std::string& tool_options, FirstView& view) {
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
   run_until_three_shots(dir, data, shots, "100", {});
-  // The configured 640 x 480 frame, the level's start, the sky of four tiles.
-  std::string view = dir.file("view");
-  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --sky-tiles 2 '" + data + "/TOLMAR.GRP' LEVEL1.MAP 640x480 '" +
-                        view + "'"),
+  std::string picture = dir.file("picture");
+  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " " + tool_options + " '" + data + "/TOLMAR.GRP' LEVEL1.MAP 640x480 '" +
+                        picture + "'"),
             0);
-  std::vector<uint8_t> raw = read_bytes(view + ".raw"), pcx = read_bytes(view + ".pcx");
-  std::vector<uint8_t> bmp = read_bytes(files_in(shots).back());
-  ASSERT_EQ(raw.size(), 640u * 480u);
-  ASSERT_EQ(bmp.size(), 921654u);
-  const uint8_t* palette = &pcx[pcx.size() - 768];
-  const size_t pixels_at = le32(bmp, 10), row_bytes = 640 * 3;
+  view = {read_bytes(files_in(shots).back()), read_bytes(picture + ".raw"), read_bytes(picture + ".pcx")};
+  ASSERT_EQ(view.raw.size(), 640u * 480u);
+  ASSERT_EQ(view.bmp.size(), 921654u);
+  ASSERT_GT(view.pcx.size(), 768u);
+}
+
+}  // namespace
+
+TEST(WindowProgram, ScreenshotShowsTheRenderedSampleLevel) {
+  testsupport::TempDir dir;
+  FirstView view;
+  // The level's start, the sky of four tiles.
+  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "--sky-tiles 2", view));
   int32_t different = 0;
-  for (size_t y = 0; y < 480; ++y) {
-    for (size_t x = 0; x < 640; ++x) {
-      // Bottom-up rows of blue, green, red; 6-bit colours as (c x 255 + 31) / 63.
-      const uint8_t* p = &bmp[pixels_at + (479 - y) * row_bytes + 3 * x];
-      const uint8_t* c = &palette[3 * raw[y * 640 + x]];
-      for (int k = 0; k < 3; ++k) different += p[2 - k] != ((c[k] >> 2) * 255 + 31) / 63;
-    }
-  }
+  for (size_t y = 0; y < 480; ++y)
+    for (size_t x = 0; x < 640; ++x) different += !view.same_at(x, y);
   EXPECT_EQ(different, 0);
+}
+
+// The first thing a player sees: the lamp ahead hangs from the ceiling, its
+// pole running up out of the view, not floating under it. The sprites are
+// what the screenshot holds beyond the view tool's picture without them.
+TEST(WindowProgram, FirstViewsLampHangsFromTheCeiling) {
+  testsupport::TempDir dir;
+  FirstView view;
+  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "--opaque", view));
+  auto sprite_at = [&](size_t x, size_t y) { return !view.same_at(x, y); };
+  // The lamp stands straight ahead: its pole in the middle columns, from the
+  // top row down without a gap to the light, above the horizon (row 240).
+  int32_t pole = 0;
+  for (size_t x = 300; x < 340; ++x) {
+    if (!sprite_at(x, 0)) continue;
+    ++pole;
+    size_t run = 0;
+    while (run < 240 && sprite_at(x, run)) ++run;
+    EXPECT_GE(run, 60u) << "column " << x;
+    EXPECT_LT(run, 240u) << "column " << x;
+  }
+  EXPECT_GE(pole, 2) << "no lamp pole reaches the top of the view";
 }
 
 TEST(WindowProgram, EscapeEndsTheProgramInOrder) {

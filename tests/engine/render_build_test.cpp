@@ -6,6 +6,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "engine/mapfile.h"
+#include "engine/palette.h"
+#include "engine/render_settings.h"
 #include "engine/render_view.h"
+#include "engine/tiles.h"
 #include "engine/video.h"
 #include "engine/world.h"
 #include "engine_fixture.h"
@@ -59,6 +63,14 @@ std::string tool_line(const char* program, const View& v, const std::string& out
 
 class RenderBuilds : public enginetest::EngineTest {
  protected:
+  // A sample map's start in a 320 x 200 frame, the sky set as a level sets it.
+  std::optional<viewscene::Eye> sample_start(const char* map) {
+    add_sample_archive();
+    if (!viewscene::start_engine_with_frame(320, 200)) return std::nullopt;
+    viewscene::set_level_sky(2);
+    return viewscene::load_map_start(map);
+  }
+
   std::string render_here(const View& v) {
     viewscene::set_level_sky(2);
     auto eye = viewscene::load_map_start(v.map);
@@ -177,6 +189,102 @@ TEST_F(RenderBuilds, ViewToolWritesTheFrameAsPcxAndRawBytes) {
                                          file("none"),
                                      &bad),
             0);
+}
+
+// The frame's rows of a view, top first.
+std::vector<uint8_t> view_pixels(const viewscene::Eye& eye) {
+  viewscene::render(eye);
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 0; y < frame_height; ++y)
+    pixels.insert(pixels.end(), frame_pixels + row_offset[y], frame_pixels + row_offset[y] + frame_width);
+  return pixels;
+}
+
+// The large map's start puts the eye in the middle of a room looking along
+// +x, so that the room's corners lie exactly on the view's side edges. One
+// unit further on they lie just outside: the two pictures may differ by a
+// row or a texel here and there, never in a whole column's content.
+TEST_F(RenderBuilds, LargeMapStartViewHasNoSeamAtTheRoomsCorners) {
+  auto start = sample_start("TLARGE.MAP");
+  ASSERT_TRUE(start.has_value());
+  ASSERT_EQ(start->x % 1024, 512);
+  ASSERT_EQ(start->y % 1024, 512);
+  ASSERT_EQ(start->angle, 0);
+  std::vector<uint8_t> here = view_pixels(*start);
+  viewscene::Eye ahead = *start;
+  ahead.x += 1;
+  std::vector<uint8_t> there = view_pixels(ahead);
+  for (int32_t x = 0; x < 320; ++x) {
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 200; ++y) differing += here[static_cast<size_t>(y * 320 + x)] != there[static_cast<size_t>(y * 320 + x)];
+    EXPECT_LT(differing, 100) << "column " << x << " shows something else one unit further on";
+  }
+}
+
+// The sky of the sky map seen ahead, up, and from just under the sky where
+// the walls stand below the horizon: from the top of each column down, the
+// sky's colours come in their bands. The hills (the sky picture's green) rise
+// only just above the horizon and nothing of the sky shows below them; the
+// top of the view shows the zenith, but where the pavilion's walls rise.
+TEST_F(RenderBuilds, SkyBandsComeInOrderLookingAheadAndUp) {
+  auto start = sample_start("TSKY.MAP");
+  ASSERT_TRUE(start.has_value());
+  // Walls and floors in one colour the sky does not use, nothing shaded.
+  constexpr int16_t PLAIN_TILE = MAX_TILES - 2;
+  constexpr uint8_t PLAIN = 255;
+  std::memset(make_fixed_tile(PLAIN_TILE, 16, 16), PLAIN, 256);
+  for (int32_t w = 0; w < wall_count_total; ++w) {
+    walls[w].picnum = PLAIN_TILE;
+    walls[w].shade = 0;
+  }
+  for (int32_t s = 0; s < sector_count; ++s) {
+    sectors[s].floor_tile = PLAIN_TILE;
+    sectors[s].floor_shade = sectors[s].ceiling_shade = 0;
+    if (!(sectors[s].ceiling_flags & SURFACE_PARALLAX)) sectors[s].ceiling_tile = PLAIN_TILE;
+  }
+  distance_shading = sky_distance_shading = 0;
+  for (int32_t c = 0; c < 256; ++c) shade_tables[0][c] = static_cast<uint8_t>(c);
+  // The zenith's colours: the top row of the sky's pieces.
+  int16_t sky = -1;
+  for (int32_t s = 0; s < sector_count; ++s)
+    if (sectors[s].ceiling_flags & SURFACE_PARALLAX) sky = sectors[s].ceiling_tile;
+  ASSERT_GE(sky, 0);
+  std::set<uint8_t> zenith;
+  for (int32_t i = 0; i < 4; ++i) {
+    cache_tile_pixels(sky + i);
+    for (int32_t c = 0; c < tile_width[sky + i]; ++c) zenith.insert(tile_pixels[sky + i][c * tile_height[sky + i]]);
+  }
+  auto green = [](uint8_t p) {
+    const uint8_t* c = &base_palette[3 * p];
+    return c[1] > c[2] + 2 && c[1] > c[0];
+  };
+  struct Look {
+    const char* what;
+    int32_t z, horizon;
+  } looks[] = {{"ahead", start->z, 100}, {"up", start->z, 200}, {"from under the sky", -45000, 100}};
+  for (const Look& look : looks) {
+    viewscene::Eye eye = *start;
+    eye.z = look.z;
+    eye.horizon = look.horizon;
+    viewscene::render_opaque(eye);
+    int32_t hills = 0, open_columns = 0;
+    for (int32_t x = 0; x < 320; ++x) {
+      const uint8_t top = frame_pixels[row_offset[0] + x];
+      if (top == PLAIN) continue;  // under the pavilion's walls
+      ++open_columns;
+      EXPECT_TRUE(zenith.count(top)) << look.what << ": the top of column " << x << " is not the zenith's";
+      bool below_hills = false;
+      for (int32_t y = 0; y < 200 && frame_pixels[row_offset[y] + x] != PLAIN; ++y) {
+        bool hill = green(frame_pixels[row_offset[y] + x]);
+        hills += hill;
+        if (hill) EXPECT_GE(y, horizon_row - 32) << look.what << ": a hill high above the horizon at " << x << "," << y;
+        EXPECT_TRUE(hill || !below_hills) << look.what << ": sky below the hills at " << x << "," << y;
+        below_hills = below_hills || hill;
+      }
+    }
+    EXPECT_GE(open_columns, 240) << look.what << ": the sky reaches the top of the view";
+    if (look.z == -45000) EXPECT_GT(hills, 320) << "the hills are seen over the walls";
+  }
 }
 
 TEST_F(RenderBuilds, LargeMapHasHundredsOfRoomsSlopesSkyAndSprites) {

@@ -73,6 +73,34 @@ TEST_F(RenderView, SymmetricRoomRendersSymmetric) {
   }
 }
 
+// Rooms of a grid seen from the middle of one, looking along +x: the room's
+// corners lie exactly on the view's side edges. Ahead a pillar (a missing
+// room); to the right, past the pillar, a row of rooms ending in a far wall.
+// A wall that only touches the right edge at its corner must not become a
+// one-column portal: through it the rooms on the right would be scanned
+// before the pillar and their far wall drawn where the pillar stands.
+TEST_F(RenderView, CornersOnTheViewEdgesAddNoColumnOfTheirOwn) {
+  int16_t here = box(0, 0, 1024, 1024, -8192, 0);
+  box(1024, 0, 2048, 1024, -8192, 0);  // ahead; the pillar fills 2048..3072
+  for (int32_t x = 0; x < 4096; x += 1024) box(x, 1024, x + 1024, 2048, -8192, 0);
+  testworld::join_portals();
+  for (int16_t s = 0; s < sector_count; ++s) paint_sector(s, CEILING, FLOOR, WALL);
+  wall_from(1, 2048, 0).picnum = solid_tile(DOOR);  // the pillar's face
+  struct Eye {
+    int32_t x, y;
+  };
+  // On the diagonal through the corners, and a step off it each way.
+  for (Eye eye : {Eye{512, 512}, Eye{517, 509}, Eye{509, 517}}) {
+    render(eye.x, eye.y, -4096, 0, 100, here);
+    for (int32_t k = 0; k < view_wall_count; ++k)
+      EXPECT_FALSE(view_wall_x1[k] == 319 && view_wall_px1[k] >= view_wall_py1[k])
+          << "wall " << view_wall_index[k] << " starts on or past the right edge, eye " << eye.x << "," << eye.y;
+    // The face spans 160 -/+ 512 / 1536 of the half width, whatever lies beyond.
+    for (int32_t x = 110; x <= 210; ++x) EXPECT_EQ(px(x, 100), DOOR) << x << ", eye " << eye.x << "," << eye.y;
+    EXPECT_EQ(count_of(CLEAR), 0);
+  }
+}
+
 TEST_F(RenderView, EyeOnAPortalLineSeesTheNeighbour) {
   two_rooms();
   // Looking along the portal: the portal itself is seen edge-on and dropped.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -100,6 +101,25 @@ inline ::testing::AssertionResult shows(const LauncherFrame& frame, const Launch
   }
   if (painted == 0) return ::testing::AssertionFailure() << "the drawing paints nothing";
   return ::testing::AssertionSuccess();
+}
+
+// The rectangle (inclusive) of the pixels `draw` paints onto an empty frame;
+// x0 > x1 when it paints nothing.
+struct PaintedBox {
+  int32_t x0 = tolmar::LAUNCHER_FRAME_WIDTH, y0 = tolmar::LAUNCHER_FRAME_HEIGHT, x1 = -1, y1 = -1;
+};
+inline PaintedBox painted_box(const std::function<void(LauncherFrame&)>& draw) {
+  LauncherFrame zeros = tolmar::blank_launcher_frame();
+  LauncherFrame ones(tolmar::LAUNCHER_FRAME_BYTES, 1);
+  draw(zeros);
+  draw(ones);
+  PaintedBox box;
+  for (size_t i = 0; i < zeros.size(); ++i) {
+    if (zeros[i] == 0 && ones[i] == 1) continue;
+    auto x = static_cast<int32_t>(i % tolmar::LAUNCHER_FRAME_WIDTH), y = static_cast<int32_t>(i / tolmar::LAUNCHER_FRAME_WIDTH);
+    box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+  }
+  return box;
 }
 
 }  // namespace launcherfixture

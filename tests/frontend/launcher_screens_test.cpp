@@ -145,6 +145,24 @@ TEST_F(LauncherScreens, HostGameHintsFollowTheSelectedRow) {
   }));
 }
 
+// Each label of the list, drawn in the big font from x 52, ends before its
+// value's place at x 152: the two stand whole side by side.
+TEST_F(LauncherScreens, HostGameLabelsKeepClearOfTheirValues) {
+  state.screen = LauncherScreen::HostGame;
+  state.net.router_auto = true;
+  state.net.score_limit = 0;
+  const char* labels[] = {"NAME", "PORT", "ROUTER", "SCORE LIMIT"};
+  const std::string values[] = {state.net.name, state.net.port, "AUTO-OPEN (UPNP)", "NONE"};
+  LauncherFrame frame = screen();
+  for (int32_t i = 0; i < 4; ++i) {
+    auto label = [&](LauncherFrame& f) { draw_centered_text(state, f, 52, 55 + 16 * i, 0, labels[i]); };
+    EXPECT_LT(launcherfixture::painted_box(label).x1, 152) << labels[i];
+    EXPECT_TRUE(shows(frame, state, label)) << labels[i];
+    EXPECT_TRUE(shows(frame, state, [&](LauncherFrame& f) { draw_small_text_from(state, f, 152, 46 + 16 * i, 0, 0, values[i]); }))
+        << labels[i];
+  }
+}
+
 TEST_F(LauncherScreens, RouterLineSaysWhereToForwardWhenNoRouterAnswers) {
   ASSERT_NO_FATAL_FAILURE(one_adapter("10.9.0.1"));
   state.screen = LauncherScreen::HostGame;
@@ -237,13 +255,15 @@ TEST_F(LobbyScreen, HostAloneSeesTheAddressHintsAndStartGameDimmed) {
   EXPECT_TRUE(has_big_text(frame, "HOST GAME", 24, 0));
   EXPECT_TRUE(has_text(frame, "WAITING FOR PLAYERS...", 38, 0));
   EXPECT_TRUE(has_text(frame, "COULDN'T MAKE A GAME CODE (NO INTERNET?).", 49, 8, 2));
-  EXPECT_TRUE(has_text(frame, "FINDING YOUR INTERNET ADDRESS...", 60, 8));
-  EXPECT_TRUE(has_text(frame, "SAME NETWORK? JOIN LOCAL GAME", 71, 10));
-  EXPECT_TRUE(has_text(frame, "ON YOUR ROUTER, FORWARD UDP 23601 TO 10.9.0.1", 83, 12, 10));
+  // No address is found either, and the screen does not claim to be finding one.
+  EXPECT_FALSE(has_text_somewhere(frame, "FINDING YOUR INTERNET ADDRESS...", 8));
+  EXPECT_TRUE(has_text(frame, "SAME NETWORK? JOIN LOCAL GAME", 58, 10));
+  EXPECT_TRUE(has_text(frame, "ON YOUR ROUTER, FORWARD UDP 23601 TO 10.9.0.1", 70, 12, 10));
   EXPECT_TRUE(has_text(frame, "BRAXMATCH: NO SCORE LIMIT", 138, 12));
   EXPECT_TRUE(has_big_text(frame, "START GAME", 160, 20));
   EXPECT_TRUE(has_big_text(frame, "CANCEL", 176, 0));
-  EXPECT_TRUE(has_text(frame, "CTRL+C: COPY THE CODE", FOOTER_Y, FOOTER_SHADE));
+  // Without a code there is nothing to offer for copying.
+  EXPECT_FALSE(has_text(frame, "CTRL+C: COPY THE CODE", FOOTER_Y, FOOTER_SHADE));
   EXPECT_EQ(launcher_row_count(state), 2u);
   // START GAME alone does nothing.
   selected_row(state) = 0;

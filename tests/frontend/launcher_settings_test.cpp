@@ -10,6 +10,7 @@
 #include "frontend/launcher_settings.h"
 #include "launcher_fixture.h"
 #include "platform/controls.h"
+#include "platform/pad.h"
 #include "temp_dir.h"
 
 using namespace tolmar;
@@ -193,6 +194,26 @@ TEST_F(SettingsPages, SetupAndTheOptionPagesDrawTheirRowsWithTheSelectionInPalet
   EXPECT_TRUE(shows(draw_launcher_screen(state), state, [&](LauncherFrame& f) {
     draw_wrapped_text(state, f, 150, 8, 0, "HIGHER IS SHARPER BUT SLOWER. THE GAME USES IT FROM THE NEXT START.");
   }));
+}
+
+// With no pad connected the warning stands whole on one line at 38; between
+// it and the first row, 14 rows lower, the page shows only its background.
+TEST_F(SettingsPages, GamepadWarningStandsOnOneLineClearOfTheFirstRow) {
+  ASSERT_TRUE(gamepad_status_lines().empty());
+  go(LauncherScreen::Gamepad, 0);
+  LauncherFrame frame = draw_launcher_screen(state);
+  const std::string warning = "NO CONTROLLER FOUND - PLUG ONE IN OR PAIR IT IN BLUETOOTH";
+  EXPECT_LE(small_text_width(state.launcher_tiles, warning), 288);
+  auto line = [&](LauncherFrame& f) { draw_menu_text_at(state, f, CENTRE_X, 38, 8, 2, warning); };
+  EXPECT_TRUE(shows(frame, state, line));
+  auto first_row = [&](LauncherFrame& f) { draw_small_text_from(state, f, 34, 52, 0, 0, "LOOK SPEED"); };
+  EXPECT_TRUE(shows(frame, state, first_row));
+  EXPECT_LT(launcherfixture::painted_box(line).y1, launcherfixture::painted_box(first_row).y0);
+  LauncherFrame background = blank_launcher_frame();
+  draw_launcher_tile(state, background, 160, 100, 2456, 16, 0, TileAnchor::Centre);  // the page background
+  for (int32_t y = launcherfixture::painted_box(line).y1 + 1; y < 52; ++y)
+    for (int32_t x = 34; x < LAUNCHER_FRAME_WIDTH; ++x)
+      EXPECT_EQ(frame[y * LAUNCHER_FRAME_WIDTH + x], background[y * LAUNCHER_FRAME_WIDTH + x]) << x << "," << y;
 }
 
 TEST_F(SettingsPages, ControlsShowTheChosenColumnHighlightedAndScrollWithTheSelection) {

@@ -16,19 +16,19 @@ const std::vector<HelpLine> DEFAULT_SHEET = {
     {"FIRE", "LEFT CLICK"},
     {"OPEN / USE", "RIGHT CLICK"},
     {"QUICK KICK", "MIDDLE CLICK"},
-    {"MOVE FORWARD", "W / UP"},
-    {"MOVE BACKWARD", "S / DOWN"},
-    {"STRAFE LEFT", "A / ,"},
-    {"STRAFE RIGHT", "D / ."},
-    {"TURN LEFT", "LEFT / PAD 4"},
-    {"TURN RIGHT", "RIGHT / PAD 6"},
-    {"FIRE", "L CTRL / R CTRL"},
+    {"MOVE FORWARD", "W OR UP"},
+    {"MOVE BACKWARD", "S OR DOWN"},
+    {"STRAFE LEFT", "A OR ,"},
+    {"STRAFE RIGHT", "D OR ."},
+    {"TURN LEFT", "LEFT OR PAD 4"},
+    {"TURN RIGHT", "RIGHT OR PAD 6"},
+    {"FIRE", "L CTRL OR R CTRL"},
     {"OPEN / RESPAWN", "E"},
-    {"JUMP", "SPACE / /"},
+    {"JUMP", "SPACE OR /"},
     {"CROUCH", "C"},
-    {"RUN", "L SHIFT / R SHIFT"},
+    {"RUN", "L SHIFT OR R SHIFT"},
     {"ALWAYS RUN", "CAPS LOCK"},
-    {"QUICK KICK", "Q / `"},
+    {"QUICK KICK", "Q OR `"},
     {"NEXT WEAPON", "'"},
     {"PREV WEAPON", ";"},
     {"1 KICK", "1"},
@@ -42,7 +42,7 @@ const std::vector<HelpLine> DEFAULT_SHEET = {
     {"9 TRIP BOMB", "9"},
     {"10 FREEZER", "0"},
     {"HOLSTER WEAPON", "SCROLL LOCK"},
-    {"USE ITEM", "ENTER / PAD ENTER"},
+    {"USE ITEM", "ENTER OR PAD ENTER"},
     {"ITEM LEFT", "["},
     {"ITEM RIGHT", "]"},
     {"MEDKIT", "M"},
@@ -50,22 +50,22 @@ const std::vector<HelpLine> DEFAULT_SHEET = {
     {"NIGHT VISION", "N"},
     {"HOLOBRAX", "H"},
     {"STEROIDS", "R"},
-    {"LOOK UP", "PAGE UP / PAD 9"},
-    {"LOOK DOWN", "PAGE DOWN / PAD 3"},
-    {"AIM UP", "HOME / PAD 7"},
-    {"AIM DOWN", "END / PAD 1"},
-    {"LOOK LEFT", "INSERT / PAD 0"},
-    {"LOOK RIGHT", "DELETE / PAD ."},
-    {"CENTER VIEW", "V / PAD 5"},
+    {"LOOK UP", "PAGE UP OR PAD 9"},
+    {"LOOK DOWN", "PAGE DOWN OR PAD 3"},
+    {"AIM UP", "HOME OR PAD 7"},
+    {"AIM DOWN", "END OR PAD 1"},
+    {"LOOK LEFT", "INSERT OR PAD 0"},
+    {"LOOK RIGHT", "DELETE OR PAD ."},
+    {"CENTER VIEW", "V OR PAD 5"},
     {"TURN AROUND", "BACKSPACE"},
-    {"STRAFE (HOLD)", "L ALT / R ALT"},
+    {"STRAFE (HOLD)", "L ALT OR R ALT"},
     {"MAP", "TAB"},
     {"MAP FOLLOW", "F"},
     {"SEND MESSAGE", "T"},
     {"THEIR WEAPON", "Y"},
     {"CO-OP VIEW", "K"},
-    {"SMALLER SCREEN", "- / PAD -"},
-    {"BIGGER SCREEN", "= / PAD +"},
+    {"SMALLER SCREEN", "- OR PAD -"},
+    {"BIGGER SCREEN", "= OR PAD +"},
     {"MOUSE LOOK", "U"},
     {"CROSSHAIR", "I"},
     {"STATS PANEL", "CTRL+I"},
@@ -124,8 +124,8 @@ TEST(ControlsHelpTest, SheetFollowsTheFileOnDisk) {
   EXPECT_EQ(lines[0], (HelpLine{"JUMP", "LEFT CLICK"}));
   EXPECT_EQ(lines[1], (HelpLine{"RUN", "MIDDLE CLICK"}));
   EXPECT_EQ(lines[2], (HelpLine{"MOVE FORWARD", "PAD 5"}));
-  EXPECT_EQ(lines[3], (HelpLine{"MOVE BACKWARD", "S / DOWN"}));
-  EXPECT_EQ(lines[4], (HelpLine{"STRAFE RIGHT", "D / ."})) << "an unbound function has no line";
+  EXPECT_EQ(lines[3], (HelpLine{"MOVE BACKWARD", "S OR DOWN"}));
+  EXPECT_EQ(lines[4], (HelpLine{"STRAFE RIGHT", "D OR ."})) << "an unbound function has no line";
   EXPECT_TRUE(has_line(lines, {"FIRE", "R CTRL"}));
   EXPECT_TRUE(has_line(lines, {"JUMP", "PAD "}));
   EXPECT_FALSE(has_action(lines, "OPEN / USE"));
@@ -196,6 +196,22 @@ TEST(ControlsHelpTest, PadLinesShowOnlyWithAPadConnected) {
   // No pad: not even the MENU line.
   std::vector<HelpLine> no_pad = build_controls_help_from(config, std::nullopt);
   EXPECT_EQ(no_pad, DEFAULT_SHEET);
+}
+
+// Two keys of a line read apart however they are named: the word between
+// them is no key's name, nor part of one.
+TEST(ControlsHelpTest, TwoKeysOfALineReadApart) {
+  testsupport::TempDir dir;
+  testsupport::ScopedCwd cwd(dir.path());
+  for (const KeyName& key : KEY_NAME_TABLE) {
+    std::string name = key_display_name(key.label);
+    EXPECT_NE(name, "OR") << key.label;
+    EXPECT_EQ((" " + name + " ").find(" OR "), std::string::npos) << key.label;
+  }
+  ConfigText config = default_config();
+  config_set_key_binding(config, "Jump", "/", "-");
+  testsupport::write_text(dir.file("tolmar.cfg"), config_join_lines(config));
+  EXPECT_TRUE(has_line(build_controls_help(), {"JUMP", "/ OR -"}));
 }
 
 std::optional<PadHelp> one_pad_without_sticks() { return PadHelp{PAD_ROWS, true}; }

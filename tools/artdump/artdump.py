@@ -3,11 +3,15 @@
 
 usage: artdump.py ARCHIVE OUT.png TILES [--scale N] [--columns N] [--back RRGGBB]
        artdump.py ARCHIVE OUT.png --screen PLACEMENTS [--scale N]
+       artdump.py ARCHIVE --list
 
 TILES is a comma list of numbers and ranges, e.g. 1405-1409,2462,2822-2915.
 Each tile is drawn with the archive's palette on a plain background (the
 transparent colour shows the background) and labelled with its number; the
 sheet is put together by ImageMagick's montage.
+
+With --list, the archive's members are listed instead, one a line with its
+size in bytes, in the archive's order.
 
 With --screen, PLACEMENTS is a comma list of TILE@X:Y (the picture's centre,
 moved by its centre offsets, at X, Y) or TILE@X:Y:T (its top-left corner at
@@ -114,14 +118,21 @@ def write_screen(path, frame, scale):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('archive')
-    ap.add_argument('out')
+    ap.add_argument('out', nargs='?')
     ap.add_argument('tiles', nargs='?', default='')
+    ap.add_argument('--list', action='store_true')
     ap.add_argument('--screen')
     ap.add_argument('--scale', type=int, default=3)
     ap.add_argument('--columns', type=int, default=10)
     ap.add_argument('--back', default='404058')
     args = ap.parse_args()
     members = read_group(args.archive)
+    if args.list:
+        for name, data in members.items():
+            print('%-12s %9d' % (name, len(data)))
+        return
+    if not args.out:
+        ap.error('OUT.png is needed unless --list is given')
     palette = members['PALETTE.DAT'][:768]
     tiles = read_tiles(members)
     back = bytes.fromhex(args.back)

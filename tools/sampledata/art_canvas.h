@@ -97,6 +97,9 @@ double shading_light(Shading shading, double u, double v);
 // The 5 x 7 glyph rows of a character of the engine font ('#' set, '/' ends
 // a row); none for characters without a glyph.
 const char* glyph_5x7(char code);
+// The glyph rows the menu fonts draw a character from: narrower capitals,
+// the engine font's glyph for every other character.
+const char* glyph_menu(char code);
 // The 3 x 5 glyph rows of the small engine font (capitals only).
 const char* glyph_3x5(char code);
 

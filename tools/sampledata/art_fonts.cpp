@@ -53,10 +53,11 @@ Cells cells_of(const char* rows, int columns, bool crop) {
 }
 
 // Proportional font: white letters lit from above with a dark shadow below
-// right; one blank column after the shadow keeps letters apart.
+// right; the shadow's column is the one that keeps letters apart, so that
+// the launcher's longest lines fit their 288 pixels.
 ArtTile proportional_glyph(char code) {
-  Cells g = cells_of(glyph_5x7(code), 5, true);
-  Canvas c(g.width + 2, 9);
+  Cells g = cells_of(glyph_menu(code), 5, true);
+  Canvas c(g.width + 1, 9);
   for (int y = 0; y < g.height; ++y) {
     for (int x = 0; x < g.width; ++x) {
       if (g.at(x, y)) c.set(x + 1, y + 1, Ramp::grey, 0.1);
@@ -71,11 +72,13 @@ ArtTile proportional_glyph(char code) {
 }
 
 // Big menu font: letters doubled in width, rows stretched to 13, with a
-// bevelled face in a gold ramp and a dark rim.
+// bevelled face in a gold ramp and a dark rim. The rim's right column is left
+// to the next letter's left one, so that a label drawn from x 52 ends before
+// its value at x 152.
 ArtTile big_glyph(char code) {
-  Cells g = cells_of(glyph_5x7(code), 5, true);
+  Cells g = cells_of(glyph_menu(code), 5, true);
   constexpr int ROWS = 13;  // the seven rows of a letter; a descender adds two
-  int w = g.width * 2 + 2, h = ROWS + 2 + (g.height > 7 ? 2 : 0);
+  int w = g.width * 2 + 1, h = ROWS + 2 + (g.height > 7 ? 2 : 0);
   Canvas c(w, h);
   auto cell_at = [&](int x, int y) {  // canvas pixel to glyph cell
     if (x < 1 || y < 1 || x > g.width * 2 || y >= h - 1) return false;

@@ -16,6 +16,9 @@ constexpr int SCREEN_H = 200;
 
 // The panel: a dark plate with diagonal brushing and an inset frame where
 // the page's rows stand. Pages darken it (shade 16), so it is drawn light.
+// The inset reaches from below the title bar to above the footer and across
+// all that the pages write: labels from x 16, lines 288 wide about the
+// middle, the scroll marks at x 300 and 304.
 ArtTile menu_panel() {
   Canvas c(SCREEN_W, SCREEN_H);
   for (int y = 0; y < SCREEN_H; ++y) {
@@ -25,8 +28,8 @@ ArtTile menu_panel() {
     }
   }
   c.panel(0, 0, SCREEN_W - 1, SCREEN_H - 1, {Ramp::steel, 0.5}, 3);
-  c.panel(40, 44, SCREEN_W - 41, SCREEN_H - 20, {Ramp::blue, 0.3}, 2, true);
-  for (int y = 46; y < SCREEN_H - 22; y += 4) c.fill_rect(42, y, SCREEN_W - 42, y + 1, {Ramp::blue, 0.26});
+  c.panel(8, 34, SCREEN_W - 9, SCREEN_H - 19, {Ramp::blue, 0.3}, 2, true);
+  for (int y = 36; y < SCREEN_H - 21; y += 4) c.fill_rect(10, y, SCREEN_W - 10, y + 1, {Ramp::blue, 0.26});
   for (auto [x, y] : {std::pair{10, 10}, std::pair{309, 10}, std::pair{10, 189}, std::pair{309, 189}}) {
     c.fill_ellipse(x + 0.5, y + 0.5, 3, 3, {Ramp::steel, 0.65}, Shading::ball);
   }

@@ -142,21 +142,6 @@ ArtTile mirror() {
   });
 }
 
-// Four sky tiles side by side make one seamless 512-column panorama: clouds
-// above the horizon (the tiles' middle row), hills below it.
-ArtTile sky_tile(int index) {
-  return paint(128, 128, [index](int x, int y) {
-    int px = index * 128 + x;
-    double hills = 76 + 18 * smooth_noise(px, 0, 32, 16, 1, 81) + 4 * smooth_noise(px, 0, 8, 64, 1, 82);
-    if (y >= hills) return pick(Colour{10, 20, 14} * (1.1 - 0.5 * (y - hills) / 52.0));
-    double t = std::min(1.0, y / 64.0);
-    Colour air = blend(Colour{10, 16, 42}, Colour{44, 52, 62}, t);
-    double cloud = smooth_noise(px, y, 16, 32, 8, 83) * 0.7 + smooth_noise(px, y, 4, 128, 32, 84) * 0.3;
-    if (y < 64 && cloud > 0.55) air = blend(air, Colour{60, 60, 62}, std::min(1.0, (cloud - 0.55) * 4));
-    return pick(air);
-  });
-}
-
 double distance(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
 
 ArtTile lamp_sprite() {
@@ -315,35 +300,66 @@ ArtTile cloud_ceiling() {
 
 struct SkyLook {
   Colour zenith, horizon, ground;
-  double hill_height;  // rows above the horizon row (64)
+  double hill_height;  // rows the hills rise above the horizon
   double stars;        // share of star pixels
+  double clouds;       // 0 for a clear sky
   uint32_t seed;
 };
 
-// One piece of a sky 256 wide: the middle row is the horizon. Pieces of one
-// sky share their edge columns, so any two of them may stand side by side.
+// A sky piece's rows. The engine puts the middle row on the horizon and, in a
+// 320 x 200 view, shows one row of the picture per row of the screen: about
+// a hundred rows above the horizon looking ahead, more looking up. Above
+// those it repeats the picture from its bottom row, so the ground below the
+// horizon fades back into the zenith's colour, which the top rows hold: the
+// repeat shows as more of the same dark sky.
+constexpr int SKY_WIDTH = 256;
+constexpr int SKY_ROWS = 256;
+constexpr int SKY_HORIZON = SKY_ROWS / 2;
+constexpr int SKY_ZENITH = 40;  // the rows above it are the zenith's colour
+
+Colour sky_air(const SkyLook& look, int y) {
+  double t = std::clamp((y - SKY_ZENITH) / static_cast<double>(SKY_HORIZON - SKY_ZENITH), 0.0, 1.0);
+  return blend(look.zenith, look.horizon, std::pow(t, 1.5));
+}
+
+// Clouds in a band some way above the horizon, thinning out toward the
+// piece's edges so that any two pieces may stand side by side.
+Colour with_clouds(const SkyLook& look, Colour air, int px, int y, double edge, int pieces) {
+  double band = std::sin(std::numbers::pi * std::clamp((y - 44) / 72.0, 0.0, 1.0));
+  double cloud = smooth_noise(px, y, 16, 16 * pieces, 16, look.seed + 3) * 0.7 +
+                 smooth_noise(px, y, 4, 64 * pieces, 64, look.seed + 4) * 0.3;
+  double amount = look.clouds * band * edge * std::clamp((cloud - 0.5) * 4, 0.0, 1.0);
+  return blend(air, Colour{60, 60, 62}, amount);
+}
+
+// One piece of a sky, 256 wide: the middle row is the horizon, the hills rise
+// above it and the ground lies below. Pieces of one sky share their edge
+// columns, so any two of them may stand side by side.
 ArtTile sky_piece(const SkyLook& look, int piece, int pieces) {
-  return paint(256, 128, [=](int x, int y) {
-    double edge = std::min(1.0, std::min(x, 255 - x) / 24.0);  // 0 at the seams
-    int px = piece * 256 + x;
+  return paint(SKY_WIDTH, SKY_ROWS, [=](int x, int y) {
+    double edge = std::min(1.0, std::min(x, SKY_WIDTH - 1 - x) / 24.0);  // 0 at the seams
+    int px = piece * SKY_WIDTH + x;
     double ridge = look.hill_height * (0.5 + 0.5 * edge * smooth_noise(px, 0, 32, 8 * pieces, 1, look.seed));
     ridge += 3 * smooth_noise(px, 0, 4, 64 * pieces, 1, look.seed + 1);
-    if (y >= 64 - ridge) return pick(look.ground * (1.0 - 0.4 * (y - 64 + ridge) / 64.0));
-    Colour air = blend(look.zenith, look.horizon, std::pow(y / 64.0, 1.5));
-    if (random01(px, y, look.seed + 2) < look.stars * (1 - y / 80.0)) return pick(Colour{60, 60, 56});
-    return pick(air);
+    if (y >= SKY_HORIZON) {  // the ground, then the fade into the zenith's colour
+      double t = std::clamp((y - SKY_HORIZON - 8) / 24.0, 0.0, 1.0);
+      return pick(blend(look.ground * 0.8, look.zenith, t));
+    }
+    if (y >= SKY_HORIZON - ridge) return pick(look.ground * (1.0 - 0.2 * (y - SKY_HORIZON + ridge) / (ridge + 1)));
+    if (random01(px, y, look.seed + 2) < look.stars * (1 - y / 160.0)) return pick(Colour{60, 60, 56});
+    return pick(with_clouds(look, sky_air(look, y), px, y, edge, pieces));
   });
 }
 
 void draw_skies(ArtBook& book) {
-  const SkyLook night{{2, 2, 10}, {12, 14, 30}, {6, 6, 10}, 10, 0.015, 201};
+  const SkyLook night{{2, 2, 10}, {12, 14, 30}, {6, 6, 10}, 10, 0.015, 0, 201};
   book.put(78, sky_piece(night, 0, 1));
   book.put(79, cloud_ceiling());
-  const SkyLook moon{{0, 0, 4}, {8, 6, 16}, {22, 22, 24}, 16, 0.03, 211};
+  const SkyLook moon{{0, 0, 4}, {8, 6, 16}, {22, 22, 24}, 16, 0.03, 0, 211};
   for (int i = 0; i < 4; ++i) book.put(80 + i, sky_piece(moon, i, 4));
-  const SkyLook nebula{{10, 2, 16}, {34, 10, 30}, {8, 4, 10}, 6, 0.02, 221};
+  const SkyLook nebula{{10, 2, 16}, {34, 10, 30}, {8, 4, 10}, 6, 0.02, 0, 221};
   for (int i = 0; i < 5; ++i) book.put(84 + i, sky_piece(nebula, i, 5));
-  const SkyLook dusk{{8, 14, 34}, {56, 30, 16}, {10, 8, 14}, 22, 0.0, 231};
+  const SkyLook dusk{{8, 14, 34}, {56, 30, 16}, {10, 8, 14}, 22, 0.0, 0, 231};
   for (int i = 0; i < 5; ++i) book.put(89 + i, sky_piece(dusk, i, 5));
 }
 
@@ -357,7 +373,9 @@ void draw_sample_surfaces(ArtBook& book) {
   book.put(st::MASKED_GRATE, grate());
   book.put(st::DOOR_METAL, metal_door());
   book.put(st::MIRROR, mirror());
-  for (int i = 0; i < st::SKY_COUNT; ++i) book.put(st::SKY_FIRST + i, sky_tile(i));
+  // The sample maps' sky: four pieces around the turn, a cloudy day over green hills.
+  const SkyLook day{{10, 16, 42}, {44, 52, 62}, {5, 19, 5}, 22, 0.0, 1.0, 81};
+  for (int i = 0; i < st::SKY_COUNT; ++i) book.put(st::SKY_FIRST + i, sky_piece(day, i, st::SKY_COUNT));
   book.put(st::SPRITE_LAMP, lamp_sprite());
   book.put(st::SPRITE_CRATE, crate_sprite());
   book.put(st::SPRITE_DECAL, decal_sprite());

@@ -15,6 +15,9 @@ namespace st = tiles;
 constexpr int32_t FLOOR_Z = 0;
 constexpr int32_t CEILING_Z = -24576;
 constexpr int32_t EYE_HEIGHT = 9728;  // the player's eye above the feet
+// Half the lamp's height: its 64 rows at the default yrepeat of 32. A centred
+// lamp stands on a floor this far above it, or hangs this far below a ceiling.
+constexpr int32_t LAMP_HALF_HEIGHT = 64 * 32 * 2;
 
 // Wall drawing bits.
 constexpr uint16_t WALL_BLOCKING = 0x1;
@@ -162,7 +165,7 @@ std::vector<uint8_t> sprites_map() {
   } row[] = {
       {st::SPRITE_LAMP, 0, FLOOR_Z, 0},
       {st::SPRITE_TREE, SPRITE_FLIP_X, FLOOR_Z, 0},
-      {st::SPRITE_LAMP, SPRITE_CENTRED, -12288, 0},
+      {st::SPRITE_LAMP, SPRITE_CENTRED, FLOOR_Z - LAMP_HALF_HEIGHT, 0},
       {st::SPRITE_TREE, SPRITE_TRANSLUCENT, FLOOR_Z, 0},
       {st::SPRITE_SPIN, SPRITE_HITTABLE, FLOOR_Z, 0},
       {st::SPRITE_CRATE, SPRITE_WALL | SPRITE_BLOCKING | SPRITE_HITTABLE, FLOOR_Z, 1024},
@@ -271,7 +274,9 @@ std::vector<uint8_t> sample_level() {
   mirror.picnum = st::MIRROR;
   mirror.mask_tile = GAME_MIRROR_TILE;
 
-  map.add_sprite(sprite(hall, 2048, 2048, -16384, st::SPRITE_LAMP, SPRITE_CENTRED));
+  // A lamp hanging upside down from the ceiling: its foot is the mount, its
+  // post the pole down to the light.
+  map.add_sprite(sprite(hall, 2048, 2048, CEILING_Z + LAMP_HALF_HEIGHT, st::SPRITE_LAMP, SPRITE_CENTRED | SPRITE_FLIP_Y));
   map.add_sprite(sprite(hall, 3072, 1024, FLOOR_Z, st::SPRITE_SPIN, SPRITE_HITTABLE));
   map.add_sprite(sprite(hall, 2048, 2048, FLOOR_Z - 16, st::SPRITE_DECAL, SPRITE_FLOOR));
   map.add_sprite(sprite(hall, 3072, 3072, CEILING_Z + 16, st::SPRITE_DECAL, SPRITE_FLOOR | SPRITE_FLIP_Y | SPRITE_ONE_SIDED));

@@ -6,6 +6,8 @@
 //               FOLDER|ARCHIVE MAP WxH OUTPUT [X Y Z ANGLE HORIZON [SECTOR]]
 //
 // Without an eye the map's start is used. OUTPUT gets ".pcx" and ".raw".
+// The sky is set as a level sets it, with 2^N pieces around the turn
+// ("--sky-tiles", 2 by default: the sample maps' four).
 // The view is drawn as the game draws it, both passes; "--opaque" leaves out
 // the masked pass (sprites and see-through walls). "--mirror" draws only the
 // reflection in the mirror wall, "--tile" renders the view into a tile of
@@ -71,7 +73,7 @@ bool write_pcx(const std::string& path) {
 enum class Picture { view, opaque, mirror, tile, map };
 
 struct Options {
-  int32_t sky_tiles = -1;
+  int32_t sky_tiles = 2;
   int32_t clock = 0;
   Picture picture = Picture::view;
   int32_t mirror_wall = -1;
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!viewscene::start_engine_with_frame(width, height)) return 1;
-  if (o.sky_tiles >= 0) viewscene::set_level_sky(o.sky_tiles);
+  viewscene::set_level_sky(o.sky_tiles);
   auto eye = viewscene::load_map_start(o.positional[1]);
   if (!eye) return 1;
   if (o.positional.size() > 4 && !read_eye(o.positional, *eye)) return usage();
