@@ -13,7 +13,10 @@ struct SlopeFrame {
   uint32_t length;
 };
 
+// A sector without walls has no first wall to slope along: its length 0
+// keeps every surface at its stored height.
 SlopeFrame slope_frame(const Sector& sec) {
+  if (sec.wall_count <= 0) return {0, 0, 0, 0, 0};
   const Wall& w1 = walls[sec.first_wall];
   const Wall& w2 = walls[w1.next_point];
   SlopeFrame f{w1.x, w1.y, w2.x - w1.x, w2.y - w1.y, 0};
@@ -62,6 +65,8 @@ bool sector_in_range(int32_t s) { return s >= 0 && s < sector_count; }
 int32_t point_in_sector(int32_t x, int32_t y, int16_t sector) {
   if (!sector_in_range(sector)) return -1;
   const Sector& sec = sectors[sector];
+  // Maps from other editors hold sectors without walls; they hold no point.
+  if (sec.wall_count <= 0) return 0;
   int32_t c = 0;
   int32_t w = sec.first_wall;
   int32_t end = sec.first_wall + sec.wall_count;

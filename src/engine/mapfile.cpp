@@ -197,26 +197,20 @@ std::string parse_map(std::span<const uint8_t> bytes, MapImage& map) {
     error = read_block(r, map.sprites, MAX_SPRITES, SPRITE_BYTES, read_record<SpriteRecord, sprite_fields>,
                        "sprites");
   }
-  if (error.empty() && r.remaining() != 0) {
-    error = text_of("%d bytes follow its last sprite", static_cast<int32_t>(r.remaining()));
-  }
+  // Editors have left their own data after the last sprite; it is not ours to read.
   return error;
 }
 
-// Sectors own consecutive runs of walls, in sector order, covering every wall.
+// Each sector's run of walls lies within the walls. Runs may come in any
+// order, leave walls out or be empty: maps from other editors have all three.
 std::string check_sector_runs(const MapImage& map) {
-  int32_t next_first = 0;
+  const int32_t walls_total = static_cast<int32_t>(map.walls.size());
   for (size_t s = 0; s < map.sectors.size(); ++s) {
     const Sector& sec = map.sectors[s];
-    if (sec.first_wall != next_first || sec.wall_count < 1) {
-      return text_of("sector %d has walls %d+%d, expected from wall %d", static_cast<int32_t>(s),
-                     sec.first_wall, sec.wall_count, next_first);
+    if (sec.first_wall < 0 || sec.wall_count < 0 || sec.first_wall + sec.wall_count > walls_total) {
+      return text_of("sector %d has walls %d+%d of its %d walls", static_cast<int32_t>(s), sec.first_wall,
+                     sec.wall_count, walls_total);
     }
-    next_first += sec.wall_count;
-  }
-  if (next_first != static_cast<int32_t>(map.walls.size())) {
-    return text_of("its sectors own %d of its %d walls", next_first,
-                   static_cast<int32_t>(map.walls.size()));
   }
   return "";
 }
@@ -236,34 +230,29 @@ std::string check_loops(const MapImage& map, const Sector& sec) {
   return "";
 }
 
-std::string check_portal(const MapImage& map, const std::vector<int16_t>& owner, int32_t w) {
+// Every index a wall holds names a wall or sector of the map, or none (-1).
+// Portal links need not name each other: the walks that follow them are bounded.
+std::string check_wall_indices(const MapImage& map, int32_t w) {
   const Wall& wall = map.walls[w];
-  int32_t walls_total = static_cast<int32_t>(map.walls.size());
-  int32_t sectors_total = static_cast<int32_t>(map.sectors.size());
-  if (wall.other_wall == -1 && wall.other_sector == -1) return "";
-  if (wall.other_wall < 0 || wall.other_wall >= walls_total || wall.other_wall == w ||
-      wall.other_sector < 0 ||
+  const int32_t walls_total = static_cast<int32_t>(map.walls.size());
+  const int32_t sectors_total = static_cast<int32_t>(map.sectors.size());
+  if (wall.next_point < 0 || wall.next_point >= walls_total) {
+    return text_of("wall %d leads to wall %d of its %d walls", w, wall.next_point, walls_total);
+  }
+  if (wall.other_wall < -1 || wall.other_wall >= walls_total || wall.other_sector < -1 ||
       wall.other_sector >= sectors_total) {
     return text_of("wall %d names wall %d of sector %d", w, wall.other_wall, wall.other_sector);
-  }
-  if (map.walls[wall.other_wall].other_wall != w || owner[wall.other_wall] != wall.other_sector) {
-    return text_of("wall %d and wall %d do not name each other", w, wall.other_wall);
   }
   return "";
 }
 
 std::string check_walls(const MapImage& map) {
-  std::vector<int16_t> owner(map.walls.size());
-  for (size_t s = 0; s < map.sectors.size(); ++s) {
-    const Sector& sec = map.sectors[s];
-    for (int32_t w = sec.first_wall; w < sec.first_wall + sec.wall_count; ++w) {
-      owner[w] = static_cast<int16_t>(s);
-    }
-    std::string error = check_loops(map, sec);
+  for (int32_t w = 0; w < static_cast<int32_t>(map.walls.size()); ++w) {
+    std::string error = check_wall_indices(map, w);
     if (!error.empty()) return error;
   }
-  for (int32_t w = 0; w < static_cast<int32_t>(map.walls.size()); ++w) {
-    std::string error = check_portal(map, owner, w);
+  for (const Sector& sec : map.sectors) {
+    std::string error = check_loops(map, sec);
     if (!error.empty()) return error;
   }
   return "";
@@ -288,7 +277,8 @@ std::string check_map(const MapImage& map) {
   return error;
 }
 
-// Reads the whole member; "" or what is wrong. map_version takes the version read.
+// Reads the member up to the largest map; "" or what is wrong. map_version
+// takes the version read.
 std::string read_map_file(int32_t handle, std::vector<uint8_t>& bytes) {
   int32_t length = group_file_length(handle);
   if (length < 4) return "it is too short to hold a version";
@@ -296,10 +286,11 @@ std::string read_map_file(int32_t handle, std::vector<uint8_t>& bytes) {
   if (group_read(handle, head, 4) != 4) return "its version cannot be read";
   map_version = read_le32(head);
   if (map_version != MAP_VERSION) return text_of("its version is %d, not %d", map_version, MAP_VERSION);
-  if (length > LARGEST_MAP_BYTES) return text_of("its %d bytes are more than any map holds", length);
+  // Bytes past the largest map could only follow its last sprite: not read.
+  const int32_t wanted = std::min(length, LARGEST_MAP_BYTES);
   bytes.assign(head, head + 4);
-  bytes.resize(length);
-  if (group_read(handle, bytes.data() + 4, length - 4) != length - 4) return "it cannot be read whole";
+  bytes.resize(wanted);
+  if (group_read(handle, bytes.data() + 4, wanted - 4) != wanted - 4) return "it cannot be read whole";
   return "";
 }
 

@@ -215,11 +215,12 @@ Point3 ray_meets_slope(const Ray& r, int32_t height, int16_t slope, int32_t wx, 
 }
 
 // Where the ray meets a sector's ceiling or floor. A sloped surface whose
-// first wall has no length has no slope to follow and is met as flat.
+// first wall has no length, or that has no walls, has no slope to follow and
+// is met as flat.
 Point3 ray_meets_surface(const Ray& r, const Sector& sec, bool ceiling) {
   int32_t height = ceiling ? sec.ceiling_height : sec.floor_height;
   uint16_t flags = ceiling ? sec.ceiling_flags : sec.floor_flags;
-  if (flags & SURFACE_SLOPED) {
+  if ((flags & SURFACE_SLOPED) && sec.wall_count > 0) {
     WallEnds e = ends_of(sec.first_wall);
     int32_t dx = e.x2 - e.x1, dy = e.y2 - e.y1;
     uint32_t ux = static_cast<uint32_t>(dx), uy = static_cast<uint32_t>(dy);

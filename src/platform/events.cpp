@@ -153,21 +153,15 @@ void on_pointer_moved(double x, double y) {
   state->last_cursor = {w * 0.5, h * 0.5};
 }
 
-// SDL reports relative motion with every move. In relative mode that is the
-// raw motion; outside it a free pointer's move counts as both, and a
-// confined pointer's only as a move, so the centring fallback keeps working.
+// Only in relative mode does SDL's motion come from the device: outside it
+// the relative amounts are the pointer's own moves and prove nothing, so a
+// pointer that never gave relative motion is confined at the grab after
+// more than 20 moves.
 void on_sdl_motion(const SDL_MouseMotionEvent& motion) {
   if (SDL_GetRelativeMouseMode()) {
     on_raw_motion(motion.xrel, motion.yrel);
     return;
   }
-  bool grabbed = false;
-  {
-    PlatformLease state;
-    if (!state) return;
-    grabbed = state->pointer_grabbed;
-  }
-  if (!grabbed) on_raw_motion(motion.xrel, motion.yrel);
   on_pointer_moved(motion.x, motion.y);
 }
 

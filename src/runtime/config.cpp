@@ -9,6 +9,7 @@
 #include "file_io.h"
 #include "rt.h"
 #include "text_scan.h"
+#include "utf8.h"
 
 namespace tolmar {
 
@@ -126,17 +127,25 @@ std::string config_file_path() {
 ConfigText config_load() {
   std::string path = config_file_path();
   Result<std::string> bytes = read_whole_file(path);
-  if (bytes) return config_split_lines(bytes.value());
+  if (bytes && is_valid_utf8(bytes.value())) return config_split_lines(bytes.value());
   ConfigText config = default_config();
-  config.source = path_is_missing(path) ? ConfigSource::Default : ConfigSource::UnreadableFile;
+  if (bytes)
+    config.source = ConfigSource::NotText;
+  else
+    config.source = path_is_missing(path) ? ConfigSource::Default : ConfigSource::UnreadableFile;
   return config;
 }
 
 Status config_save(const ConfigText& config) {
   std::string path = config_file_path();
-  Status written = config.source == ConfigSource::UnreadableFile
-                       ? Status(Error{path + ": not saved: the file could not be read"})
-                       : replace_file_contents(path, config_join_lines(config));
+  // A stand-in for a file we could not take as text must not replace it.
+  Status written = ok_status();
+  if (config.source == ConfigSource::UnreadableFile)
+    written = Error{path + ": not saved: the file could not be read"};
+  else if (config.source == ConfigSource::NotText)
+    written = Error{path + ": not saved: the file is not UTF-8 text"};
+  else
+    written = replace_file_contents(path, config_join_lines(config));
   if (!written) report(written.error().text);
   return written;
 }

@@ -45,11 +45,12 @@ enum class ConfigSource : uint8_t {
   Default,         // no configuration file: the default text
   UnreadableFile,  // the file exists but could not be read: the default text,
                    // and config_save refuses to write it over the file
+  NotText,         // the file is not UTF-8 text: the default text, and
+                   // config_save refuses to write it over the file
 };
 
-// "TOLMAR.CFG" as lines without their line ends; bytes are kept as they are
-// in the file (no UTF-8 check), so lines that are not UTF-8 survive a save.
-// A plain value: every user loads its own copy.
+// "TOLMAR.CFG" as lines without their line ends, bytes as they are in the
+// file. A plain value: every user loads its own copy.
 struct ConfigText {
   std::vector<std::string> lines;
   ConfigSource source = ConfigSource::File;
@@ -83,7 +84,7 @@ Result<std::optional<std::string>> find_entry_ignoring_case(const std::string& f
 std::string config_file_path();
 
 // The lines of the configuration file, or of the default text when there is
-// no file or it cannot be read (see ConfigSource).
+// no file, it cannot be read or it is not UTF-8 text (see ConfigSource).
 ConfigText config_load();
 
 // Writes the lines to config_file_path() through a temporary file renamed

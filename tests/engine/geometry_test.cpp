@@ -98,6 +98,32 @@ TEST_F(Geometry, SlopedHeights) {
   EXPECT_EQ(f, 0);
 }
 
+// Maps from other editors hold sectors without walls: such a sector holds
+// no point and its sloped surfaces keep their stored heights. Its first wall
+// here lies past the walls in use, in slots nothing may read.
+TEST_F(Geometry, SectorWithoutWalls) {
+  Sector& empty = sectors[2];
+  empty = sectors[0];
+  sector_count = 3;
+  empty.first_wall = wall_count_total;
+  empty.wall_count = 0;
+  empty.floor_flags = empty.ceiling_flags = SURFACE_SLOPED;
+  empty.floor_slope = empty.ceiling_slope = 4096;
+  walls[wall_count_total] = {};
+  walls[wall_count_total].next_point = -1;
+  for (int32_t x : {-5000, 0, 500, 1500}) EXPECT_EQ(point_in_sector(x, 500, 2), 0) << x;
+  int32_t c = 0, f = 0;
+  ceiling_and_floor_z_at(2, 300, 512, &c, &f);
+  EXPECT_EQ(c, empty.ceiling_height);
+  EXPECT_EQ(f, empty.floor_height);
+  EXPECT_EQ(floor_z_at(2, 300, 512), empty.floor_height);
+  align_floor_to_point(2, 300, 512, -4000);
+  EXPECT_EQ(empty.floor_slope, 4096) << "nothing to align along";
+  int16_t s = 2;
+  find_sector_of_point(1500, 500, &s);
+  EXPECT_EQ(s, 1);
+}
+
 TEST_F(Geometry, AlignSurfaceToPoint) {
   align_floor_to_point(1, 1500, 1024, -2048);  // first wall (1024,0)-(2048,0)
   EXPECT_TRUE(sectors[1].floor_flags & SURFACE_SLOPED);

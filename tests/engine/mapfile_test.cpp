@@ -298,20 +298,25 @@ TEST_F(MapFiles, NameEndingInFFTakesTheArchiveMember) {
   EXPECT_STREQ(name, "ROOM.MAP");  // the caller's name loses its last byte
 }
 
+// Offsets in the two-room map: sectors at 22, walls at 24 + 80, sprites at 26 + 80 + 256.
+constexpr size_t sector_at = 22, walls_at = 104, sprites_at = 362;
+
+// A change that writes a 16-bit field of the file.
+std::function<void(Bytes&)> put16(size_t at, int16_t v) {
+  return [at, v](Bytes& b) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+  };
+}
+
+struct Change {
+  const char* what;
+  std::function<void(Bytes&)> change;
+};
+
 TEST_F(MapFiles, MalformedMapsChangeNothing) {
   Bytes good = python_map("good.map", 1500, 1);
-  // Offsets in the two-room map: sectors at 22, walls at 24 + 80, sprites at 26 + 80 + 256.
-  const size_t sector_at = 22, walls_at = 104, sprites_at = 362;
-  auto put16 = [](size_t at, int16_t v) {
-    return [at, v](Bytes& b) {
-      b[at] = static_cast<uint8_t>(v);
-      b[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
-    };
-  };
-  struct Case {
-    const char* what;
-    std::function<void(Bytes&)> change;
-  };
+  using Case = Change;
   const std::vector<Case> cases = {
       {"empty", [](Bytes& b) { b.clear(); }},
       {"three bytes", [](Bytes& b) { b.resize(3); }},
@@ -321,8 +326,6 @@ TEST_F(MapFiles, MalformedMapsChangeNothing) {
       {"ends inside the walls", [](Bytes& b) { b.resize(walls_at + 100); }},
       {"ends before the sprite count", [](Bytes& b) { b.resize(sprites_at - 1); }},
       {"last byte missing", [](Bytes& b) { b.pop_back(); }},
-      {"one byte too many", [](Bytes& b) { b.push_back(0); }},
-      {"larger than any map", [](Bytes& b) { b.resize(500000); }},
       {"1025 sectors", put16(20, 1025)},
       {"negative sector count", put16(20, -1)},
       {"more sectors than the file holds", put16(20, 3)},
@@ -330,22 +333,21 @@ TEST_F(MapFiles, MalformedMapsChangeNothing) {
       {"negative wall count", put16(walls_at - 2, -5)},
       {"4097 sprites", put16(sprites_at - 2, 4097)},
       {"more sprites than the file holds", put16(sprites_at - 2, 4)},
-      {"fewer sprites than the file holds", put16(sprites_at - 2, 2)},
-      {"sector without walls", put16(sector_at + 2, 0)},
       {"sector runs overlap", put16(sector_at + 40, 3)},
       {"walls left without a sector", put16(sector_at + 40 + 2, 3)},
       {"sector runs past the walls", put16(sector_at + 40 + 2, 5)},
+      {"sector's first wall negative", put16(sector_at, -1)},
+      {"sector's wall count negative", put16(sector_at + 40 + 2, -1)},
+      {"empty sector past the walls", [](Bytes& b) { put16(sector_at + 40, 9)(b), put16(sector_at + 40 + 2, 0)(b); }},
       {"next point negative", put16(walls_at + 8, -1)},
       {"next point past the walls", put16(walls_at + 8, 8)},
       {"next point into another sector", put16(walls_at + 32 * 3 + 8, 4)},
       {"loop not closed", put16(walls_at + 32 * 3 + 8, 2)},
       {"other wall past the walls", put16(walls_at + 32 + 10, 8)},
-      {"other wall names itself", put16(walls_at + 32 + 10, 1)},
-      {"other wall not named back", put16(walls_at + 32 + 10, 6)},
-      {"other wall without other sector", put16(walls_at + 32 + 12, -1)},
+      {"other wall below -1", put16(walls_at + 32 + 10, -2)},
+      {"other sector below -1", put16(walls_at + 12, -2)},
+      {"unowned wall leads past the walls", [](Bytes& b) { put16(sector_at + 2, 0)(b), put16(walls_at + 8, 8)(b); }},
       {"other sector past the sectors", put16(walls_at + 32 + 12, 2)},
-      {"other sector not the other wall's", put16(walls_at + 32 + 12, 0)},
-      {"one-sided wall with other sector", put16(walls_at + 12, 1)},
       {"sprite sector past the sectors", put16(sprites_at + 44 + 24, 2)},
       {"sprite sector negative", put16(sprites_at + 24, -1)},
       {"sprite status 1024", put16(sprites_at + 44 * 2 + 26, 1024)},
@@ -376,6 +378,46 @@ TEST_F(MapFiles, MalformedMapsChangeNothing) {
   EXPECT_EQ(map_version, 7);
   EXPECT_TRUE(WorldSnapshot::take() == before);
   EXPECT_EQ(load("good.map", s), 0);  // the same file unharmed loads
+}
+
+// What other editors write: kept as it stands in the file, beside the
+// sprites and lists of a well-formed map.
+TEST_F(MapFiles, MapsOfOtherEditorsLoadAsWritten) {
+  Bytes good = python_map("good.map", 1500, 1);
+  struct Case {
+    Change edit;
+    std::function<bool()> kept;
+  };
+  auto wall_links = [](int16_t w, int16_t other_wall, int16_t other_sector) {
+    return [=] { return walls[w].other_wall == other_wall && walls[w].other_sector == other_sector; };
+  };
+  const Case cases[] = {
+      {{"one byte too many", [](Bytes& b) { b.push_back(0); }}, [] { return true; }},
+      {{"larger than any map", [](Bytes& b) { b.resize(500000, 0x5A); }}, [] { return true; }},
+      {{"fewer sprites than the file holds", put16(sprites_at - 2, 2)},
+       [] { return status_list(2).empty() && sprites[2].statnum == FREE_LIST; }},
+      {{"sector without walls", put16(sector_at + 2, 0)},
+       [] { return sectors[0].wall_count == 0 && point_in_sector(500, 500, 0) == 0; }},
+      {{"sector runs in the other order", [](Bytes& b) { put16(sector_at, 4)(b), put16(sector_at + 40, 0)(b); }},
+       [] { return sectors[0].first_wall == 4 && point_in_sector(1500, 500, 0) == 1; }},
+      {{"other wall names itself", put16(walls_at + 32 + 10, 1)}, wall_links(1, 1, 1)},
+      {{"other wall not named back", put16(walls_at + 32 + 10, 6)}, wall_links(1, 6, 1)},
+      {{"other wall without other sector", put16(walls_at + 32 + 12, -1)}, wall_links(1, 7, -1)},
+      {{"other sector not the other wall's", put16(walls_at + 32 + 12, 0)}, wall_links(1, 7, 0)},
+      {{"one-sided wall with other sector", put16(walls_at + 12, 1)}, wall_links(0, -1, 1)},
+  };
+  for (const Case& c : cases) {
+    Bytes odd = good;
+    c.edit.change(odd);
+    testsupport::write_file("odd.map", odd);
+    Start s;
+    ASSERT_EQ(load("odd.map", s), 0) << c.edit.what;
+    EXPECT_TRUE(c.kept()) << c.edit.what;
+    EXPECT_EQ(s.x, 1500) << c.edit.what;
+    EXPECT_EQ(status_list(1), (std::vector<int16_t>{1, 0})) << c.edit.what;
+    EXPECT_EQ(sector_count, 2) << c.edit.what;
+    EXPECT_EQ(wall_count_total, 8) << c.edit.what;
+  }
 }
 
 // Coordinates of a mutated map may lie anywhere: offsets wrap as the engine's do.

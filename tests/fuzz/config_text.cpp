@@ -1,12 +1,14 @@
 // "TOLMAR.CFG" as the program reads and edits it. Every key line of a
 // section is found with its value; setting a binding changes that binding
 // only; a save reads back as the lines saved; and the start-up migration
-// leaves a file without the old Fire binding byte for byte as it was.
+// leaves a file without the old Fire binding, or one that is not UTF-8 text,
+// byte for byte as it was.
 #include <algorithm>
 
 #include "fuzz_support.h"
 #include "runtime/config.h"
 #include "runtime/text_scan.h"
+#include "runtime/utf8.h"
 
 using namespace tolmar;
 using namespace tolmar::fuzz;
@@ -73,12 +75,26 @@ void check_migration(const Bytes& file) {
   }
 }
 
+// A file that is not UTF-8 reads as the default text, and neither a save nor
+// the start-up migration writes over it.
+void check_not_text(const Bytes& file, const ConfigText& config) {
+  FUZZ_CHECK(config.source == ConfigSource::NotText);
+  FUZZ_CHECK(config_join_lines(config) == CONFIG_DEFAULT_TEXT);
+  FUZZ_CHECK(!config_save(config).ok());
+  ensure_config_file();
+  FUZZ_CHECK(read_file(CONFIG_FILE_NAME) == file);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Bytes file(data, data + size);
   write_file(CONFIG_FILE_NAME, file);
   ConfigText config = config_load();
+  if (!is_valid_utf8({reinterpret_cast<const char*>(data), size})) {
+    check_not_text(file, config);
+    return 0;
+  }
   FUZZ_CHECK(config.source == ConfigSource::File);
   FUZZ_CHECK(config_split_lines(config_join_lines(config)).lines.size() == config.lines.size());
   check_lookups(config);
@@ -91,5 +107,6 @@ void write_fuzz_seeds(SeedWriter& seeds) {
   seeds.add_text("default", CONFIG_DEFAULT_TEXT);
   seeds.add_text("old-fire-binding",
                  "[KeyDefinitions]\r\nFire = \"RCtrl\" \"\"\r\nCrouch = \"C\" \"LCtrl\"\r\n; end\r\n");
+  seeds.add_text("latin-1-comment", "; caf\xE9 au lait\n[Misc]\nRunMode = 0\n");
   seeds.add_text("odd-lines", "  [ Screen Setup ]\nScreenWidth=\"800\"\n[screen setup]\nx\n=\n[\n]\r\r\n");
 }

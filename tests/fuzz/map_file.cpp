@@ -11,6 +11,7 @@
 #include "engine/tables.h"
 #include "engine/world.h"
 #include "fuzz_support.h"
+#include "odd_maps.h"
 
 using namespace tolmar;
 using namespace tolmar::fuzz;
@@ -99,11 +100,13 @@ int32_t sprites_in_use() {
 // The geometry over the new world: heights, neighbours and wall nearness.
 void probe_geometry() {
   for (int16_t s = 0; s < std::min<int32_t>(sector_count, ITEMS_PROBED); ++s) {
-    const Wall& w = walls[sectors[s].first_wall];
+    // A sector without walls is probed at the origin: it holds no point.
+    const bool empty = sectors[s].wall_count == 0;
+    const int32_t x = empty ? 0 : walls[sectors[s].first_wall].x, y = empty ? 0 : walls[sectors[s].first_wall].y;
     int32_t c = 0, f = 0;
-    ceiling_and_floor_z_at(s, w.x, w.y, &c, &f);
-    FUZZ_CHECK(c == ceiling_z_at(s, w.x, w.y) && f == floor_z_at(s, w.x, w.y));
-    FUZZ_CHECK(point_in_sector(w.x, w.y, s) >= 0);
+    ceiling_and_floor_z_at(s, x, y, &c, &f);
+    FUZZ_CHECK(c == ceiling_z_at(s, x, y) && f == floor_z_at(s, x, y));
+    FUZZ_CHECK(empty ? point_in_sector(x, y, s) == 0 : point_in_sector(x, y, s) >= 0);
     int16_t n = find_neighbour_sector_by_height(s, sectors[s].floor_height, HeightOf::floors,
                                                 HeightDirection::next_below);
     FUZZ_CHECK(n >= -1 && n < sector_count);
@@ -163,4 +166,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-void write_fuzz_seeds(SeedWriter& seeds) { seeds.add_sample_members(".MAP"); }
+// The sample maps, and each as other editors might have written it.
+void write_fuzz_seeds(SeedWriter& seeds) {
+  seeds.add_sample_members(".MAP");
+  struct Odd {
+    const char* label;
+    Bytes (*make)(const Bytes&);
+  } odd[] = {{"trailing-bytes", oddmaps::with_trailing_bytes},
+             {"one-sided-link", oddmaps::with_one_sided_link},
+             {"empty-sector", oddmaps::with_empty_sector},
+             {"runs-out-of-order", oddmaps::with_runs_out_of_order},
+             {"wall-past-the-walls", oddmaps::with_wall_past_the_walls},
+             {"portal-past-the-sectors", oddmaps::with_portal_past_the_sectors}};
+  for (const auto& [name, map] : seeds.sample_members(".MAP")) {
+    for (const Odd& o : odd) seeds.add(std::string(o.label) + "-" + name, o.make(map));
+  }
+}

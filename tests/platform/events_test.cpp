@@ -152,32 +152,66 @@ TEST_F(WindowEvents, LosingFocusReleasesEverything) {
   EXPECT_TRUE(state_->focused);
 }
 
-// A pointer that has moved more than 20 times without any raw motion is
-// confined, with the log line, at the click that grabs it.
+namespace {
+
+void push_pointer_moves(int count) {
+  for (int i = 0; i < count; ++i) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 10 + i % 50, e.motion.y = 10, e.motion.xrel = 1;
+    SDL_PushEvent(&e);
+  }
+}
+
+}  // namespace
+
+// As after start: no relative motion yet. A pointer that has moved more than
+// 20 times by then is confined, with the log line, at the click that grabs
+// it; one that has moved less is locked, and its relative motion from then
+// on lets every later grab lock.
 TEST_F(WindowEvents, GrabConfinesWhenThePointerGivesNoRelativeMotion) {
   const std::string line =
       "mouse: pointer gives no relative motion (virtual machine?) - confining instead of locking";
   struct Case {
-    bool raw_seen;
-    uint32_t moves;
+    int moves;
     bool logged;
-  } cases[] = {{false, 21, true}, {false, 20, false}, {true, 500, false}};
+  } cases[] = {{21, true}, {40, true}, {20, false}};
   for (const Case& c : cases) {
     grab_pointer(false);
-    state_->raw_motion_seen = c.raw_seen;
-    state_->cursor_moves_ungrabbed = c.moves;
+    state_->raw_motion_seen = false;
+    state_->cursor_moves_ungrabbed = 0;
+    push_pointer_moves(c.moves);
     push_button(SDL_BUTTON_LEFT, true);
     std::string log = pump_logged();
+    EXPECT_EQ(state_->cursor_moves_ungrabbed, static_cast<uint32_t>(c.moves));
+    EXPECT_FALSE(state_->raw_motion_seen) << "free moves are no relative motion";
     EXPECT_EQ(log.find(line) != std::string::npos, c.logged) << c.moves << " " << log;
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), c.logged ? SDL_FALSE : SDL_TRUE) << c.moves << ": locked?";
     EXPECT_EQ(get_mouse_buttons() & 1u, 1u);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "hidden whether or not the grab held";
     push_button(SDL_BUTTON_LEFT, false);
     pump_window_events(true);
   }
+  // Locked now: its motion is relative motion, and mouse look.
+  ASSERT_TRUE(state_->pointer_grabbed);
+  reset_input_with_platform();
+  push_pointer_moves(1);
+  pump_window_events(true);
+  EXPECT_TRUE(state_->raw_motion_seen);
+  EXPECT_EQ(input_state().mouse_motion[0], 1.0);
+  grab_pointer(false);
+  EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+  push_pointer_moves(500);
+  push_button(SDL_BUTTON_LEFT, true);
+  std::string log = pump_logged();
+  EXPECT_EQ(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
+  push_button(SDL_BUTTON_LEFT, false);
+  pump_window_events(true);
+
   grab_pointer(false);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
   POINTER_GRAB_ALLOWED = 0;
-  state_->raw_motion_seen = true;
   push_button(SDL_BUTTON_LEFT, true);
   pump_window_events(true);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "no grab while not allowed";
@@ -187,15 +221,10 @@ TEST_F(WindowEvents, GrabConfinesWhenThePointerGivesNoRelativeMotion) {
 TEST_F(WindowEvents, PointerMovesCountOnlyWhileFree) {
   state_->cursor_moves_ungrabbed = 0;
   state_->raw_motion_seen = false;
-  for (int i = 0; i < 3; ++i) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = 10 + i, e.motion.y = 10, e.motion.xrel = 1;
-    SDL_PushEvent(&e);
-  }
+  push_pointer_moves(3);
   pump_window_events(true);
   EXPECT_EQ(state_->cursor_moves_ungrabbed, 3u);
-  EXPECT_TRUE(state_->raw_motion_seen);
+  EXPECT_FALSE(state_->raw_motion_seen) << "a free pointer's moves are not relative motion";
   EXPECT_EQ(input_state().mouse_motion[0], 0.0) << "free motion is not mouse look";
   state_->cursor_moves_ungrabbed = UINT32_MAX;
   SDL_Event e{};

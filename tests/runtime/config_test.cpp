@@ -194,6 +194,31 @@ TEST(ConfigStartup, UnreadableFileIsNeverReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory("TOLMAR.CFG"));
 }
 
+// Text that is not UTF-8 (here a comment in Latin-1) reads as the default
+// text; neither a save nor the start-up migration writes over the file.
+TEST(ConfigStartup, FileThatIsNotUtf8ReadsAsDefaultsAndIsNeverReplaced) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  const std::string mine = "; caf\xE9\n[Misc]\nRunMode = 0\n[KeyDefinitions]\nFire = \"RCtrl\" \"\"\n";
+  write_text("TOLMAR.CFG", mine);
+  ConfigText config = config_load();
+  EXPECT_EQ(config.source, ConfigSource::NotText);
+  EXPECT_EQ(config_join_lines(config), CONFIG_DEFAULT_TEXT);
+  EXPECT_EQ(config_get(config, "Misc", "RunMode"), "1");
+  config_set(config, "Misc", "RunMode", "0");
+  Status saved = Status(Error{});
+  EXPECT_EQ(stderr_of([&] { saved = config_save(config); }), "TOLMAR.CFG: not saved: the file is not UTF-8 text\n");
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(stderr_of(ensure_config_file), "") << "no migration of a file not read";
+  EXPECT_EQ(read_text("TOLMAR.CFG"), mine);
+
+  // The same settings in UTF-8 are the file's own.
+  write_text("TOLMAR.CFG", "; caf\xC3\xA9\n[Misc]\nRunMode = 0\n");
+  config = config_load();
+  EXPECT_EQ(config.source, ConfigSource::File);
+  EXPECT_EQ(config_get(config, "Misc", "RunMode"), "0");
+}
+
 TEST(ConfigStartup, MissingFileLoadsDefaultsAndSavesThem) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
@@ -296,7 +321,7 @@ TEST(ConfigWrite, OneChangedKeyLeavesEveryOtherByteAlone) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
   const std::string before =
-      "; caf\xE9 \xFF\xFE comment\n[Comm Setup]\nPlayerName = \"J\xF6rg\"\n\n"
+      "; caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x8E\xAE comment\n[Comm Setup]\nPlayerName = \"J\xC3\xB6rg\"\n\n"
       "[KeyDefinitions]\n  // Fire = \"x\" \"y\"\nFire = \"LCtrl\" \"RCtrl\"\n"
       "Jump = \"Space\" \"/\"\n\n[Misc]\tnote\nRunMode = 1\n";
   write_text("TOLMAR.CFG", before);

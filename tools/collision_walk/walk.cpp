@@ -226,6 +226,16 @@ class Walk {
 
 }  // namespace
 
+uint64_t walk_from(const WalkStart& start, int32_t steps, uint32_t seed, WalkResult& out) {
+  // The scratch lists are hashed too; each map starts them empty.
+  clip_line_count = 0;
+  clip_sector_count = 0;
+  Walk walk(seed, start.x, start.y, start.z, start.sector, out);
+  for (int32_t i = 0; i < steps; ++i) walk.step();
+  ++out.maps_walked;
+  return walk.hash();
+}
+
 WalkResult walk_sample_maps(int32_t steps_per_map) {
   WalkResult out;
   Hash total;
@@ -235,15 +245,9 @@ WalkResult walk_sample_maps(int32_t steps_per_map) {
     int32_t x = 0, y = 0, z = 0;
     int16_t angle = 0, sector = -1;
     if (load_map(buffer.data(), &x, &y, &z, &angle, &sector) != 0 || sector < 0) continue;
-    // The scratch lists are hashed too; each map starts them empty.
-    clip_line_count = 0;
-    clip_sector_count = 0;
-    Walk walk(seed++, x, y, z, sector, out);
-    for (int32_t i = 0; i < steps_per_map; ++i) walk.step();
-    uint64_t h = walk.hash();
+    uint64_t h = walk_from({x, y, z, sector}, steps_per_map, seed++, out);
     total.add(static_cast<int32_t>(h));
     total.add(static_cast<int32_t>(h >> 32));
-    ++out.maps_walked;
   }
   out.hash = total.value();
   return out;

@@ -34,4 +34,14 @@ inline constexpr const char* WALK_MAPS[] = {"TROOM.MAP", "TPORTAL.MAP", "TSLOPE.
 // load is left out (and not counted in maps_walked).
 WalkResult walk_sample_maps(int32_t steps_per_map);
 
+// Where the bodies of a walk start: a map's start, with a sector of the map.
+struct WalkStart {
+  int32_t x, y, z;
+  int16_t sector;
+};
+
+// Walks the map in place for that many steps; adds to the tally and counts
+// the map; the walk's hash.
+uint64_t walk_from(const WalkStart& start, int32_t steps, uint32_t seed, WalkResult& out);
+
 }  // namespace collisionwalk
