@@ -43,7 +43,8 @@ std::vector<std::string> files_in(const std::string& folder) {
 // screenshots into the folder, then ends it with a quit request (SDL turns
 // the signal into one), which must end it cleanly.
 void run_until_three_shots(const testsupport::TempDir& dir, const std::string& data, const std::string& shots,
-                           const std::string& interval_ms, const e2e::Env& more) {
+                           const std::string& interval_ms, const e2e::Env& more,
+                           const std::vector<std::string>& args = {}) {
   fs::create_directories(shots);
   // An empty key script skips the launcher: straight to the game's window.
   e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},
@@ -53,7 +54,9 @@ void run_until_three_shots(const testsupport::TempDir& dir, const std::string& d
                   {"TOLMAR_SHOT_MS", interval_ms},
                   {"LSAN_OPTIONS", LSAN}};
   env.insert(env.end(), more.begin(), more.end());
-  e2e::Process program({TOLMAR_PROGRAM, "--data", data}, env, dir.file("log.txt"));
+  std::vector<std::string> argv{TOLMAR_PROGRAM, "--data", data};
+  argv.insert(argv.end(), args.begin(), args.end());
+  e2e::Process program(argv, env, dir.file("log.txt"));
   ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
@@ -93,14 +96,16 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
     for (int shift : {16, 8, 0}) EXPECT_TRUE(converted.count(c >> shift & 255)) << std::hex << c;
 }
 
-TEST(WindowProgram, ScreenshotShowsTheRenderedSampleLevel) {
+// A map named on the command line, where nothing moves: the game's frame is
+// the view tool's picture of it.
+TEST(WindowProgram, ScreenshotShowsTheRenderedMap) {
   testsupport::TempDir dir;
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
-  run_until_three_shots(dir, data, shots, "100", {});
-  // The configured 640 x 480 frame, the level's start, the sky of four tiles.
+  run_until_three_shots(dir, data, shots, "100", {}, {"-map", "TSKY"});
+  // The configured 640 x 480 frame, the map's start, the sky of four tiles.
   std::string view = dir.file("view");
-  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --sky-tiles 2 '" + data + "/TOLMAR.GRP' LEVEL1.MAP 640x480 '" +
+  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --sky-tiles 2 '" + data + "/TOLMAR.GRP' TSKY.MAP 640x480 '" +
                         view + "'"),
             0);
   std::vector<uint8_t> raw = read_bytes(view + ".raw"), pcx = read_bytes(view + ".pcx");
