@@ -31,7 +31,6 @@ constexpr uint8_t SCAN_ALT = 56;
 constexpr uint8_t SCAN_DELETE = 95;
 constexpr int32_t LEAVING_ROUNDS = 8;
 constexpr int32_t CONSOLE_LINE_FEEDS = 21;
-constexpr int32_t COOPERATIVE = 1;
 constexpr char QUICK_EXIT_TEXT[] = "Quick Exit.";
 
 bool EXITING = false;
@@ -65,7 +64,7 @@ void tell_others_of_leaving() {
 
 void close_demo() {
   if (game_settings.demo_state == DEMO_PLAYING) close_demo_playback();
-  else if (game_settings.demo_state == 1) close_demo_recording();
+  else if (game_settings.demo_state == DEMO_RECORDING) close_demo_recording();
 }
 
 void print_exit_text(const char* text) {
@@ -96,7 +95,7 @@ void exit_game_with_code(const char* text, int32_t code) {
   if (connection_list[0] > 1) tell_others_of_leaving();
   close_demo();
   const GameSettings& g = game_settings;
-  if (!quick_exit && players_at_start > 1 && g.game_mode != COOPERATIVE && text[0] == ' ') {
+  if (!quick_exit && players_at_start > 1 && g.game_mode != GAME_MODE_COOPERATIVE && text[0] == ' ') {
     show_level_end_screens(1);
     set_configured_video_mode();
   }

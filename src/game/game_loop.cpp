@@ -119,7 +119,8 @@ bool draw_frame() {
 
 int32_t interpolation_fraction() {
   if (standing_still(local_flow())) return FRACTION_ONE;
-  int32_t counts = std::clamp(game_clock.load(std::memory_order_relaxed) - last_tic_clock, 0, FRACTION_ONE / FRACTION_PER_CLOCK);
+  int32_t since_sample = game_clock.load(std::memory_order_relaxed) - last_tic_clock;
+  int32_t counts = std::clamp(since_sample, 0, FRACTION_ONE / FRACTION_PER_CLOCK);
   return counts * FRACTION_PER_CLOCK;
 }
 

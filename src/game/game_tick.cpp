@@ -41,7 +41,6 @@ namespace {
 
 constexpr int16_t GAME_SAVED_QUOTE = 122;
 constexpr int32_t LAST_SAVE_SLOT = 9;
-constexpr int32_t COOPERATIVE = 1;
 constexpr int32_t LEVELS_BEFORE_WRAP = 6;
 constexpr int32_t LOCKSTEP_CLOCKS_PER_TIC = 4;
 constexpr int32_t MESSAGE_BAR_CREEP = 16;
@@ -97,13 +96,15 @@ bool handle_save_requests() {
 
 void check_score_limit() {
   const GameSettings& g = game_settings;
-  if (g.player_count <= 1 || g.game_mode == COOPERATIVE) return;
+  if (g.player_count <= 1 || g.game_mode == GAME_MODE_COOPERATIVE) return;
   int32_t limit = game_network_hooks().score_limit ? game_network_hooks().score_limit() : 0;
   if (limit <= 0 || frag_limit_winner >= 0) return;
   for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) {
     if (players[p].player_kills - players[p].self_kills < limit) continue;
     frag_limit_winner = p;
-    for (int16_t q = first_player; valid_player(q); q = next_player_in_chain(q)) players[q].flow_flags = FLOW_LEVEL_DONE;
+    for (int16_t q = first_player; valid_player(q); q = next_player_in_chain(q)) {
+      players[q].flow_flags = FLOW_LEVEL_DONE;
+    }
     int32_t next = game_settings.level + 1;
     game_settings.level = game_settings.level_choice = next >= LEVELS_BEFORE_WRAP ? 0 : next;
     return;
@@ -226,7 +227,7 @@ uint8_t run_game_tic() {
   interp_update_all();
   remove_leaving_players();
   append_sync_byte();
-  if (game_settings.demo_state == 1) record_demo_inputs();
+  if (game_settings.demo_state == DEMO_RECORDING) record_demo_inputs();
   if (!paused()) {
     tic_random = static_cast<uint16_t>(engine_random());
     update_dummy_players();

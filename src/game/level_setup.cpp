@@ -37,7 +37,6 @@ uint8_t ready_count[MAX_PLAYERS] = {};
 namespace {
 
 constexpr int32_t NEW_GAME_MESSAGE_TICKS = 884;
-constexpr int32_t COOPERATIVE = 1;
 constexpr int16_t START_AMMO = 48;
 constexpr int32_t START_MAP_ZOOM = 768;
 
@@ -54,7 +53,7 @@ void arm_first_player() {
   PlayerState& p = players[0];
   p.map_zoom = START_MAP_ZOOM;
   p.flow_flags = 0;
-  if (game_settings.game_mode_choice == COOPERATIVE) return;
+  if (game_settings.game_mode_choice == GAME_MODE_COOPERATIVE) return;
   p.weapon = WEAPON_PISTOL;
   p.prev_weapon = -1;
   p.has_weapon[WEAPON_KICK] = p.has_weapon[WEAPON_PISTOL] = 1;
@@ -86,7 +85,7 @@ void load_level_map() {
 
 void set_entry_flow(uint8_t entry_flags) {
   uint8_t& flow = players[local_player].flow_flags;
-  bool recording = game_settings.demo_state == 1;
+  bool recording = game_settings.demo_state == DEMO_RECORDING;
   if (entry_flags & (FLOW_IN_GAME | FLOW_LEVEL_DONE)) {
     flow = FLOW_IN_GAME;
     if (!(entry_flags & FLOW_RESTART) && recording) open_demo_for_recording();
@@ -109,9 +108,9 @@ void start_new_game(uint8_t episode, uint8_t level, uint8_t skill) {
   wait_until_all_ready();
   input_enabled = 0;
   GameSettings& g = game_settings;
-  if (g.record_demo_requested != 2 && g.return_level >= 0 && g.player_count >= 2 && g.game_mode != COOPERATIVE) {
-    show_level_end_screens(1);
-  }
+  // The totals of the game just ended, unless a demo is being played.
+  bool previous_match = g.return_level >= 0 && g.player_count >= 2 && g.game_mode != GAME_MODE_COOPERATIVE;
+  if (g.record_demo_requested != DEMO_PLAYING && previous_match) show_level_end_screens(1);
   game_start_timer = NEW_GAME_MESSAGE_TICKS;
   g.level = level;
   g.episode = episode;

@@ -1,11 +1,13 @@
 #include "game/state_log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "actors/actors.h"
 #include "actors/effectors.h"
@@ -30,8 +32,8 @@ class StateHasher {
  public:
   void bytes(const void* data, size_t n) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    for (; n >= 8; p += 8, n -= 8) mix(load_word(p, 8));
-    mix(load_word(p, n) ^ (static_cast<uint64_t>(n) << 56));
+    for (; n >= 8; p += 8, n -= 8) mix(load_word(p));
+    mix(load_tail(p, n) ^ (static_cast<uint64_t>(n) << 56));
   }
   template <typename T>
   void value(const T& v) {
@@ -46,7 +48,14 @@ class StateHasher {
   }
 
  private:
-  static uint64_t load_word(const uint8_t* p, size_t n) {
+  // The bytes as a little-endian number whatever the machine.
+  static uint64_t load_word(const uint8_t* p) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+  }
+  static uint64_t load_tail(const uint8_t* p, size_t n) {
     uint64_t w = 0;
     for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(p[i]) << (8 * i);
     return w;

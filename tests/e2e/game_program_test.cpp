@@ -95,7 +95,9 @@ TEST(GameProgram, EverySwitchThatEndsTheProgramPrintsAndExits) {
       {{"/v5"}, 255, HELP_START},
       {{"/q17"}, 255, "Fake multiplayer mode.\n" + HELP_START},
       {{"/u12x"}, 255, HELP_START},
-      {{"/c2", "/ns", "/nm", "/j"}, 0, "Cooperative play.\nSound off.\nMusic off.\nBrax Zolta 3D (FULL VERSION) v1.4\n"},
+      {{"/c2", "/ns", "/nm", "/j"},
+       0,
+       "Cooperative play.\nSound off.\nMusic off.\nBrax Zolta 3D (FULL VERSION) v1.4\n"},
   };
   for (const auto& c : cases) {
     run.start(c.args);
@@ -103,7 +105,9 @@ TEST(GameProgram, EverySwitchThatEndsTheProgramPrintsAndExits) {
     // Start-up's own lines come first, then the game's empty line.
     std::string log = run.log();
     EXPECT_NE(log.find("\n\n" + c.printed), std::string::npos) << c.args[0] << log;
-    if (c.printed == HELP_START) EXPECT_TRUE(log.ends_with(" -net          Net mode game")) << c.args[0] << log;
+    if (c.printed == HELP_START) {
+      EXPECT_TRUE(log.ends_with(" -net          Net mode game")) << c.args[0] << log;
+    }
   }
 }
 
@@ -169,15 +173,21 @@ TEST(GameProgram, TenSecondsOfPlayAreThreeHundredTicks) {
   GameRun run(dir.file("data"));
   std::string state = dir.file("state.log");
   run.start({}, {{"TOLMAR_STATELOG", state}});
-  // Measured from the first tick: start-up takes its own time.
-  ASSERT_TRUE(e2e::wait_until([&] { return tick_lines(testsupport::read_text(state)) >= 1; }, 60s)) << run.log();
-  auto first = std::chrono::steady_clock::now();
-  std::this_thread::sleep_until(first + 10s);
+  // Counted over ten seconds of play once the level runs, from one look at
+  // the log to another, so that neither start-up nor a late first look
+  // (a busy machine) is counted.
+  ASSERT_TRUE(e2e::wait_until([&] { return tick_lines(testsupport::read_text(state)) >= 30; }, 60s)) << run.log();
+  size_t first = tick_lines(testsupport::read_text(state));
+  auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_until(start + 10s);
+  size_t last = tick_lines(testsupport::read_text(state));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.program->signal(SIGTERM);
   ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
-  size_t ticks = tick_lines(testsupport::read_text(state));
-  EXPECT_GE(ticks, 295u);
-  EXPECT_LE(ticks, 305u);
+  // Ten seconds' worth, should the look itself have come late.
+  double ticks = static_cast<double>(last - first) * 10.0 / seconds;
+  EXPECT_GE(ticks, 295.0) << last - first << " ticks in " << seconds << " s";
+  EXPECT_LE(ticks, 305.0) << last - first << " ticks in " << seconds << " s";
 }
 
 TEST(GameProgram, TheSameKeyScriptTwiceLogsTheSameStates) {
