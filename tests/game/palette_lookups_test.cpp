@@ -2,9 +2,13 @@
 // kept to 0..63, a file shorter than its count asks for refused.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "engine/engine_startup.h"
+#include "engine/palette.h"
 #include "game/palette_lookups.h"
+#include "runtime/grp.h"
 
 namespace {
 
@@ -66,6 +70,38 @@ TEST(PaletteLookups, BytesAfterTheLastPaletteAreNotRead) {
   auto lookups = read_palette_lookups(bytes);
   ASSERT_TRUE(lookups);
   EXPECT_EQ(lookups->palettes[4][767], 7);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> archive_lookup_file() {
+  int32_t handle = group_open_file(LOOKUP_FILE_NAME, 1);
+  if (handle < 0) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(group_file_length(handle)));
+  group_read(handle, bytes.data(), static_cast<int32_t>(bytes.size()));
+  group_close_file(handle);
+  return bytes;
+}
+
+TEST(PaletteLookups, TheSampleFileGoesToTheEngineAndColour255TurnsBlack) {
+  ASSERT_GE(group_add_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP"), 0);
+  ASSERT_EQ(start_engine(), 0);
+  auto expected = read_palette_lookups(archive_lookup_file());
+  ASSERT_TRUE(expected);
+  ASSERT_FALSE(expected->remaps.empty());
+  load_palette_lookups();
+  for (const PaletteLookups::Remap& remap : expected->remaps) EXPECT_NE(shade_tables[remap.number], nullptr);
+  EXPECT_EQ(std::memcmp(alt_palettes[2], expected->palettes[2], ALT_PALETTE_BYTES), 0);
+  const uint8_t* blackened[] = {base_palette, alt_palettes[0], alt_palettes[1]};
+  for (const uint8_t* palette : blackened) {
+    EXPECT_EQ(palette[765] | palette[766] | palette[767], 0);
+  }
+  EXPECT_EQ(std::memcmp(alt_palettes[3] + 765, expected->palettes[3] + 765, 3), 0) << "only palettes 0 and 1";
+  shutdown_engine();
+  group_close_archives();
+  group_archive_count = 0;
 }
 
 }  // namespace
