@@ -32,6 +32,11 @@ constexpr uint8_t PLAYER_SPRITE_XREPEAT = 42;
 constexpr uint8_t PLAYER_SPRITE_YREPEAT = 36;
 constexpr int32_t LEVEL_HORIZON = 100;
 
+// A name of the data folder or the archive: no folder part, whoever named it.
+bool plain_file_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
+}
+
 bool train_car(int16_t i) { return sprites[i].picnum == EFFECTOR_PICTURE && sprites[i].lotag == TRAIN_CAR_KIND; }
 
 void reset_level_objects() {
@@ -112,7 +117,9 @@ std::string level_map_name() {
 bool enter_level_map(const char* map_name) {
   std::string name = map_name ? map_name : "";
   PlayerState& p0 = players[0];
-  if (name.empty() || load_map(name.data(), &p0.x, &p0.y, &p0.z, &p0.yaw, &p0.current_sector) != 0) return false;
+  if (!plain_file_name(name) || load_map(name.data(), &p0.x, &p0.y, &p0.z, &p0.yaw, &p0.current_sector) != 0) {
+    return false;
+  }
   if (p0.current_sector < 0 || p0.current_sector >= sector_count) return false;
   reset_level_objects();
   set_up_map_sprites();

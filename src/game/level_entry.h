@@ -24,7 +24,8 @@ std::string level_map_name();
 // up the map's sprites by their pictures (sector effectors of kind 14, the
 // train cars, after all the others), the sky, and places every player of
 // the chain at the start with a sprite of his own. False when the map
-// cannot be loaded.
+// cannot be loaded or its name has a folder part (a map is a file of the
+// data folder or the archive, wherever its name came from).
 bool enter_level_map(const char* map_name);
 
 // The parallax sky of a sky picture. Until the level scan comes: four

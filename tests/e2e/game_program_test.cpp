@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "process.h"
+#include "runtime/grp.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -159,13 +160,24 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
   }
 }
 
+// A map is a file of the data folder or the archive: a name with a folder
+// part is never looked for elsewhere.
 TEST(GameProgram, AMapThatCannotBeLoadedEndsWithItsMessageAndCodeOne) {
   testsupport::TempDir dir;
   GameRun run(dir.file("data"));
-  run.start({"-map", "NOSUCH.MAP"});
-  EXPECT_EQ(run.finish(), std::optional<int>(1)) << run.log();
-  EXPECT_NE(run.log().find("Using level: 'NOSUCH.MAP'.\n"), std::string::npos) << run.log();
-  EXPECT_TRUE(run.log().ends_with("\nMap NOSUCH.MAP not found!")) << run.log();
+  // A real map, beside the data folder.
+  auto archive = tolmar::open_group_archive(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP");
+  ASSERT_TRUE(archive);
+  auto map = tolmar::group_archive_lookup(archive.value(), "TROOM.MAP");
+  ASSERT_TRUE(map);
+  std::ofstream(dir.file("OUTSIDE.MAP"), std::ios::binary).write(reinterpret_cast<const char*>(map->data()),
+                                                                  static_cast<std::streamsize>(map->size()));
+  for (const std::string& name : {std::string("NOSUCH.MAP"), dir.file("OUTSIDE.MAP"), std::string("../OUTSIDE.MAP")}) {
+    run.start({"-map", name});
+    EXPECT_EQ(run.finish(), std::optional<int>(1)) << run.log();
+    EXPECT_NE(run.log().find("Using level: '" + name + "'.\n"), std::string::npos) << run.log();
+    EXPECT_TRUE(run.log().ends_with("\nMap " + name + " not found!")) << run.log();
+  }
 }
 
 TEST(GameProgram, TenSecondsOfPlayAreThreeHundredTicks) {

@@ -42,7 +42,9 @@ TEST(LevelEntry, EveryPlayerOfTheChainStandsAtTheStartWithASpriteOfHisOwn) {
   start_player_chain(2);
   game_settings.player_count = 2;
   EXPECT_FALSE(enter_level_map("NOSUCH.MAP"));
-  EXPECT_FALSE(enter_level_map(""));
+  for (const char* name : {"", "..", "maps/LEVEL1.MAP", "../LEVEL1.MAP", "C:LEVEL1.MAP", "\\LEVEL1.MAP"}) {
+    EXPECT_FALSE(enter_level_map(name)) << name;
+  }
   ASSERT_TRUE(enter_level_map("LEVEL1.MAP"));
   ASSERT_GE(players[0].sprite, 0);
   ASSERT_GE(players[1].sprite, 0);
