@@ -146,17 +146,22 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
   const struct {
     std::string keys;
     std::string last_text;
+    bool played;
   } cases[] = {
-      {"6000:01,6100:01-", std::string(22, '\n')},
-      {"6000:1d,6000:38,6000:5f", std::string(22, '\n') + "Quick Exit."},
+      {"6000:01,6100:01-", std::string(22, '\n'), true},
+      {"6000:1d,6000:38,6000:5f", std::string(22, '\n') + "Quick Exit.", true},
+      // Held from the start: the game ends before its first level.
+      {"0:01", std::string(22, '\n'), false},
   };
   for (const auto& c : cases) {
     std::string state = dir.file("state.log");
     run.start({}, {{"TOLMAR_STATELOG", state}}, c.keys);
     EXPECT_EQ(run.finish(), std::optional<int>(0)) << c.keys << run.log();
     EXPECT_TRUE(run.log().ends_with(c.last_text)) << c.keys << run.log();
-    EXPECT_GT(tick_lines(testsupport::read_text(state)), 0u) << "the game ran before " << c.keys;
-    EXPECT_NE(testsupport::read_text(run.data + "/TOLMAR.CFG").find("Executions = "), std::string::npos);
+    EXPECT_EQ(tick_lines(testsupport::read_text(state)) > 0, c.played) << c.keys;
+    // The setup file was written back: the start is counted.
+    EXPECT_NE(testsupport::read_text(run.data + "/TOLMAR.CFG").find("Executions = " + std::to_string(&c - cases + 1)),
+              std::string::npos);
   }
 }
 
