@@ -1,5 +1,6 @@
 #include "actor_services.h"
 
+#include "actors/input_record.h"
 #include "engine/world.h"
 
 namespace tolmar {
@@ -42,7 +43,7 @@ const ActorServices STAND_INS = {
     [](int16_t) {},
     [](int16_t) {},
     []() {},
-    [](int16_t) -> uint32_t { return 0; },
+    [](int16_t player) -> uint32_t { return valid_player(player) ? current_inputs[player].buttons : 0; },
     [](int16_t, int16_t) {},
     []() -> int32_t { return -1; },
     [](int32_t) {},

@@ -46,7 +46,8 @@ struct ActorServices {
   void (*reset_player_weapons)(int16_t player);
   // Brings the behind-the-player view back to its start. Empty: nothing.
   void (*reset_third_person_view)();
-  // The buttons of the player's input for this tick. Empty: none pressed.
+  // The buttons of the player's input for this tick. Empty: those of the
+  // tick's input record (current_inputs).
   uint32_t (*player_buttons)(int16_t player);
   // Shows a quote on the player's screen. Empty: nothing.
   void (*show_player_quote)(int16_t quote, int16_t player);

@@ -89,7 +89,10 @@ struct GameSettings {
 };
 static_assert(sizeof(GameSettings) == 2360);
 
+// demo_state values, and the cooperative game_mode.
+inline constexpr int32_t DEMO_RECORDING = 1;
 inline constexpr int32_t DEMO_PLAYING = 2;
+inline constexpr int32_t GAME_MODE_COOPERATIVE = 1;
 
 extern GameSettings game_settings;
 

@@ -1,14 +1,17 @@
 #include "gamesound/sound_startup.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "actors/game_settings.h"
 #include "game/game_session.h"
 #include "gamesound/sounds.h"
+#include "runtime/grp.h"
 #include "runtime/util.h"
 #include "sound/audio_output.h"
 #include "sound/mixer.h"
 #include "sound/sound_settings.h"
+#include "sound/timbre.h"
 
 namespace tolmar {
 
@@ -22,6 +25,8 @@ constexpr int32_t SERIAL_LINE_VOICES = 4;
 constexpr int32_t SERIAL_LINE_CHANNELS = 1;
 constexpr int32_t SERIAL_LINE_BITS = 8;
 constexpr int32_t SERIAL_LINE_RATE = 8000;
+constexpr int32_t TIMBRE_FILE_BUFFER = 8000;
+constexpr char TIMBRE_FILE[] = "tlmtimbr.tmb";
 
 void deliver_done_value(uint32_t done_value) { on_sound_finished(static_cast<int32_t>(done_value)); }
 
@@ -59,6 +64,19 @@ void close_effects_output() {
 
 void close_music_output() {
   if (!music_skipped()) mixer_end_song();
+}
+
+void stop_all_sounds() { (void)mixer_drop_all_voices(); }
+
+void load_timbre_bank_file() {
+  int32_t handle = group_open_file(TIMBRE_FILE, 0);
+  if (handle < 0) return;
+  // The bank is read into a zeroed buffer of fixed size, whatever its length.
+  std::vector<uint8_t> bank(TIMBRE_FILE_BUFFER, 0);
+  int32_t length = std::clamp(group_file_length(handle), 0, TIMBRE_FILE_BUFFER);
+  if (length > 0) (void)group_read(handle, bank.data(), length);
+  group_close_file(handle);
+  store_timbre_bank(bank.data(), bank.size());
 }
 
 }  // namespace tolmar

@@ -22,5 +22,10 @@ void open_effects_output();
 void close_effects_output();
 // The song stopped, unless music is skipped.
 void close_music_output();
+// Every voice stopped (nothing while audio is off).
+void stop_all_sounds();
+// The FM timbre bank "tlmtimbr.tmb" (a loose file or an archive member, at
+// most 8,000 bytes read) handed to the music; nothing when it is missing.
+void load_timbre_bank_file();
 
 }  // namespace tolmar

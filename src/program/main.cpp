@@ -6,6 +6,7 @@
 #include "game/platform_hooks.h"
 #include "gamesound/gamesound.h"
 #include "net/packet.h"
+#include "net/score_limit.h"
 #include "platform/startup.h"
 #include "sound/render_music.h"
 
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
   entries.run_game = &tolmar::run_game;
   tolmar::install_platform_game_hooks();
   tolmar::install_gamesound_services();
-  tolmar::install_game_network_hooks({&tolmar::net_game_started});
+  tolmar::install_game_network_hooks(
+      {&tolmar::net_game_started, &tolmar::net_send_packet, &tolmar::effective_score_limit});
   tolmar::install_net_game_slots();
   return tolmar::run_program(argc, argv, entries);
 }

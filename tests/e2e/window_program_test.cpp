@@ -43,7 +43,8 @@ std::vector<std::string> files_in(const std::string& folder) {
 // screenshots into the folder, then ends it with a quit request (SDL turns
 // the signal into one), which must end it cleanly.
 void run_until_three_shots(const testsupport::TempDir& dir, const std::string& data, const std::string& shots,
-                           const std::string& interval_ms, const e2e::Env& more) {
+                           const std::string& interval_ms, const e2e::Env& more,
+                           const std::vector<std::string>& args = {}) {
   fs::create_directories(shots);
   // An empty key script skips the launcher: straight to the game's window.
   e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},
@@ -53,7 +54,9 @@ void run_until_three_shots(const testsupport::TempDir& dir, const std::string& d
                   {"TOLMAR_SHOT_MS", interval_ms},
                   {"LSAN_OPTIONS", LSAN}};
   env.insert(env.end(), more.begin(), more.end());
-  e2e::Process program({TOLMAR_PROGRAM, "--data", data}, env, dir.file("log.txt"));
+  std::vector<std::string> argv{TOLMAR_PROGRAM, "--data", data};
+  argv.insert(argv.end(), args.begin(), args.end());
+  e2e::Process program(argv, env, dir.file("log.txt"));
   ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
@@ -95,7 +98,7 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
 
 namespace {
 
-// The program's screenshot of the sample level's first view in the configured
+// The program's screenshot of a map's first view in the configured
 // 640 x 480 frame, beside the view tool's picture of the same view.
 struct FirstView {
   std::vector<uint8_t> bmp, raw, pcx;
@@ -110,13 +113,16 @@ struct FirstView {
   }
 };
 
-void take_first_view(const testsupport::TempDir& dir, const std::string& tool_options, FirstView& view) {
+// The map's start as the program shows it ("-map NAME") and as the view tool
+// draws it with the options.
+void take_first_view(const testsupport::TempDir& dir, const std::string& map, const std::string& tool_options,
+                     FirstView& view) {
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
-  run_until_three_shots(dir, data, shots, "100", {});
+  run_until_three_shots(dir, data, shots, "100", {}, {"-map", map});
   std::string picture = dir.file("picture");
-  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " " + tool_options + " '" + data + "/TOLMAR.GRP' LEVEL1.MAP 640x480 '" +
-                        picture + "'"),
+  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " " + tool_options + " '" + data + "/TOLMAR.GRP' " + map +
+                        ".MAP 640x480 '" + picture + "'"),
             0);
   view = {read_bytes(files_in(shots).back()), read_bytes(picture + ".raw"), read_bytes(picture + ".pcx")};
   ASSERT_EQ(view.raw.size(), 640u * 480u);
@@ -126,11 +132,13 @@ void take_first_view(const testsupport::TempDir& dir, const std::string& tool_op
 
 }  // namespace
 
-TEST(WindowProgram, ScreenshotShowsTheRenderedSampleLevel) {
+// A map named on the command line, where nothing moves: the game's frame is
+// the view tool's picture of it.
+TEST(WindowProgram, ScreenshotShowsTheRenderedMap) {
   testsupport::TempDir dir;
   FirstView view;
-  // The level's start, the sky of four tiles.
-  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "--sky-tiles 2", view));
+  // The configured 640 x 480 frame, the map's start, the sky of four tiles.
+  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "TSKY", "--sky-tiles 2", view));
   int32_t different = 0;
   for (size_t y = 0; y < 480; ++y)
     for (size_t x = 0; x < 640; ++x) different += !view.same_at(x, y);
@@ -143,7 +151,7 @@ TEST(WindowProgram, ScreenshotShowsTheRenderedSampleLevel) {
 TEST(WindowProgram, FirstViewsLampHangsFromTheCeiling) {
   testsupport::TempDir dir;
   FirstView view;
-  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "--opaque", view));
+  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "LEVEL1", "--opaque", view));
   auto sprite_at = [&](size_t x, size_t y) { return !view.same_at(x, y); };
   // The lamp stands straight ahead: its pole in the middle columns, from the
   // top row down without a gap to the light, above the horizon (row 240).

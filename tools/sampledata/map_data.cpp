@@ -45,6 +45,13 @@ constexpr uint16_t SPRITE_HIDDEN = 0x8000;
 // Pictures the game gives meaning to.
 constexpr int16_t GAME_EFFECTOR_PICTURE = 1;
 constexpr int16_t GAME_ACTIVATOR_PICTURE = 2;
+constexpr int16_t GAME_GRAVEL_MITE_PICTURE = 1680;
+
+// A sector effector whose floor waves; its sector's extra is the amplitude
+// (the floor moves 4 x extra around the effector's height).
+constexpr int16_t WAVE_FLOOR_KIND = 29;
+constexpr int16_t WAVE_FLOOR_AMPLITUDE = 768;
+constexpr int32_t WAVE_FLOOR_MIDDLE = -3072;
 
 Surface ceiling(int32_t z = CEILING_Z) { return {z, st::CEILING_PLASTER}; }
 Surface floor_at(int32_t z = FLOOR_Z, int16_t tile = st::FLOOR_TILES) { return {z, tile}; }
@@ -245,13 +252,16 @@ std::vector<uint8_t> phases_map() {
   return map.build();
 }
 
-// The sample level: a hall, a ramp up to an upper room with a dais and a
-// mirror, and through a doorway and a grated window a yard under the sky.
+// The sample level: a hall with an alcove whose floor rises and falls and a
+// gravel mite, a ramp up to an upper room with a dais and a mirror,
+// and through a doorway and a grated window a yard under the sky.
 std::vector<uint8_t> sample_level() {
   MapBuilder map;
-  int hall = map.add_sector({box(0, 0, 4096, 4096, {{4096, 1024}, {4096, 3072}, {1536, 4096},
-                                                    {2560, 4096}, {2816, 4096}, {3840, 4096}})},
+  int hall = map.add_sector({box(0, 0, 4096, 4096, {{4096, 1024}, {4096, 3072}, {4096, 3200}, {4096, 3968},
+                                                    {1536, 4096}, {2560, 4096}, {2816, 4096}, {3840, 4096}})},
                             ceiling(), floor_at(), st::WALL_STONE);
+  int alcove = map.add_sector({box(4096, 3200, 4864, 3968)}, ceiling(), floor_at(FLOOR_Z, st::FLOOR_GRASS),
+                              st::WALL_PANEL);
   int16_t rise = slope_for(-8192, 4096);
   int ramp = map.add_sector({starting_at(box(4096, 1024, 8192, 3072), {4096, 3072})},
                             {CEILING_Z, st::CEILING_PLASTER, SLOPED, rise},
@@ -274,6 +284,13 @@ std::vector<uint8_t> sample_level() {
   mirror.picnum = st::MIRROR;
   mirror.mask_tile = GAME_MIRROR_TILE;
 
+  // The alcove's floor waves around the effector's height, 3072 up and
+  // down, once a second; a gravel mite crawls up to the player.
+  map.sector(alcove).extra = WAVE_FLOOR_AMPLITUDE;
+  MapSprite waver = sprite(alcove, 4480, 3584, WAVE_FLOOR_MIDDLE, GAME_EFFECTOR_PICTURE, SPRITE_HIDDEN);
+  waver.lotag = WAVE_FLOOR_KIND;
+  map.add_sprite(waver);
+  map.add_sprite(sprite(hall, 3584, 2560, FLOOR_Z, GAME_GRAVEL_MITE_PICTURE, 0));
   // A lamp hanging upside down from the ceiling: its foot is the mount, its
   // post the pole down to the light.
   map.add_sprite(sprite(hall, 2048, 2048, CEILING_Z + LAMP_HALF_HEIGHT, st::SPRITE_LAMP, SPRITE_CENTRED | SPRITE_FLIP_Y));

@@ -1,0 +1,259 @@
+// The game's main routine: start-up in its fixed order, then the outer loop
+// of title, demos and games, for ever; the program ends through the game's
+// exit, the runtime's fatal path or the window's close.
+#include <cstdio>
+#include <cstring>
+
+#include "actors/actor_routines.h"
+#include "actors/actor_seams.h"
+#include "actors/game_settings.h"
+#include "actors/gamedef.h"
+#include "actors/player_record.h"
+#include "engine/engine_seams.h"
+#include "engine/engine_startup.h"
+#include "engine/frame_end.h"
+#include "engine/palette.h"
+#include "engine/screen_tiles.h"
+#include "engine/tiles.h"
+#include "engine/video.h"
+#include "engine/view_window.h"
+#include "game/command_line.h"
+#include "game/demos.h"
+#include "game/game.h"
+#include "game/game_clock_task.h"
+#include "game/game_exit.h"
+#include "game/game_loop.h"
+#include "game/game_main.h"
+#include "game/game_session.h"
+#include "game/game_settings.h"
+#include "game/game_view.h"
+#include "game/input_sampling.h"
+#include "game/level_setup.h"
+#include "game/messages.h"
+#include "game/palette_lookups.h"
+#include "game/saves.h"
+#include "game/setup.h"
+#include "game/state_log.h"
+#include "gamesound/sound_startup.h"
+#include "gamesound/sounds.h"
+#include "gamesound/taunts.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+#include "platform/present.h"
+#include "runtime/grp.h"
+#include "runtime/util.h"
+#include "sound/sound_settings.h"
+#include "view/menus.h"
+#include "view/screens.h"
+
+namespace tolmar {
+
+uint8_t logo_shown = 0;
+
+namespace {
+
+constexpr char GROUP_FILE[] = "tolmar.grp";
+constexpr uint8_t SCAN_ESCAPE = 1;
+constexpr int32_t FALLBACK_VIDEO_MODE = 2;
+constexpr int32_t FALLBACK_WIDTH = 320;
+constexpr int32_t FALLBACK_HEIGHT = 200;
+constexpr int16_t LOADING_PICTURE = 3281;
+constexpr int32_t SCREEN_CENTRE_X = 160;
+constexpr int32_t SCREEN_CENTRE_Y = 100;
+constexpr int32_t FULL_ZOOM = 65536;
+constexpr uint8_t LOADING_PICTURE_FLAGS = 74;
+constexpr int32_t KEY_WAIT_REST_MS = 5;
+constexpr char UART_RULE[] =
+    "=========================================================================";
+constexpr const char* UART_WARNING[] = {
+    "WARNING: 8250 UART detected.",
+    "Music is being disabled and lower quality sound is being set.  We apologize",
+    "for this, but it is necessary to maintain high frame rates while trying to",
+    "play the game on an 8250.  We suggest upgrading to a 16550 or better UART",
+    "for maximum performance.  Press any key to continue.",
+};
+
+bool several_connected() { return connection_list[0] > 1; }
+
+void exit_for_actors(const char* text, GameExitCode code) { exit_game_with_code(text, static_cast<int32_t>(code)); }
+
+// The game's routines behind the lower folders' slots: the runtime's exit
+// hook and exit requests, the actors' exit, the engine's input pump.
+void install_game_slots() {
+  set_exit_hook(&game_shutdown_hook);
+  set_game_exit_routine(&exit_game_with_message);
+  set_game_exit_handler(&exit_for_actors);
+  set_game_pump(&sample_and_send_input);
+  install_actor_routines();
+}
+
+void take_player_set() {
+  std::memset(ready_count, 0, sizeof ready_count);
+  if (game_network_hooks().game_started) {
+    game_network_hooks().game_started();
+  } else {
+    start_player_chain(1);
+    local_player = 0;
+  }
+  viewed_player = local_player;
+  if (several_connected()) std::printf("Multiplayer initialized.\n");
+}
+
+void start_sound() {
+  std::printf("Checking music inits.\n");
+  std::fflush(stdout);
+  open_music_output();
+  std::printf("Checking sound inits.\n");
+  std::fflush(stdout);
+  open_effects_output();
+  load_timbre_bank_file();
+}
+
+// "-8" in a game of several machines with music on: the warning, then a key.
+void warn_of_serial_line() {
+  if (!uart_8250 || !several_connected() || !music_toggle || music_device == NO_SOUND_DEVICE) return;
+  std::printf("%s\n", UART_RULE);
+  for (const char* line : UART_WARNING) std::printf("%s\n", line);
+  std::printf("%s\n", UART_RULE);
+  std::fflush(stdout);
+  flush_key_chars();
+  while (!key_char_waiting()) {
+    receive_game_packets();
+    platform_sleep_ms(KEY_WAIT_REST_MS);
+  }
+  (void)get_key_char();
+}
+
+void choose_first_game() {
+  GameSettings& g = game_settings;
+  if (several_connected()) {
+    g.player_count = connection_list[0];
+  } else if (user_map_name[0] != '\0') {
+    g.level_choice = 7;
+    g.episode_choice = 0;
+    g.start_mode = 1;
+  }
+  exchange_player_info();
+  if (g.player_count > 1) {
+    players_at_start = g.player_count;
+    if (g.start_mode == 0) {
+      g.no_enemies_choice = 1;
+      g.skill_choice = 0;
+    }
+  }
+  g.return_level = -1;
+}
+
+void open_taunt_sounds() {
+  start_taunt_sounds(game_settings.taunt_file_name);
+  if (numlumps > 0) std::printf("Using .VRK file:%s\n", game_settings.taunt_file_name);
+}
+
+void load_palettes() {
+  std::printf("Loading palette/lookups.\n");
+  std::fflush(stdout);
+  set_configured_video_mode();
+  load_palette_lookups();
+  apply_brightness(game_settings.gamma_level >> 2, players[local_player].screen_palette);
+}
+
+// "/0" .. "/9" in a game of one player: the loading picture, then the slot;
+// the title sequence when it cannot be loaded.
+void load_game_at_start() {
+  GameSettings& g = game_settings;
+  if (g.start_mode < 2 || several_connected()) return;
+  clear_view_window(0);
+  apply_brightness(g.gamma_level >> 2, base_palette);
+  draw_screen_tile(SCREEN_CENTRE_X << 16, SCREEN_CENTRE_Y << 16, FULL_ZOOM, 0, LOADING_PICTURE, 0, 0,
+                   LOADING_PICTURE_FLAGS, 0, 0, frame_width - 1, frame_height - 1);
+  finish_frame();
+  if (load_saved_game(static_cast<uint8_t>(g.start_mode - 2)) != 0) g.start_mode = 0;
+}
+
+// The first step of each pass of the outer loop.
+void begin_pass() {
+  GameSettings& g = game_settings;
+  if (g.start_mode == 1) {
+    start_new_game(static_cast<uint8_t>(g.episode_choice), static_cast<uint8_t>(g.level_choice),
+                   static_cast<uint8_t>(g.skill_choice));
+    begin_level(FLOW_IN_GAME);
+  } else if (g.start_mode >= 2) {
+    update_view_window();
+  } else {
+    show_title_sequence();
+  }
+}
+
+[[noreturn]] void run_outer_loop() {
+  for (;;) {
+    begin_pass();
+    int32_t always_run = game_settings.always_run;
+    if (game_settings.start_mode != 0 || play_demos() == 0) {
+      game_settings.always_run = always_run;
+      game_settings.start_mode = 0;
+      run_frame_loop();
+      continue;
+    }
+    stop_all_sounds();
+    clamp_sound_locks();
+    logo_shown = 1;
+  }
+}
+
+}  // namespace
+
+void set_configured_video_mode() {
+  if (set_video_mode(screen_mode, screen_width, screen_height) >= 0) return;
+  std::printf("\nVESA driver for ( %i * %i ) not found/supported!\n", screen_width, screen_height);
+  screen_mode = FALLBACK_VIDEO_MODE;
+  screen_width = FALLBACK_WIDTH;
+  screen_height = FALLBACK_HEIGHT;
+  set_video_mode(screen_mode, screen_width, screen_height);
+}
+
+// Long: the start-up of the modules in their fixed order.
+void initialise_game() {
+  compile_startup_script(main_script_name);
+  select_setup_file();
+  load_setup_settings();
+  if (sound_off) sound_toggle = 0;
+  if (music_off) music_toggle = 0;
+  if (start_engine() != 0) exit_game_with_code("", 1);
+  start_game_clock();
+  std::printf("* Hold Esc to Abort. *\n");
+  std::printf("Loading art header.\n");
+  std::fflush(stdout);
+  load_art_files("tiles000.art");
+  read_save_slot_names();
+  take_player_set();
+  players[local_player].screen_palette = base_palette;
+  if (net_topology == NET_TOPOLOGY_UNSET) net_topology = NET_TOPOLOGY_PEER;
+  start_sound();
+}
+
+// Long: the main routine's steps in their fixed order.
+void run_game(int32_t argc, char** argv) {
+  // The runtime's switch search reads the game's own argument vector.
+  c_argc = argc;
+  c_argv = argv;
+  open_state_log();
+  game_settings.player_count = 1;
+  std::printf("\n");
+  if (group_add_archive(GROUP_FILE) < 0) exit_game_with_message("\nERROR: Could not open TOLMAR.GRP.");
+  parse_command_line(argc, argv);
+  if (show_heap_size) std::printf("Using %d bytes for heap.\n", HEAP_BUDGET_BYTES);
+  install_game_slots();
+  initialise_game();
+  warn_of_serial_line();
+  choose_first_game();
+  open_taunt_sounds();
+  load_palettes();
+  if (key_down[SCAN_ESCAPE]) exit_game_with_message(ORDINARY_QUIT);
+  stop_all_sounds();
+  clamp_sound_locks();
+  load_game_at_start();
+  std::fflush(stdout);
+  run_outer_loop();
+}
+
+}  // namespace tolmar

@@ -1,0 +1,15 @@
+#pragma once
+// The view window of the game: its size from view_size. Until the view
+// window sizes and the viewscreens come, the view fills the frame whatever
+// the size. Main thread only.
+#include <cstdint>
+
+namespace tolmar {
+
+inline constexpr int32_t MAX_VIEW_SIZE = 64;
+
+// Clamps view_size to 0..64, sets the engine's view window from it and asks
+// for a border and a status-bar redraw.
+void update_view_window();
+
+}  // namespace tolmar

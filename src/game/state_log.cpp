@@ -1,0 +1,184 @@
+#include "game/state_log.h"
+
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "actors/actors.h"
+#include "actors/effectors.h"
+#include "actors/game_settings.h"
+#include "actors/input_record.h"
+#include "actors/player_record.h"
+#include "actors/spawn.h"
+#include "actors/tick_state.h"
+#include "engine/engine_math.h"
+#include "engine/world.h"
+#include "game/game_session.h"
+#include "game/game_tick.h"
+#include "player/frags.h"
+
+namespace tolmar {
+
+namespace {
+
+// A 64-bit hash over 8-byte little-endian words, so that a large table costs
+// an eighth of a byte-wise hash; the same on every machine.
+class StateHasher {
+ public:
+  void bytes(const void* data, size_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (; n >= 8; p += 8, n -= 8) mix(load_word(p));
+    mix(load_tail(p, n) ^ (static_cast<uint64_t>(n) << 56));
+  }
+  template <typename T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  uint64_t result() const {
+    uint64_t h = h_;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+  }
+
+ private:
+  // The bytes as a little-endian number whatever the machine.
+  static uint64_t load_word(const uint8_t* p) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+  }
+  static uint64_t load_tail(const uint8_t* p, size_t n) {
+    uint64_t w = 0;
+    for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(p[i]) << (8 * i);
+    return w;
+  }
+  void mix(uint64_t w) {
+    h_ ^= w * 0x9E3779B97F4A7C15ull;
+    h_ = ((h_ << 29) | (h_ >> 35)) * 0xBF58476D1CE4E5B9ull;
+  }
+  uint64_t h_ = 0x243F6A8885A308D3ull;
+};
+
+std::FILE* STATE_LOG = nullptr;
+bool STATE_LOG_OPENED = false;
+std::optional<int32_t> TICK_LIMIT;
+
+void hash_tick_values(StateHasher& f) {
+  f.value(random_state);
+  f.value(tic_random);
+  f.value(quake_timer);
+  f.value(push_vel_x);
+  f.value(push_vel_y);
+  f.value(tics_run);
+  f.value(lockstep_clock);
+  f.value(tick_parity);
+  f.value(game_start_timer);
+  f.value(frag_limit_winner);
+  f.value(save_request);
+  f.value(sector_anim_count);
+  f.value(game_settings.paused);
+  f.value(game_settings.player_count);
+  f.value(connection_list);
+  f.value(first_player);
+  f.value(current_inputs);
+}
+
+void hash_world(StateHasher& f) {
+  f.bytes(sectors, sizeof(Sector) * static_cast<size_t>(std::max<int16_t>(sector_count, 0)));
+  f.bytes(walls, sizeof(Wall) * static_cast<size_t>(std::max<int16_t>(wall_count_total, 0)));
+}
+
+void hash_sprite_lists(StateHasher& f) {
+  f.value(sector_list_head);
+  f.value(sector_list_prev);
+  f.value(sector_list_next);
+  f.value(status_list_head);
+  f.value(status_list_prev);
+  f.value(status_list_next);
+}
+
+void hash_sprites(StateHasher& f) {
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    if (sprites[i].statnum == FREE_LIST) continue;
+    const ActorState& a = actor_states[i];
+    f.value(i);
+    f.value(sprites[i]);
+    // Field by field: the record has a padding byte after its first field.
+    f.value(a.floor_probe_countdown);
+    f.bytes(reinterpret_cast<const uint8_t*>(&a) + offsetof(ActorState, hit_weapon_picture),
+            sizeof(ActorState) - offsetof(ActorState, hit_weapon_picture));
+  }
+  int32_t offsets = std::clamp<int32_t>(spawn_serial, 0, EFFECTOR_OFFSET_COUNT);
+  f.bytes(effector_wall_dx, sizeof(int32_t) * static_cast<size_t>(offsets));
+  f.bytes(effector_wall_dy, sizeof(int32_t) * static_cast<size_t>(offsets));
+}
+
+void hash_players(StateHasher& f) {
+  for (const PlayerState& p : players) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&p);
+    f.bytes(b, PLAYER_RUN_LOCAL_OFFSET);
+    f.bytes(b + PLAYER_RUN_LOCAL_OFFSET + PLAYER_RUN_LOCAL_BYTES,
+            sizeof(PlayerState) - PLAYER_RUN_LOCAL_OFFSET - PLAYER_RUN_LOCAL_BYTES);
+  }
+}
+
+std::optional<int32_t> read_tick_limit() {
+  const char* text = std::getenv("TOLMAR_TICK_LIMIT");
+  if (!text || *text == '\0') return std::nullopt;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value < 0 || value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+uint64_t simulation_state_hash() {
+  StateHasher f;
+  hash_tick_values(f);
+  hash_world(f);
+  hash_sprite_lists(f);
+  hash_sprites(f);
+  hash_players(f);
+  return f.result();
+}
+
+uint64_t world_hash() {
+  StateHasher f;
+  hash_world(f);
+  return f.result();
+}
+
+void open_state_log() {
+  if (STATE_LOG_OPENED) return;
+  STATE_LOG_OPENED = true;
+  TICK_LIMIT = read_tick_limit();
+  const char* file = std::getenv("TOLMAR_STATELOG");
+  if (!file || *file == '\0') return;
+  STATE_LOG = std::fopen(file, "w");
+  if (!STATE_LOG) std::fprintf(stderr, "statelog: cannot write %s\n", file);
+}
+
+void log_tick_state() {
+  if (!STATE_LOG) return;
+  std::fprintf(STATE_LOG, "%" PRId32 " %016" PRIx64 "\n", tics_run, simulation_state_hash());
+  std::fflush(STATE_LOG);
+}
+
+void log_state_event(const std::string& text) {
+  if (!STATE_LOG) return;
+  std::fprintf(STATE_LOG, "# %s\n", text.c_str());
+  std::fflush(STATE_LOG);
+}
+
+std::optional<int32_t> tick_limit() { return TICK_LIMIT; }
+
+}  // namespace tolmar

@@ -1,0 +1,38 @@
+#pragma once
+// The lockstep harness: a hash over everything the simulation keeps, and the
+// state log that writes it after every tick. Two runs, two builds or two
+// machines that ran the same ticks on the same inputs write the same log;
+// the first line that differs shows where they parted.
+//
+// TOLMAR_STATELOG=FILE writes one line per tick, "TICK HASH" (the tick number
+// in decimal, the hash in 16 lower-case hexadecimal digits), and event lines
+// that begin with "#" (level entries, out-of-sync reports), flushed line by
+// line. TOLMAR_TICK_LIMIT=N ends the game with the ordinary quit after tick
+// N, so that runs of the same key script end on the same tick. Main thread
+// only.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tolmar {
+
+// The simulated state: the random state and the tick's shared values and
+// counters, the player chain and the tick's inputs, the sectors and walls in
+// use, the sprite lists, every sprite in use with its actor record, the
+// effectors' wall offsets, and the player records without the bytes that
+// mean nothing to another run.
+uint64_t simulation_state_hash();
+// The sectors and walls alone: what moving sectors change.
+uint64_t world_hash();
+
+// Opens the log when TOLMAR_STATELOG names a file (once; later calls do
+// nothing) and reads TOLMAR_TICK_LIMIT.
+void open_state_log();
+// The line of the tick just run.
+void log_tick_state();
+// "# " and the text.
+void log_state_event(const std::string& text);
+// The tick after which the game ends, none without the switch.
+std::optional<int32_t> tick_limit();
+
+}  // namespace tolmar

@@ -1,0 +1,21 @@
+#pragma once
+// The menus' state that the game flow sets. Until the menus come, a page
+// is only remembered: nothing is drawn and nothing is chosen. Main thread
+// only.
+#include <cstdint>
+
+namespace tolmar {
+
+inline constexpr int32_t MAIN_MENU_PAGE = 0;
+
+extern int32_t menu_page;
+extern int16_t menu_cursor;
+extern int32_t menu_prev_page;
+
+// Sets the page; the answer is the cursor row it opens on.
+int16_t set_menu_page(int32_t page);
+// The names of the ten save slots, for the load and save pages; none are
+// read yet.
+void read_save_slot_names();
+
+}  // namespace tolmar

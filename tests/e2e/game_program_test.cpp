@@ -1,0 +1,245 @@
+// The game of the real program on the sample data: the command line's
+// switches with their texts and exit codes, the start-up lines in their
+// order, the exits, the tick rate and the state log of TOLMAR_STATELOG, and
+// the sample level acting under the game's tick.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "process.h"
+#include "runtime/grp.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string LSAN = std::string("suppressions=") + TOLMAR_SOURCE_DIR + "/tests/e2e/lsan.supp";
+const std::string PROGRAM = TOLMAR_PROGRAM;
+
+// One run of the game straight from start-up (an empty key script skips the
+// launcher and the relaunch), in a data folder of its own.
+struct GameRun {
+  explicit GameRun(const std::string& folder) : data(folder) {
+    if (fs::exists(data + "/TOLMAR.GRP")) return;
+    fs::create_directories(data);
+    fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
+  }
+  void start(const std::vector<std::string>& args, const e2e::Env& extra = {}, const std::string& keys = "") {
+    std::vector<std::string> argv{PROGRAM, "--data", data};
+    argv.insert(argv.end(), args.begin(), args.end());
+    e2e::Env env = {{"SDL_VIDEODRIVER", "dummy"},
+                    {"SDL_AUDIODRIVER", "dummy"},
+                    {"LSAN_OPTIONS", LSAN},
+                    {"TOLMAR_AUTOKEYS", keys}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    fs::remove(data + "/tolmar.log");
+    program.emplace(argv, env, data + "/stderr.txt");
+  }
+  std::optional<int> finish() { return program->wait_exit(60s); }
+  std::string log() const { return testsupport::read_text(data + "/tolmar.log"); }
+
+  std::string data;
+  std::optional<e2e::Process> program;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// "TICK HASH": a decimal number, a space, 16 lower-case hexadecimal digits.
+bool is_tick_line(const std::string& line) {
+  size_t space = line.find(' ');
+  if (space == 0 || space == std::string::npos || line.size() != space + 17) return false;
+  return line.find_first_not_of("0123456789") == space &&
+         line.find_first_not_of("0123456789abcdef", space + 1) == std::string::npos;
+}
+
+size_t tick_lines(const std::string& state_log) {
+  std::vector<std::string> lines = lines_of(state_log);
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), is_tick_line));
+}
+
+std::vector<std::string> files_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::string HELP_START = "Command line help.  " + PROGRAM + " [/flags...]\n";
+
+TEST(GameProgram, EverySwitchThatEndsTheProgramPrintsAndExits) {
+  testsupport::TempDir dir;
+  GameRun run(dir.file("data"));
+  const struct {
+    std::vector<std::string> args;
+    int exit;
+    std::string printed;
+  } cases[] = {
+      {{"?"}, 255, HELP_START},
+      {{"/nx"}, 255, HELP_START},
+      {{"/k"}, 0, HELP_START},
+      {{"/?"}, 0, HELP_START},
+      {{"/j"}, 0, "Brax Zolta 3D (FULL VERSION) v1.4\n"},
+      {{"/xNOSUCH.CON"}, 255, "Could not find con file 'NOSUCH.CON'.\n"},
+      {{"/l0"}, 255, HELP_START},
+      {{"/v5"}, 255, HELP_START},
+      {{"/q17"}, 255, "Fake multiplayer mode.\n" + HELP_START},
+      {{"/u12x"}, 255, HELP_START},
+      {{"/c2", "/ns", "/nm", "/j"},
+       0,
+       "Cooperative play.\nSound off.\nMusic off.\nBrax Zolta 3D (FULL VERSION) v1.4\n"},
+  };
+  for (const auto& c : cases) {
+    run.start(c.args);
+    EXPECT_EQ(run.finish(), std::optional<int>(c.exit)) << c.args[0] << run.log();
+    // Start-up's own lines come first, then the game's empty line.
+    std::string log = run.log();
+    EXPECT_NE(log.find("\n\n" + c.printed), std::string::npos) << c.args[0] << log;
+    if (c.printed == HELP_START) {
+      EXPECT_TRUE(log.ends_with(" -net          Net mode game")) << c.args[0] << log;
+    }
+  }
+}
+
+TEST(GameProgram, StartUpLinesInOrderAndEveryStartCounted) {
+  testsupport::TempDir dir;
+  GameRun run(dir.file("data"));
+  const std::vector<std::string> order = {"Compiling: 'GAME.CON'.",
+                                          "Using Setup file: 'TOLMAR.CFG'",
+                                          "* Hold Esc to Abort. *",
+                                          "Loading art header.",
+                                          "net: game started its network: 1 players, I am player 0",
+                                          "Checking music inits.",
+                                          "Checking sound inits.",
+                                          "Loading palette/lookups."};
+  for (int start = 1; start <= 2; ++start) {
+    run.start({}, {{"TOLMAR_TICK_LIMIT", "20"}});
+    ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
+    std::string log = run.log();
+    size_t at = 0;
+    for (const std::string& line : order) {
+      size_t found = log.find(line, at);
+      ASSERT_NE(found, std::string::npos) << line << " after offset " << at << "\n" << log;
+      at = found + line.size();
+    }
+    // The ordinary quit: only its line feeds.
+    EXPECT_TRUE(log.ends_with(std::string(22, '\n'))) << log;
+    std::string config = testsupport::read_text(run.data + "/TOLMAR.CFG");
+    EXPECT_NE(config.find("Executions = " + std::to_string(start) + "\n"), std::string::npos) << config;
+  }
+}
+
+TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
+  testsupport::TempDir dir;
+  GameRun run(dir.file("data"));
+  const struct {
+    std::string keys;
+    std::string last_text;
+    bool played;
+  } cases[] = {
+      {"6000:01,6100:01-", std::string(22, '\n'), true},
+      {"6000:1d,6000:38,6000:5f", std::string(22, '\n') + "Quick Exit.", true},
+      // Held from the start: the game ends before its first level.
+      {"0:01", std::string(22, '\n'), false},
+  };
+  for (const auto& c : cases) {
+    std::string state = dir.file("state.log");
+    run.start({}, {{"TOLMAR_STATELOG", state}}, c.keys);
+    EXPECT_EQ(run.finish(), std::optional<int>(0)) << c.keys << run.log();
+    EXPECT_TRUE(run.log().ends_with(c.last_text)) << c.keys << run.log();
+    EXPECT_EQ(tick_lines(testsupport::read_text(state)) > 0, c.played) << c.keys;
+    // The setup file was written back: the start is counted.
+    EXPECT_NE(testsupport::read_text(run.data + "/TOLMAR.CFG").find("Executions = " + std::to_string(&c - cases + 1)),
+              std::string::npos);
+  }
+}
+
+// A map is a file of the data folder or the archive: a name with a folder
+// part is never looked for elsewhere.
+TEST(GameProgram, AMapThatCannotBeLoadedEndsWithItsMessageAndCodeOne) {
+  testsupport::TempDir dir;
+  GameRun run(dir.file("data"));
+  // A real map, beside the data folder.
+  auto archive = tolmar::open_group_archive(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP");
+  ASSERT_TRUE(archive);
+  auto map = tolmar::group_archive_lookup(archive.value(), "TROOM.MAP");
+  ASSERT_TRUE(map);
+  std::ofstream(dir.file("OUTSIDE.MAP"), std::ios::binary).write(reinterpret_cast<const char*>(map->data()),
+                                                                  static_cast<std::streamsize>(map->size()));
+  for (const std::string& name : {std::string("NOSUCH.MAP"), dir.file("OUTSIDE.MAP"), std::string("../OUTSIDE.MAP")}) {
+    run.start({"-map", name});
+    EXPECT_EQ(run.finish(), std::optional<int>(1)) << run.log();
+    EXPECT_NE(run.log().find("Using level: '" + name + "'.\n"), std::string::npos) << run.log();
+    EXPECT_TRUE(run.log().ends_with("\nMap " + name + " not found!")) << run.log();
+  }
+}
+
+TEST(GameProgram, TenSecondsOfPlayAreThreeHundredTicks) {
+  testsupport::TempDir dir;
+  GameRun run(dir.file("data"));
+  std::string state = dir.file("state.log");
+  run.start({}, {{"TOLMAR_STATELOG", state}});
+  // Counted over ten seconds of play once the level runs, from one look at
+  // the log to another, so that neither start-up nor a late first look
+  // (a busy machine) is counted.
+  ASSERT_TRUE(e2e::wait_until([&] { return tick_lines(testsupport::read_text(state)) >= 30; }, 60s)) << run.log();
+  size_t first = tick_lines(testsupport::read_text(state));
+  auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_until(start + 10s);
+  size_t last = tick_lines(testsupport::read_text(state));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.program->signal(SIGTERM);
+  ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
+  // Ten seconds' worth, should the look itself have come late.
+  double ticks = static_cast<double>(last - first) * 10.0 / seconds;
+  EXPECT_GE(ticks, 295.0) << last - first << " ticks in " << seconds << " s";
+  EXPECT_LE(ticks, 305.0) << last - first << " ticks in " << seconds << " s";
+}
+
+TEST(GameProgram, TheSameKeyScriptTwiceLogsTheSameStates) {
+  testsupport::TempDir dir;
+  std::vector<std::string> logs;
+  for (int run_number = 0; run_number < 2; ++run_number) {
+    GameRun run(dir.file("data" + std::to_string(run_number)));
+    std::string state = dir.file("state" + std::to_string(run_number) + ".log");
+    run.start({}, {{"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "150"}}, "2000:11,2600:11-,3000:1e,3300:1e-");
+    ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
+    logs.push_back(testsupport::read_text(state));
+  }
+  EXPECT_EQ(tick_lines(logs[0]), 150u);
+  EXPECT_TRUE(logs[0].starts_with("# level 0 0 LEVEL1.MAP\n")) << logs[0];
+  EXPECT_EQ(logs[0], logs[1]);
+}
+
+// The pad's floor of the sample level rises and falls and its bug hovers:
+// two pictures taken apart differ while the player stands still.
+TEST(GameProgram, TheSampleLevelActsUnderTheTick) {
+  testsupport::TempDir dir;
+  GameRun run(dir.file("data"));
+  std::string shots = dir.file("shots");
+  std::string state = dir.file("state.log");
+  fs::create_directories(shots);
+  run.start({}, {{"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"}, {"TOLMAR_STATELOG", state}});
+  ASSERT_TRUE(e2e::wait_until([&] { return tick_lines(testsupport::read_text(state)) >= 30; }, 60s)) << run.log();
+  size_t before = files_in(shots).size();
+  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 5; }, 60s)) << run.log();
+  run.program->signal(SIGTERM);
+  EXPECT_EQ(run.finish(), std::optional<int>(0)) << run.log();
+  std::vector<std::string> pictures = files_in(shots);
+  std::set<std::vector<uint8_t>> different;
+  for (size_t i = before; i < before + 5; ++i) different.insert(testsupport::read_file(pictures[i]));
+  EXPECT_GE(different.size(), 3u) << "five pictures in a row are nearly all alike";
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// What the frame loop asks before it runs ticks and draws: every player's
+// next record present, the jitter allowance, menus that stop a game of one,
+// and the frame's place between two ticks.
+#include "engine/game_clock.h"
+#include "game/game_loop.h"
+#include "game/input_sampling.h"
+#include "tick_fixture.h"
+
+namespace {
+
+using namespace tolmar;
+
+using FrameLoop = TickFixture;
+
+TEST_F(FrameLoop, TicksStopAtTheFirstMissingRecord) {
+  start(1);
+  // Three players on one machine: two have records up to tick 10, one up to 9.
+  game_settings.player_count = 3;
+  start_new_game(0, 0, 2);
+  input_ring_end[0] = input_ring_end[1] = 10;
+  input_ring_end[2] = 9;
+  EXPECT_FALSE(run_ready_ticks());
+  EXPECT_EQ(tics_run, 9);
+  EXPECT_EQ(jitter_allowance, 0) << "alone on one machine nothing waits for the network";
+}
+
+TEST_F(FrameLoop, TheJitterAllowanceHoldsTicksBackInANetworkGame) {
+  start(2);
+  jitter_allowance = 2;
+  supply(5);
+  run_ready_ticks();
+  EXPECT_EQ(tics_run, 3);
+  EXPECT_EQ(predicted_tics, 5) << "the prediction caught up first";
+}
+
+TEST_F(FrameLoop, AMenuHoldsAGameOfOneStillAtTheLastTick) {
+  players[0].flow_flags = FLOW_IN_GAME | FLOW_MENU;
+  last_tic_clock = 100;
+  game_clock = 102;
+  EXPECT_EQ(interpolation_fraction(), 65536);
+  players[0].flow_flags = FLOW_IN_GAME;
+  EXPECT_EQ(interpolation_fraction(), 2 * 16384);
+  game_clock = 130;
+  EXPECT_EQ(interpolation_fraction(), 65536);
+  game_clock = 90;
+  EXPECT_EQ(interpolation_fraction(), 0);
+}
+
+TEST_F(FrameLoop, AMenuDoesNotHoldANetworkGame) {
+  start(2);
+  players[0].flow_flags = FLOW_IN_GAME | FLOW_MENU;
+  last_tic_clock = 8;
+  game_clock = 9;
+  EXPECT_EQ(interpolation_fraction(), 16384);
+}
+
+}  // namespace

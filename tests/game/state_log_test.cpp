@@ -1,0 +1,69 @@
+// The state hash sees every part of the simulated state and nothing that
+// means nothing to another run; the log writes one line per tick.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "actors/actors.h"
+#include "engine/palette.h"
+#include "game/state_log.h"
+#include "temp_dir.h"
+#include "tick_fixture.h"
+
+namespace {
+
+using namespace tolmar;
+
+using StateHash = TickFixture;
+
+TEST_F(StateHash, EveryPartOfTheStateCounts) {
+  int16_t sprite = allocate_sprite(0, 1);
+  ASSERT_GE(sprite, 0);
+  const std::function<void()> changes[] = {
+      [] { random_state += 1; },
+      [] { tic_random += 1; },
+      [] { tics_run += 1; },
+      [] { quake_timer += 1; },
+      [=] { sprites[sprite].x += 1; },
+      [=] { actor_states[sprite].script_temps[5] += 1; },
+      [=] { move_sprite_to_status(sprite, 2); },
+      [] { players[3].x += 1; },
+      [] { current_inputs[1].buttons ^= 4; },
+  };
+  for (const auto& change : changes) {
+    uint64_t before = simulation_state_hash();
+    change();
+    EXPECT_NE(simulation_state_hash(), before);
+  }
+}
+
+TEST_F(StateHash, TheScreenPaletteAndFreeSlotsDoNotCount) {
+  uint64_t before = simulation_state_hash();
+  players[0].screen_palette = base_palette;
+  actor_states[MAX_SPRITES - 1].script_temps[0] = 99;
+  EXPECT_EQ(simulation_state_hash(), before);
+  players[0].screen_palette = nullptr;
+}
+
+TEST_F(StateHash, TheLogHasOneLinePerTickAndItsEvents) {
+  testsupport::TempDir dir;
+  std::string path = dir.file("state.log");
+  setenv("TOLMAR_STATELOG", path.c_str(), 1);
+  open_state_log();
+  unsetenv("TOLMAR_STATELOG");
+  log_state_event("level 0 0 TEST.MAP");
+  supply(2);
+  run_game_tic();
+  log_tick_state();
+  uint64_t hash = simulation_state_hash();
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "1 %016llx\n", static_cast<unsigned long long>(hash));
+  EXPECT_EQ(text.str(), std::string("# level 0 0 TEST.MAP\n") + expected);
+}
+
+}  // namespace
