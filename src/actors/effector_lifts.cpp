@@ -175,7 +175,7 @@ void move_door_timer(Effector& e) {
     e.t(0)++;
     return;
   }
-  if ((tag == 20 || tag == 24 || tag == 25 || tag == 26) && value_is_animated(&e.sec.ceiling_height)) return;
+  if ((tag == 20 || tag == 24 || tag == 25 || tag == 26) && value_is_animated(ceiling_of(e.sector))) return;
   bool marked = false;
   for_each_sprite_in_sector(e.sector, [&](int16_t j) {
     if (sprites[j].picnum != SWITCH_MARK_PICTURE) return;
@@ -339,7 +339,7 @@ void move_delayed_height(Effector& e) {
 void move_piston_follower(Effector& e) {
   if (e.t(1) == 0) return;
   int64_t piston = e.t(0);
-  if (sector_index_ok(static_cast<int32_t>(piston)) && value_is_animated(&sectors[piston].ceiling_height)) {
+  if (sector_index_ok(static_cast<int32_t>(piston)) && value_is_animated(ceiling_of(static_cast<int16_t>(piston)))) {
     e.sec.ceiling_height += e.sec.extra * 9;
   } else {
     e.t(1) = 0;

@@ -256,7 +256,7 @@ void move_flicker_until_off(Effector& e) {
 void move_door_lights(Effector& e) {
   int64_t k;
   if (e.t(4) == 0) {
-    if (!value_is_animated(&e.sec.ceiling_height)) return;
+    if (!value_is_animated(ceiling_of(e.sector))) return;
     k = (e.sec.lotag & 0x8000) ? -e.t(3) : e.t(3);
   } else {
     if (++e.t(4) > 8) {

@@ -40,6 +40,7 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/present.h"
+#include "player/sector.h"
 #include "runtime/grp.h"
 #include "runtime/util.h"
 #include "sound/sound_settings.h"
@@ -85,6 +86,7 @@ void install_game_slots() {
   set_game_exit_handler(&exit_for_actors);
   set_game_pump(&sample_and_send_input);
   install_actor_routines();
+  install_sector_routines();
 }
 
 void take_player_set() {

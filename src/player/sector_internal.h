@@ -1,0 +1,122 @@
+#pragma once
+// What the sector module's files share: range checks on the world tables,
+// walks over the sprite lists, the pictures and tags it decides by. This
+// folder's own header.
+#include <cstdint>
+
+#include "actors/actors.h"
+#include "actors/tick_state.h"
+#include "engine/world.h"
+
+namespace tolmar {
+
+inline bool sector_ok(int32_t s) { return s >= 0 && s < sector_count && s < MAX_SECTORS; }
+inline bool wall_ok(int32_t w) { return w >= 0 && w < wall_count_total && w < MAX_WALLS; }
+inline bool sprite_ok(int32_t i) { return i >= 0 && i < MAX_SPRITES; }
+inline bool sprite_in_use(int32_t i) { return sprite_ok(i) && sprites[i].statnum >= 0 && sprites[i].statnum < MAX_STATUS; }
+
+// Calls f(sprite) for each sprite of a status list or of a sector's list,
+// in list order, taking the next sprite before f sees the current one. A
+// list that runs longer than the sprite table (broken links) is cut off.
+template <typename F>
+void for_each_in_status(int16_t status, F f) {
+  if (status < 0 || status >= MAX_STATUS) return;
+  int16_t i = status_list_head[status];
+  for (int32_t steps = 0; sprite_ok(i) && steps < MAX_SPRITES; ++steps) {
+    int16_t next = status_list_next[i];
+    f(i);
+    i = next;
+  }
+}
+template <typename F>
+void for_each_in_sector(int16_t sector, F f) {
+  if (sector < 0 || sector >= MAX_SECTORS) return;
+  int16_t i = sector_list_head[sector];
+  for (int32_t steps = 0; sprite_ok(i) && steps < MAX_SPRITES; ++steps) {
+    int16_t next = sector_list_next[i];
+    f(i);
+    i = next;
+  }
+}
+// The first sprite of the list for which the test holds, or -1.
+template <typename F>
+int16_t first_in_status(int16_t status, F test) {
+  int16_t found = -1;
+  for_each_in_status(status, [&](int16_t i) {
+    if (found < 0 && test(i)) found = i;
+  });
+  return found;
+}
+template <typename F>
+int16_t first_in_sector(int16_t sector, F test) {
+  int16_t found = -1;
+  for_each_in_sector(sector, [&](int16_t i) {
+    if (found < 0 && test(i)) found = i;
+  });
+  return found;
+}
+
+inline int64_t& temp_of(int16_t sprite, int32_t n) { return actor_states[sprite].script_temps[n]; }
+
+// Bits of a sector's low tag beside its operation kind.
+inline constexpr int32_t SECTOR_KIND_MASK = 0x3FFF;
+inline constexpr int32_t LOW_BYTE = 0xFF;
+inline int32_t low_byte(int16_t tag) { return tag & LOW_BYTE; }
+inline void toggle_open_bit(Sector& sec) { sec.lotag = static_cast<int16_t>(sec.lotag ^ 0x8000); }
+inline bool open_bit(const Sector& sec) { return (sec.lotag & 0x8000) != 0; }
+
+// Status lists the module walks.
+inline constexpr int16_t STATUS_INERT = 0;
+inline constexpr int16_t STATUS_SECTOR_EFFECTORS = 3;
+inline constexpr int16_t STATUS_ACTIVATORS = 8;
+inline constexpr int16_t STATUS_MASTER_SWITCHES = 6;
+inline constexpr int16_t STATUS_RESPAWNS = 11;
+inline constexpr int16_t STATUS_LIVE_ACTORS = 1;
+
+// Pictures the module decides by.
+inline constexpr int16_t SECTOR_EFFECTOR_PICTURE = 1;
+inline constexpr int16_t ACTIVATOR_PICTURE = 2;
+inline constexpr int16_t LOCK_ACTIVATOR_PICTURE = 4;
+inline constexpr int16_t AMBIENT_SOUND_PICTURE = 5;
+inline constexpr int16_t MASTER_SWITCH_PICTURE = 8;
+inline constexpr int16_t RESPAWN_PICTURE = 9;
+inline constexpr int16_t CAMERA_PICTURE = 621;
+inline constexpr int16_t MONEY_PICTURE = 1233;
+inline constexpr int16_t RESPAWN_FLASH_PICTURE = 1630;
+inline constexpr int16_t MIRROR_PICTURE = 560;
+inline constexpr int16_t STATIC_SCREEN_PICTURE = 268;
+
+// Sector effector kinds the module starts or reads (their low tags).
+inline constexpr int16_t KIND_TURNTABLE = 0;
+inline constexpr int16_t KIND_SWINGING_DOOR = 11;
+inline constexpr int16_t KIND_FADING_LIGHT = 12;
+inline constexpr int16_t KIND_SLIDING_DOOR = 15;
+inline constexpr int16_t KIND_WARP_ELEVATOR = 17;
+inline constexpr int16_t KIND_STEPPING_LIFT = 18;
+inline constexpr int16_t KIND_BRIDGE = 20;
+inline constexpr int16_t KIND_DELAYED_MOVE = 21;
+inline constexpr int16_t KIND_PISTON_FOLLOWER = 22;
+inline constexpr int16_t KIND_CONVEYOR = 24;
+inline constexpr int16_t KIND_PISTON = 25;
+inline constexpr int16_t KIND_SHUTTLE = 30;
+inline constexpr int16_t KIND_TWO_HEIGHT_FLOOR = 31;
+inline constexpr int16_t KIND_TWO_HEIGHT_CEILING = 32;
+inline constexpr int16_t KIND_SECOND_CONVEYOR = 34;
+inline constexpr int16_t KIND_SHOOTER = 36;
+
+// Effector temps by their number.
+inline constexpr int32_t T0 = 0;
+inline constexpr int32_t T1 = 1;
+inline constexpr int32_t T2 = 2;
+inline constexpr int32_t T3 = 3;
+inline constexpr int32_t T4 = 4;
+
+inline bool is_effector(int16_t i) {
+  return sprite_in_use(i) && sprites[i].picnum == SECTOR_EFFECTOR_PICTURE && sprites[i].statnum == STATUS_SECTOR_EFFECTORS;
+}
+
+// Sounds of the sector module.
+inline constexpr int32_t MAX_SOUND = 449;
+inline bool sound_ok(int32_t sound) { return sound >= 0 && sound <= MAX_SOUND; }
+
+}  // namespace tolmar
