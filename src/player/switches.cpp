@@ -184,8 +184,7 @@ void play_at_switch(int32_t sound, const Switch& sw, const PlayerState& p) {
 }
 
 void play_at_player(int32_t sound, const PlayerState& p) {
-  if (!sound_ok(sound) || !sprite_ok(p.sprite)) return;
-  game_sound_services().play_positional_sound(sound, p.sprite, sprites[p.sprite].x, sprites[p.sprite].y, p.z);
+  if (sound_ok(sound) && sprite_ok(p.sprite)) play_sprite_sound_seam(sound, p.sprite);
 }
 
 void end_level_by_switch() {
