@@ -11,7 +11,7 @@ namespace {
 
 int32_t level_ray(int32_t x, int32_t y, int32_t z, int16_t sector, int32_t angle, uint32_t clip, int16_t* wall) {
   int16_t hit_sector = -1, hit_wall = -1, hit_sprite = -1;
-  int32_t hx = 0, hy = 0, hz = z;
+  int32_t hx = HIT_RAY_START, hy = HIT_RAY_START, hz = z;
   cast_hit_ray(x, y, z, sector, sine_by_angle[(angle + 512) & 2047], sine_by_angle[angle & 2047], 0, &hit_sector,
                &hit_wall, &hit_sprite, &hx, &hy, &hz, clip);
   if (wall) *wall = hit_wall;
