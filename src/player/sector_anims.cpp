@@ -81,7 +81,7 @@ void carry_riders(int16_t sector, int32_t floor_before, int32_t step) {
     pl.vel_z = 0;
     if (p == local_player && hooks.local_player_carried) hooks.local_player_carried(step, pl.z);
   }
-  for_each_in_sector(sector, [&](int16_t i) {
+  for_each_sprite_in_sector(sector, [&](int16_t i) {
     if (sprites[i].statnum == STATUS_SECTOR_EFFECTORS) return;
     actor_states[i].prev_z = sprites[i].z;
     sprites[i].z += step;
@@ -285,7 +285,7 @@ bool operate_warp_elevator(int16_t e, int16_t direction) {
   if (partner < 0) return true;
   play_at(direction != 0 ? WARP_START_SOUND : WARP_STOP_SOUND, e);
   int16_t link = sprites[e].hitag;
-  for_each_in_status(STATUS_SECTOR_EFFECTORS, [&](int16_t j) {
+  for_each_on_status(STATUS_SECTOR_EFFECTORS, [&](int16_t j) {
     if (sprites[j].lotag != KIND_WARP_ELEVATOR || sprites[j].hitag != link) return;
     temp_of(j, T0) = direction;
     temp_of(j, T1) = direction;
@@ -294,11 +294,11 @@ bool operate_warp_elevator(int16_t e, int16_t direction) {
 }
 
 void align_warp_elevators() {
-  for_each_in_status(STATUS_SECTOR_EFFECTORS, [](int16_t a) {
+  for_each_on_status(STATUS_SECTOR_EFFECTORS, [](int16_t a) {
     const SpriteRecord& first = sprites[a];
     if (first.lotag != KIND_WARP_ELEVATOR || first.shade <= ALIGNING_SHADE || !sector_ok(first.sector_index)) return;
     const Sector& from = sectors[first.sector_index];
-    for_each_in_status(STATUS_SECTOR_EFFECTORS, [&](int16_t b) {
+    for_each_on_status(STATUS_SECTOR_EFFECTORS, [&](int16_t b) {
       const SpriteRecord& other = sprites[b];
       if (b == a || other.lotag != KIND_WARP_ELEVATOR || other.hitag != first.hitag) return;
       if (!sector_ok(other.sector_index)) return;

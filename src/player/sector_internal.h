@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "actors/actors.h"
+#include "actors/sprite_walk.h"
 #include "actors/tick_state.h"
 #include "engine/world.h"
 
@@ -15,34 +16,12 @@ inline bool wall_ok(int32_t w) { return w >= 0 && w < wall_count_total && w < MA
 inline bool sprite_ok(int32_t i) { return i >= 0 && i < MAX_SPRITES; }
 inline bool sprite_in_use(int32_t i) { return sprite_ok(i) && sprites[i].statnum >= 0 && sprites[i].statnum < MAX_STATUS; }
 
-// Calls f(sprite) for each sprite of a status list or of a sector's list,
-// in list order, taking the next sprite before f sees the current one. A
-// list that runs longer than the sprite table (broken links) is cut off.
-template <typename F>
-void for_each_in_status(int16_t status, F f) {
-  if (status < 0 || status >= MAX_STATUS) return;
-  int16_t i = status_list_head[status];
-  for (int32_t steps = 0; sprite_ok(i) && steps < MAX_SPRITES; ++steps) {
-    int16_t next = status_list_next[i];
-    f(i);
-    i = next;
-  }
-}
-template <typename F>
-void for_each_in_sector(int16_t sector, F f) {
-  if (sector < 0 || sector >= MAX_SECTORS) return;
-  int16_t i = sector_list_head[sector];
-  for (int32_t steps = 0; sprite_ok(i) && steps < MAX_SPRITES; ++steps) {
-    int16_t next = sector_list_next[i];
-    f(i);
-    i = next;
-  }
-}
-// The first sprite of the list for which the test holds, or -1.
+// The first sprite of the status list, or of the sector's list, for which
+// the test holds; -1 for none.
 template <typename F>
 int16_t first_in_status(int16_t status, F test) {
   int16_t found = -1;
-  for_each_in_status(status, [&](int16_t i) {
+  for_each_on_status(status, [&](int16_t i) {
     if (found < 0 && test(i)) found = i;
   });
   return found;
@@ -50,7 +29,7 @@ int16_t first_in_status(int16_t status, F test) {
 template <typename F>
 int16_t first_in_sector(int16_t sector, F test) {
   int16_t found = -1;
-  for_each_in_sector(sector, [&](int16_t i) {
+  for_each_sprite_in_sector(sector, [&](int16_t i) {
     if (found < 0 && test(i)) found = i;
   });
   return found;

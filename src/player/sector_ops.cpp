@@ -132,7 +132,7 @@ void rotating_doors(int16_t s) {
   if (j < 0) return;
   bool was_open = open_bit(sectors[s]);
   bool sounded = false;
-  for_each_in_status(STATUS_SECTOR_EFFECTORS, [&](int16_t k) {
+  for_each_on_status(STATUS_SECTOR_EFFECTORS, [&](int16_t k) {
     const SpriteRecord& e = sprites[k];
     if (e.lotag != KIND_SWINGING_DOOR || e.hitag != sprites[j].hitag || temp_of(k, T4) != 0) return;
     if (!sector_ok(e.sector_index) || open_bit(sectors[e.sector_index]) != was_open) return;
@@ -148,7 +148,7 @@ void sliding_doors(int16_t s) {
   int16_t j = effector_in(s, [](int16_t i) { return sprites[i].lotag == KIND_SLIDING_DOOR; });
   if (j < 0) return;
   int16_t link = sprites[j].hitag;
-  for_each_in_status(STATUS_SECTOR_EFFECTORS, [&](int16_t k) {
+  for_each_on_status(STATUS_SECTOR_EFFECTORS, [&](int16_t k) {
     SpriteRecord& e = sprites[k];
     if (e.hitag != link || e.lotag != KIND_SLIDING_DOOR || !sector_ok(e.sector_index)) return;
     toggle_open_bit(sectors[e.sector_index]);
@@ -178,7 +178,7 @@ void delayed_moves(int16_t s, int16_t actor) {
   });
   if (j < 0) return;
   int16_t link = sprites[j].hitag;
-  for_each_in_status(STATUS_SECTOR_EFFECTORS, [&](int16_t k) {
+  for_each_on_status(STATUS_SECTOR_EFFECTORS, [&](int16_t k) {
     if (low_byte(sprites[k].lotag) == KIND_DELAYED_MOVE && sprites[k].hitag == link && temp_of(k, T0) == 0) {
       temp_of(k, T0) = 1;
     }
@@ -191,7 +191,7 @@ void piston(int16_t s, int16_t actor) {
   std::optional<int32_t> goal =
       open_bit(sec) ? floor_below(s, sec.ceiling_height) : ceiling_above(s, sec.ceiling_height);
   if (!goal) return;
-  for_each_in_status(STATUS_SECTOR_EFFECTORS, [&](int16_t k) {
+  for_each_on_status(STATUS_SECTOR_EFFECTORS, [&](int16_t k) {
     const SpriteRecord& e = sprites[k];
     if (e.lotag != KIND_PISTON_FOLLOWER || e.hitag != sec.hitag || !sector_ok(e.sector_index)) return;
     Sector& follower = sectors[e.sector_index];

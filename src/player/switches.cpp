@@ -160,7 +160,7 @@ void turn_switch(int16_t& picture, int16_t hitag, SwitchKind kind, bool pressed,
 
 Combination turn_switches_of_tag(const Switch& sw) {
   Combination lock;
-  for_each_in_status(STATUS_INERT, [&](int16_t i) {
+  for_each_on_status(STATUS_INERT, [&](int16_t i) {
     SpriteRecord& s = sprites[i];
     if (s.lotag != sw.tag) return;
     bool pressed = sw.kind == SwitchKind::sprite && sw.index == i;
@@ -222,7 +222,7 @@ bool may_press(const Switch& sw) {
 }
 
 void start_switched_effectors(int16_t player, int16_t tag) {
-  for_each_in_status(STATUS_SECTOR_EFFECTORS, [&](int16_t i) {
+  for_each_on_status(STATUS_SECTOR_EFFECTORS, [&](int16_t i) {
     const SpriteRecord& e = sprites[i];
     if (e.hitag != tag) return;
     if (e.lotag == KIND_FADING_LIGHT) {
@@ -272,7 +272,7 @@ void fire_activator(int16_t a, int16_t player, int16_t& sounded) {
   }
   if (!activator_condition(act)) return;
   if (sec.lotag < 3) {
-    for_each_in_sector(sector, [&](int16_t k) {
+    for_each_sprite_in_sector(sector, [&](int16_t k) {
       if (sprites[k].statnum != STATUS_SECTOR_EFFECTORS || !picture_listed(TOGGLED_BY_ACTIVATORS, sprites[k].lotag)) return;
       temp_of(k, T0) = 1 - temp_of(k, T0);
       trigger_sector_sounds(sector, k);
@@ -384,7 +384,7 @@ void fire_activators_by_tag(int16_t tag, int16_t player) {
     shade_sector(c.sector, static_cast<int8_t>(c.highest_shade & 0xFF));
   }
   int16_t sounded = -1;
-  for_each_in_status(STATUS_ACTIVATORS, [&](int16_t a) {
+  for_each_on_status(STATUS_ACTIVATORS, [&](int16_t a) {
     if (sprites[a].lotag == tag) fire_activator(a, player, sounded);
   });
   trigger_respawns(tag);
@@ -393,7 +393,7 @@ void fire_activators_by_tag(int16_t tag, int16_t player) {
 void activate_sector(int16_t sector, int16_t actor) {
   if (!sector_ok(sector)) return;
   bool any = false;
-  for_each_in_sector(sector, [&](int16_t i) {
+  for_each_sprite_in_sector(sector, [&](int16_t i) {
     if (sprites[i].picnum != ACTIVATOR_PICTURE) return;
     any = true;
     fire_activators_by_tag(sprites[i].lotag, -1);
@@ -428,14 +428,14 @@ void toggle_force_fields(int16_t sprite, int16_t tag) {
 }
 
 void arm_master_switches(int16_t tag) {
-  for_each_in_status(STATUS_MASTER_SWITCHES, [&](int16_t i) {
+  for_each_on_status(STATUS_MASTER_SWITCHES, [&](int16_t i) {
     SpriteRecord& s = sprites[i];
     if (s.picnum == MASTER_SWITCH_PICTURE && s.lotag == tag && s.vel_y == 0) s.vel_y = ARMED;
   });
 }
 
 void trigger_respawns(int16_t tag) {
-  for_each_in_status(STATUS_RESPAWNS, [&](int16_t r) {
+  for_each_on_status(STATUS_RESPAWNS, [&](int16_t r) {
     SpriteRecord& s = sprites[r];
     if (s.picnum != RESPAWN_PICTURE || s.lotag != tag) return;
     if (picture_is_enemy(s.hitag) && game_settings.no_enemies) return;
