@@ -10,13 +10,13 @@
 #include "overlay/hud.h"
 #include "overlay/net_stats.h"
 #include "overlay/overlay.h"
-#include "net/net_log.h"
 #include "platform/blit.h"
 #include "platform/compose.h"
 #include "platform/pad.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"
 #include "platform/test_hooks.h"
+#include "runtime/net_log.h"
 #include "sound/mixer.h"
 
 namespace tolmar {
