@@ -5,6 +5,7 @@
 #include "damage.h"
 #include "effector_internal.h"
 #include "engine/engine_math.h"
+#include "player_screen.h"
 
 namespace tolmar {
 
@@ -67,7 +68,7 @@ void open_ceiling_to_sky(Effector& e) {
 
 // Sets off what shares the shot-down ceiling's high tag.
 void set_off_linked(Effector& e) {
-  actor_services().show_player_quote(8, local_player);
+  show_player_quote(local_player, 8);
   for_each_on_status(STATUS_EFFECTORS, [&](int16_t k) {
     SpriteRecord& other = sprites[k];
     if (other.hitag != e.sprite.hitag) return;
@@ -476,7 +477,7 @@ void move_bursting_ceiling(Effector& e) {
   if (s.z < sec.ceiling_height) {
     for (int32_t n = 0; n < 8; ++n) {
       s.ang = static_cast<int16_t>(s.ang + (effector_draw() & 511));
-      int16_t spark = actor_services().spawn_by_picture(e.index, SPARK_PICTURE);
+      int16_t spark = spawn_by_picture(e.index, SPARK_PICTURE);
       int32_t speed = (effector_draw() & 127) + 96;
       if (sprite_slot(spark)) {
         SpriteRecord& k = sprites[spark];
@@ -485,7 +486,7 @@ void move_bursting_ceiling(Effector& e) {
                             MOVER_CLIP_MASK);
         set_sprite_position(spark, k.x, k.y, k.z);
       }
-      if (effector_draw() >= 61184) actor_services().spawn_by_picture(e.index, EXPLOSION_PICTURE);
+      if (effector_draw() >= 61184) spawn_by_picture(e.index, EXPLOSION_PICTURE);
     }
   }
   if (e.t(0) == 0) {

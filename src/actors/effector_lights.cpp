@@ -154,7 +154,7 @@ void strike_lightning(Effector& e, int32_t tick) {
     }
     struck = true;
     bolt.cstat &= static_cast<uint16_t>(~SPRITE_INVISIBLE);
-    actor_services().spawn_by_picture(k, SPARK_PICTURE);
+    spawn_by_picture(k, SPARK_PICTURE);
     if (!valid_player(pn)) return;
     PlayerState& p = players[pn];
     SpriteRecord* own = player_sprite(p);
@@ -414,7 +414,7 @@ void move_explosion_rain(Effector& e) {
     return;
   }
   if (effector_draw() < (large ? 48896 : 57088)) return;
-  int16_t k = actor_services().spawn_by_picture(e.index, EXPLOSION_PICTURE);
+  int16_t k = spawn_by_picture(e.index, EXPLOSION_PICTURE);
   // The draws are made whether or not the explosion was made.
   int32_t size = (effector_draw() & (large ? 7 : 3)) + 2;
   int32_t height = e.sec.floor_height - e.sec.ceiling_height;

@@ -3,10 +3,12 @@
 // locator and fires at players.
 #include <cstdio>
 
+#include "damage.h"
 #include "debris.h"
 #include "effector_internal.h"
 #include "engine/engine_math.h"
 #include "engine/geometry.h"
+#include "player_screen.h"
 #include "sprite_walk.h"
 
 namespace tolmar {
@@ -47,7 +49,7 @@ void crush_players(Effector& e, bool after_move) {
     p.tint_amount = 48;
     own->extra = 0;
     own->cstat |= SPRITE_INVISIBLE;
-    if (!game_settings.invulnerable) actor_services().spawn_debris_pieces(p.sprite, PIECES_PICTURE, 8, local_player);
+    if (!game_settings.invulnerable) spawn_debris_pieces(p.sprite, PIECES_PICTURE, 8, local_player);
   });
 }
 
@@ -310,9 +312,9 @@ void turret_travel(Effector& e, const PlayerState& p) {
     e.t(2) += q;
     e.sec.ceiling_shade = 127;
   }
-  if (actor_services().apply_pending_hit(e.index) >= 0 && ++e.t(3) == 5) {
+  if (apply_pending_hit(e.index) >= 0 && ++e.t(3) == 5) {
     s.vel_z = static_cast<int16_t>(s.vel_z + 1024);  // the fifth hit brings it down
-    actor_services().show_player_quote(7, local_player);
+    show_player_quote(local_player, 7);
   }
   s.z += s.vel_z;
   e.sec.ceiling_height += s.vel_z;

@@ -5,6 +5,8 @@
 #include "actor_math.h"
 #include "actor_seams.h"
 #include "actor_services.h"
+#include "damage.h"
+#include "debris.h"
 #include "game_settings.h"
 #include "gamedef_tables.h"
 #include "movement.h"
@@ -12,6 +14,7 @@
 #include "engine/clip_move.h"
 #include "engine/probes.h"
 #include "engine/tiles.h"
+#include "spawn.h"
 
 namespace tolmar {
 
@@ -32,9 +35,9 @@ void land(SpriteRecord& s, ActorState& a) {
     if (s.vel_z >= 3085 && s.extra < 2) {
       bool spared = s.remap == 1 || s.picnum == 1880 || (s.picnum == PLAYER_PICTURE && s.extra == 1);
       if (!spared) {
-        actor_services().spawn_debris_pieces(interp_actor, 2286, 15, interp_player);
+        spawn_debris_pieces(interp_actor, 2286, 15, interp_player);
         play_sprite_sound_seam(69, interp_actor);
-        actor_services().spawn_by_picture(interp_actor, 1226);
+        spawn_by_picture(interp_actor, 1226);
       }
       a.hit_weapon_picture = 2595;
       a.hit_damage = 1;
@@ -211,7 +214,7 @@ void run_fall(const ScriptCell*) {
 }
 
 void run_spawn(const ScriptCell* v) {
-  if (valid_picture(v[0]) && in_a_sector(me())) actor_services().spawn_by_picture(interp_actor, low16(v[0]));
+  if (valid_picture(v[0]) && in_a_sector(me())) spawn_by_picture(interp_actor, low16(v[0]));
 }
 
 void run_shoot(const ScriptCell* v) {
@@ -219,7 +222,7 @@ void run_shoot(const ScriptCell* v) {
 }
 
 void run_hitradius(const ScriptCell* v) {
-  actor_services().radius_damage(interp_actor, low32(v[0]), low32(v[1]), low32(v[2]), low32(v[3]), low32(v[4]));
+  radius_damage(interp_actor, low32(v[0]), low32(v[1]), low32(v[2]), low32(v[3]), low32(v[4]));
 }
 
 void run_debris(const ScriptCell* v) {
@@ -232,23 +235,23 @@ void run_debris(const ScriptCell* v) {
 
 void run_guts(const ScriptCell* v) {
   if (!valid_picture(v[0]) || !valid_count(v[1])) return;
-  actor_services().spawn_debris_pieces(interp_actor, low16(v[0]), low32(v[1]), interp_player);
+  spawn_debris_pieces(interp_actor, low16(v[0]), low32(v[1]), interp_player);
 }
 
 void run_money(const ScriptCell* v) {
-  if (valid_count(v[0])) actor_services().spawn_money_pieces(interp_actor, low32(v[0]));
+  if (valid_count(v[0])) spawn_money_pieces(interp_actor, low32(v[0]));
 }
 
 void run_mail(const ScriptCell* v) {
-  if (valid_count(v[0])) actor_services().spawn_mail_pieces(interp_actor, low32(v[0]));
+  if (valid_count(v[0])) spawn_mail_pieces(interp_actor, low32(v[0]));
 }
 
 void run_paper(const ScriptCell* v) {
-  if (valid_count(v[0])) actor_services().spawn_paper_pieces(interp_actor, low32(v[0]));
+  if (valid_count(v[0])) spawn_paper_pieces(interp_actor, low32(v[0]));
 }
 
 void run_lotsofglass(const ScriptCell* v) {
-  if (valid_count(v[0])) actor_services().spawn_glass_at_sprite(interp_actor, low32(v[0]));
+  if (valid_count(v[0])) spawn_glass_at_sprite(interp_actor, low32(v[0]));
 }
 
 void run_sound(const ScriptCell* v) {

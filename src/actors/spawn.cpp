@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "actor_math.h"
-#include "actor_services.h"
+#include "effectors.h"
 #include "game_settings.h"
 #include "gamedef.h"
 #include "gamedef_tables.h"
@@ -127,7 +127,7 @@ void set_up_scripted(const SpawnTarget& t) {
 }
 
 void set_up_by_picture(const SpawnTarget& t) {
-  if (t.s().picnum == EFFECTOR_PICTURE) return actor_services().set_up_sector_effector(t.i);
+  if (t.s().picnum == EFFECTOR_PICTURE) return setup_sector_effector(t.i);
   if (spawn_marker(t) || spawn_pickup(t) || spawn_prop(t) || spawn_effect(t) || spawn_builtin_enemy(t)) return;
   set_up_scripted(t);
 }

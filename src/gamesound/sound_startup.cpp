@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "actors/game_settings.h"
-#include "game/game_session.h"
 #include "gamesound/sounds.h"
 #include "runtime/util.h"
 #include "sound/audio_output.h"

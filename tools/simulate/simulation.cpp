@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "actors/actor_routines.h"
 #include "actors/actors.h"
 #include "actors/damage.h"
 #include "actors/effectors.h"
@@ -132,7 +131,6 @@ bool load_stage(const char* map_name) {
   int16_t angle = 0, sector = -1;
   if (load_map(name.data(), &x, &y, &z, &angle, &sector) != 0 || sector < 0) return false;
   std::memset(actor_states, 0, sizeof actor_states);
-  install_actor_routines();
   reset_players();
   random_state = 17;
   set_up_map_sprites();
