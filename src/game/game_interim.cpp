@@ -19,6 +19,7 @@
 #include "game/game.h"
 #include "game/game_settings.h"
 #include "game/setup.h"
+#include "net/packet.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/present.h"
@@ -92,18 +93,15 @@ void show_view(const ViewStart& start) {
   std::exit(0);
 }
 
-GameNetworkHooks NETWORK_HOOKS;
-
 }  // namespace
-
-void install_game_network_hooks(const GameNetworkHooks& hooks) { NETWORK_HOOKS = hooks; }
 
 void run_game(int32_t, char**) {
   run_test_hooks();
   set_exit_hook(&save_setup_settings);
   select_setup_file();
   load_setup_settings();
-  if (NETWORK_HOOKS.game_started) NETWORK_HOOKS.game_started();
+  // The player count and own index of a network game the launcher started.
+  net_game_started();
   init_platform();
   ViewStart start;
   bool ready = start_engine_on_game_data(start);
