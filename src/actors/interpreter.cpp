@@ -8,6 +8,7 @@
 #include "game_settings.h"
 #include "keywords.h"
 #include "movement.h"
+#include "pictures.h"
 #include "script_internal.h"
 #include "sprite_walk.h"
 
@@ -272,8 +273,10 @@ bool counts_down_to_sleep(const SpriteRecord& s) {
   }
   if (s.statnum != STATUS_STANDING) return false;
   switch (s.picnum) {
-    case 675: case 904: case 1026: case 1062: case 1227: case 1228: case 1229: case 1232: case 1238:
-    case 1240: case 2566:
+    case HOPPER_PICTURE: case DANCING_ROBOT_PICTURE: case POT_PLANT_PICTURE: case SLEEPER_PICTURE:
+    case SPECIMEN_JAR_PICTURE: case SECOND_SPECIMEN_JAR_PICTURE: case THIRD_SPECIMEN_JAR_PICTURE:
+    case FALLING_BREAKABLE_PICTURE: case GENERATOR_PICTURE:
+    case SECOND_GENERATOR_PICTURE: case TRIPBOMB_PICTURE:
       return true;
     default:
       return false;

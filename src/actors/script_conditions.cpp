@@ -9,6 +9,7 @@
 #include "game_settings.h"
 #include "gamedef_tables.h"
 #include "movement.h"
+#include "pictures.h"
 #include "script_internal.h"
 #include "weapon_routines.h"
 #include "engine/clip_move.h"

@@ -8,6 +8,7 @@
 #include "game_settings.h"
 #include "gamedef_tables.h"
 #include "movement.h"
+#include "pictures.h"
 #include "player_screen.h"
 #include "script_internal.h"
 #include "weapon_routines.h"
@@ -42,7 +43,7 @@ bool changed_health(int32_t* health, ScriptCell amount) {
   int32_t h = *health;
   int32_t limit = max_health;
   int32_t add = low32(amount);
-  if (me().picnum == 100) {
+  if (me().picnum == SUPER_HEALTH_PICTURE) {
     if (h > 0) h += add;
     if (h > 2 * limit) h = 2 * limit;
   } else {

@@ -13,6 +13,7 @@
 #include "gamedef_tables.h"
 #include "movement.h"
 #include "movement_internal.h"
+#include "pictures.h"
 #include "player_record.h"
 #include "spawn_internal.h"
 #include "engine/clip_move.h"
@@ -25,8 +26,6 @@ int32_t spawn_serial = 0;
 
 namespace {
 
-constexpr int16_t EFFECTOR_PICTURE = 1;
-constexpr int16_t RESPAWN_TRIGGER_PICTURE = 9;
 constexpr int16_t FALLER_STATUS = 12;
 constexpr uint16_t BLOCKING_AND_HITTABLE = SPRITE_BLOCKS_MOVEMENT | SPRITE_HITTABLE;
 // Wall and floor sprites of these pictures are set up like any other.

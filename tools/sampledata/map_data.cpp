@@ -2,6 +2,7 @@
 // that puts them together.
 #include "map_data.h"
 
+#include "actors/pictures.h"
 #include "map_tiles.h"
 #include "map_writer.h"
 #include "sample_tiles.h"
@@ -39,9 +40,6 @@ constexpr uint16_t SPRITE_TRANSLUCENT_REVERSED = 0x200;  // with SPRITE_TRANSLUC
 constexpr uint16_t SPRITE_VOXEL = 0x30;
 constexpr uint16_t SPRITE_HIDDEN = 0x8000;
 
-// Pictures the game gives meaning to.
-constexpr int16_t GAME_EFFECTOR_PICTURE = 1;
-constexpr int16_t GAME_ACTIVATOR_PICTURE = 2;
 
 Surface ceiling(int32_t z = CEILING_Z) { return {z, st::CEILING_PLASTER}; }
 Surface floor_at(int32_t z = FLOOR_Z, int16_t tile = st::FLOOR_TILES) { return {z, tile}; }
@@ -283,11 +281,11 @@ std::vector<uint8_t> sample_level() {
   // The dais is a lift: firing tag 31 (its activator) raises the floor to
   // the effector's height, and a second firing takes it back.
   map.sector(top).extra = 128;
-  MapSprite lift = sprite(top, 10496, 2048, -12288, GAME_EFFECTOR_PICTURE, SPRITE_HIDDEN, 1536);
+  MapSprite lift = sprite(top, 10496, 2048, -12288, tolmar::EFFECTOR_PICTURE, SPRITE_HIDDEN, 1536);
   lift.lotag = 31;
   lift.hitag = 30;
   map.add_sprite(lift);
-  MapSprite activator = sprite(top, 9984, 2048, -9216, GAME_ACTIVATOR_PICTURE, SPRITE_HIDDEN);
+  MapSprite activator = sprite(top, 9984, 2048, -9216, tolmar::ACTIVATOR_PICTURE, SPRITE_HIDDEN);
   activator.lotag = 31;
   map.add_sprite(activator);
   map.add_sprite(sprite(upper, 8448, 512, -8192, st::SPRITE_CRATE, SPRITE_WALL | SPRITE_ONE_SIDED, 0));
