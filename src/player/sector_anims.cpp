@@ -29,11 +29,8 @@ constexpr int16_t SPLITTING_DOOR_KIND = 22;
 
 constexpr int16_t WORKING_SCREENS[] = {263, 264, 265, 266, 267, 271, 272, 273, 274, 275,
                                        4120, 4123, 4125, 4127, 4128, 4129};
-constexpr int16_t LAST_STATIC_PICTURE = 270;
 constexpr int16_t STATIC_KEEPING_EXTRAS[] = {1298, 1289};
-constexpr int16_t FORCE_FIELD_FIRST = 663;
-constexpr int16_t FORCE_FIELD_LIT = 664;
-constexpr int16_t FORCE_FIELD_LAST = 665;
+constexpr int16_t FORCE_FIELD_LIT = FORCE_FIELD_WALL_PICTURE + 1;
 constexpr uint16_t MASKED_WALL = 0x10;
 constexpr int32_t FIELD_PHASE_STEP = 128;
 constexpr int32_t FIELD_PHASE_END = 2048;
@@ -137,7 +134,7 @@ void flicker_screen(AnimatedWall& entry, Wall& w) {
     return;
   }
   if (entry.tag < 0 || picture_listed(STATIC_KEEPING_EXTRAS, w.extra)) {
-    w.picnum = w.picnum == LAST_STATIC_PICTURE ? STATIC_SCREEN_PICTURE : static_cast<int16_t>(w.picnum + 1);
+    w.picnum = w.picnum == STATIC_SCREEN_LAST_PICTURE ? STATIC_SCREEN_PICTURE : static_cast<int16_t>(w.picnum + 1);
   } else {
     w.picnum = static_cast<int16_t>(entry.tag);
   }
@@ -165,15 +162,15 @@ void flicker_force_field(AnimatedWall& entry, Wall& w) {
     }
     return;
   }
-  w.mask_tile = (before & FIELD_PHASE_STEP) ? FORCE_FIELD_LIT : FORCE_FIELD_FIRST;
+  w.mask_tile = (before & FIELD_PHASE_STEP) ? FORCE_FIELD_LIT : FORCE_FIELD_WALL_PICTURE;
 }
 
 bool is_force_field(const Wall& w) {
-  return (w.cstat & MASKED_WALL) && w.mask_tile >= FORCE_FIELD_FIRST && w.mask_tile <= FORCE_FIELD_LAST;
+  return (w.cstat & MASKED_WALL) && w.mask_tile >= FORCE_FIELD_WALL_PICTURE && w.mask_tile <= FORCE_FIELD_WALL_LAST_PICTURE;
 }
 
 bool is_static_screen(int16_t picture) {
-  return picture >= STATIC_SCREEN_PICTURE && picture <= LAST_STATIC_PICTURE;
+  return picture >= STATIC_SCREEN_PICTURE && picture <= STATIC_SCREEN_LAST_PICTURE;
 }
 
 // The viewscreen refresh counts frames on its own: the frame rate differs

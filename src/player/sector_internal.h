@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "actors/actors.h"
+#include "actors/pictures.h"
 #include "actors/sprite_walk.h"
 #include "actors/tick_state.h"
 #include "engine/world.h"
@@ -52,19 +53,6 @@ inline constexpr int16_t STATUS_MASTER_SWITCHES = 6;
 inline constexpr int16_t STATUS_RESPAWNS = 11;
 inline constexpr int16_t STATUS_LIVE_ACTORS = 1;
 
-// Pictures the module decides by.
-inline constexpr int16_t SECTOR_EFFECTOR_PICTURE = 1;
-inline constexpr int16_t ACTIVATOR_PICTURE = 2;
-inline constexpr int16_t LOCK_ACTIVATOR_PICTURE = 4;
-inline constexpr int16_t AMBIENT_SOUND_PICTURE = 5;
-inline constexpr int16_t MASTER_SWITCH_PICTURE = 8;
-inline constexpr int16_t RESPAWN_PICTURE = 9;
-inline constexpr int16_t CAMERA_PICTURE = 621;
-inline constexpr int16_t MONEY_PICTURE = 1233;
-inline constexpr int16_t RESPAWN_FLASH_PICTURE = 1630;
-inline constexpr int16_t MIRROR_PICTURE = 560;
-inline constexpr int16_t STATIC_SCREEN_PICTURE = 268;
-
 // Sector effector kinds the module starts or reads (their low tags).
 inline constexpr int16_t KIND_TURNTABLE = 0;
 inline constexpr int16_t KIND_SWINGING_DOOR = 11;
@@ -91,7 +79,7 @@ inline constexpr int32_t T3 = 3;
 inline constexpr int32_t T4 = 4;
 
 inline bool is_effector(int16_t i) {
-  return sprite_in_use(i) && sprites[i].picnum == SECTOR_EFFECTOR_PICTURE && sprites[i].statnum == STATUS_SECTOR_EFFECTORS;
+  return sprite_in_use(i) && sprites[i].picnum == EFFECTOR_PICTURE && sprites[i].statnum == STATUS_SECTOR_EFFECTORS;
 }
 
 // Sounds of the sector module.

@@ -207,7 +207,7 @@ void piston(int16_t s, int16_t actor) {
 // The sprite a sector's high tag names, when it is an effector of the kind.
 int16_t tagged_effector(int16_t s, int16_t kind) {
   int16_t x = sectors[s].hitag;
-  if (!sprite_in_use(x) || sprites[x].picnum != SECTOR_EFFECTOR_PICTURE || sprites[x].lotag != kind) return -1;
+  if (!sprite_in_use(x) || sprites[x].picnum != EFFECTOR_PICTURE || sprites[x].lotag != kind) return -1;
   return x;
 }
 
@@ -231,7 +231,7 @@ void shuttle(int16_t s, int16_t actor) {
 void call_warp_elevator(int16_t s, int16_t actor) {
   if (!sprite_in_use(actor) || sprites[actor].picnum != PLAYER_PICTURE) return;
   int16_t e = first_in_sector(s, [](int16_t i) {
-    return sprites[i].picnum == SECTOR_EFFECTOR_PICTURE && sprites[i].lotag == KIND_WARP_ELEVATOR;
+    return sprites[i].picnum == EFFECTOR_PICTURE && sprites[i].lotag == KIND_WARP_ELEVATOR;
   });
   if (e < 0) return;
   if (sprites[actor].sector_index == s) {

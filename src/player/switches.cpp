@@ -11,6 +11,7 @@
 #include "actors/player_record.h"
 #include "actors/player_screen.h"
 #include "actors/shade_cyclers.h"
+#include "actors/spawn.h"
 #include "engine/tables.h"
 #include "player/sector.h"
 #include "player/sector_anims.h"
@@ -63,16 +64,13 @@ constexpr int16_t MOVING_BY_T0[] = {KIND_STEPPING_LIFT, KIND_BRIDGE, KIND_TWO_HE
 constexpr int16_t MOVING_BY_T4[] = {KIND_SWINGING_DOOR, KIND_SHUTTLE};
 constexpr int16_t ONLY_WHEN_CLOSED = 1;
 constexpr int16_t ONLY_WHEN_OPEN = 2;
-constexpr int16_t FORCE_FIELD_TILES[] = {663, 664, 665, 230};
+constexpr int16_t FORCE_FIELD_TILES[] = {FORCE_FIELD_WALL_PICTURE, FORCE_FIELD_WALL_PICTURE + 1, FORCE_FIELD_WALL_LAST_PICTURE,
+                                       FORCE_FIELD_PICTURE};
 constexpr uint16_t FIELD_ON = 0x55;
 constexpr int16_t ARMED = 1;
 constexpr int16_t RESPAWN_TRIGGERED = 54;
 constexpr int32_t RESPAWN_RISE = 8192;
 
-constexpr int16_t FIELD_SPRITE_PICTURE = 911;
-constexpr int16_t FIELD_WALL_FIRST = 663;
-constexpr int16_t FIELD_WALL_LAST = 665;
-constexpr int16_t FIELD_PANEL_TILE = 230;
 constexpr int16_t FIELD_DAMAGE = 5;
 constexpr int16_t FIELD_COOLDOWN = 16;
 constexpr int16_t FIELD_COOLDOWN_REPEAT = 7;
@@ -325,11 +323,11 @@ void touch_field_wall(PlayerState& p, int16_t wall) {
   if (!(w.cstat & FIELD_ON)) return;
   int32_t cosine = sine_by_angle[(p.yaw + 512) & 2047];
   int32_t sine = sine_by_angle[p.yaw & 2047];
-  if (w.mask_tile >= FIELD_WALL_FIRST && w.mask_tile <= FIELD_WALL_LAST) {
+  if (w.mask_tile >= FORCE_FIELD_WALL_PICTURE && w.mask_tile <= FORCE_FIELD_WALL_LAST_PICTURE) {
     hurt_player(p, FIELD_COOLDOWN);
     p.vel_x = -(cosine * FIELD_PUSH);
     p.vel_y = -(sine * FIELD_PUSH);
-  } else if (w.mask_tile == FIELD_PANEL_TILE) {
+  } else if (w.mask_tile == FORCE_FIELD_PICTURE) {
     p.force_field_cooldown = PANEL_COOLDOWN;
   } else {
     return;
@@ -409,7 +407,7 @@ bool activators_in_motion(int16_t tag) {
 }
 
 void toggle_force_fields(int16_t sprite, int16_t tag) {
-  bool shuttle = sprite_in_use(sprite) && sprites[sprite].picnum == SECTOR_EFFECTOR_PICTURE &&
+  bool shuttle = sprite_in_use(sprite) && sprites[sprite].picnum == EFFECTOR_PICTURE &&
                  sprites[sprite].lotag == KIND_SHUTTLE;
   int32_t count = animated_wall_count < MAX_ANIMATED_WALLS ? animated_wall_count : MAX_ANIMATED_WALLS;
   for (int32_t i = 0; i < count; ++i) {
@@ -437,9 +435,9 @@ void arm_master_switches(int16_t tag) {
 void trigger_respawns(int16_t tag) {
   for_each_on_status(STATUS_RESPAWNS, [&](int16_t r) {
     SpriteRecord& s = sprites[r];
-    if (s.picnum != RESPAWN_PICTURE || s.lotag != tag) return;
+    if (s.picnum != RESPAWN_TRIGGER_PICTURE || s.lotag != tag) return;
     if (picture_is_enemy(s.hitag) && game_settings.no_enemies) return;
-    int16_t made = actor_services().spawn_by_picture(r, RESPAWN_FLASH_PICTURE);
+    int16_t made = spawn_by_picture(r, RESPAWN_FLASH_PICTURE);
     if (sprite_ok(made)) sprites[made].z -= RESPAWN_RISE;
     s.extra = RESPAWN_TRIGGERED;
   });
@@ -450,7 +448,7 @@ void touch_force_field(int16_t player, uint16_t clip) {
   PlayerState& p = players[player];
   if ((clip & 0xC000) == 0xC000) {
     int16_t s = static_cast<int16_t>(clip & 0xFFF);
-    if (sprites[s].picnum == FIELD_SPRITE_PICTURE && p.force_field_cooldown <= FIELD_COOLDOWN_REPEAT) {
+    if (sprites[s].picnum == FORCE_FIELD_SPRITE_PICTURE && p.force_field_cooldown <= FIELD_COOLDOWN_REPEAT) {
       hurt_player(p, FIELD_COOLDOWN);
     }
   } else if ((clip & 0xC000) == 0x8000) {

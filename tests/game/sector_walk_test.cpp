@@ -1,7 +1,6 @@
 // The doors, the lift and the switches of the sector test map, worked by the
 // Open button through the real game tick: the player is put where a walk
 // would bring him, and each tick takes his input from the ring.
-#include "actors/actor_routines.h"
 #include "actors/actor_services.h"
 #include "actors/effector_services.h"
 #include "engine/geometry.h"
@@ -32,7 +31,6 @@ class SectorWalk : public TickFixture {
     static bool loaded = group_add_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP") >= 0 && load_art_files("tiles000.art") == 0;
     ASSERT_TRUE(loaded);
     load_tables_file();
-    install_actor_routines();
     install_sector_routines();
     ASSERT_TRUE(enter_level_map("TSDOORS.MAP"));
   }

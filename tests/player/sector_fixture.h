@@ -1,7 +1,7 @@
 #pragma once
 // The sector module in small built worlds: sectors and sprites put straight
 // into the engine's arrays, one player with his sprite, and every sound,
-// spawn and hit that leaves the module recorded.
+// and hit that leaves the module recorded.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,6 +36,12 @@ inline std::vector<std::string>& calls() {
 }
 inline std::string str(int64_t v) { return std::to_string(v); }
 inline void record(const std::string& text) { calls().push_back(text); }
+// Sprites in use that show the picture.
+inline int count_sprites_of(int16_t picture) {
+  int n = 0;
+  for (const tolmar::SpriteRecord& s : tolmar::sprites) n += s.statnum != tolmar::FREE_LIST && s.picnum == picture;
+  return n;
+}
 inline int count_calls(const std::string& prefix) {
   int n = 0;
   for (const std::string& c : calls()) n += c.rfind(prefix, 0) == 0;
@@ -54,11 +60,6 @@ inline Answers& answers() {
 
 inline tolmar::ActorServices recording_actor_services() {
   tolmar::ActorServices s{};
-  s.spawn_by_picture = [](int16_t parent, int16_t picture) -> int16_t {
-    record("spawn " + str(parent) + " " + str(picture));
-    const tolmar::SpriteRecord& p = tolmar::sprites[parent];
-    return tolmar::create_sprite(p.sector_index, p.x, p.y, p.z, picture, 0, 0, 0, p.ang, 0, 0, parent, 5);
-  };
   s.sound_voices_playing = [](int32_t) { return answers().voices; };
   s.stop_latest_voice_of_sound = [](int32_t sound) { record("stop " + str(sound)); };
   s.choose_player_palette = [](int16_t player) {

@@ -280,7 +280,7 @@ TEST_F(Switches, FiringATagTogglesItsShadeCyclersAndTriggersItsRespawns) {
   EXPECT_EQ(walls[sectors[room].first_wall + 2].shade, -3);
   EXPECT_EQ(sectors[door].floor_shade, 0);
   EXPECT_EQ(sprites[respawn].extra, 54);
-  ASSERT_TRUE(sectortest::count_calls("spawn " + str(respawn) + " 1630") == 1);
+  EXPECT_EQ(sectortest::count_sprites_of(1630), 1);
 }
 
 TEST_F(Switches, RespawnTriggersKeepEnemiesAwayWhenThereAreNone) {
@@ -291,7 +291,7 @@ TEST_F(Switches, RespawnTriggersKeepEnemiesAwayWhenThereAreNone) {
   trigger_respawns(5);
   EXPECT_EQ(sprites[enemy].extra, 0);
   EXPECT_EQ(sprites[item].extra, 54);
-  ASSERT_EQ(sectortest::count_calls("spawn "), 1);
+  ASSERT_EQ(sectortest::count_sprites_of(1630), 1);
   int16_t flash = -1;
   for (int16_t i = 0; i < MAX_SPRITES; ++i) {
     if (sprites[i].statnum != FREE_LIST && sprites[i].picnum == 1630) flash = i;
