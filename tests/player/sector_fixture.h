@@ -1,6 +1,6 @@
 #pragma once
 // The sector module in small built worlds: sectors and sprites put straight
-// into the engine's arrays, one player with his sprite, and every sound,
+// into the engine's arrays, one player with his sprite, and every sound
 // and hit that leaves the module recorded.
 #include <gtest/gtest.h>
 
