@@ -1,15 +1,20 @@
 // The doors, the lift and the switches of the sector test map, worked by the
 // Open button through the real game tick: the player is put where a walk
 // would bring him, and each tick takes his input from the ring.
+#include <vector>
+
 #include "actors/actor_services.h"
 #include "actors/effector_services.h"
+#include "engine/engine_startup.h"
 #include "engine/geometry.h"
 #include "engine/tiles.h"
 #include "engine/tables.h"
+#include "engine/video.h"
 #include "game/level_entry.h"
 #include "player/sector.h"
 #include "player/sector_anims.h"
 #include "runtime/grp.h"
+#include "view/frame_view.h"
 #include "tick_fixture.h"
 
 namespace {
@@ -28,7 +33,10 @@ class SectorWalk : public TickFixture {
   void SetUp() override {
     TickFixture::SetUp();
     // The pictures' sizes decide what the use key's search meets.
-    static bool loaded = group_add_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP") >= 0 && load_art_files("tiles000.art") == 0;
+    // The engine starts before the art (its start forgets the tiles) and
+    // draws into a 320 x 200 frame of its own for the views of the walk.
+    static bool loaded = group_add_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP") >= 0 && start_engine() == 0 &&
+                         load_art_files("tiles000.art") == 0 && set_video_mode(1, 320, 200) == 0;
     ASSERT_TRUE(loaded);
     load_tables_file();
     install_sector_routines();
@@ -58,6 +66,18 @@ class SectorWalk : public TickFixture {
     set_sprite_position(p.sprite, x, y, sectors[sector].floor_height);
     sprites[p.sprite].ang = yaw;
     sprites[p.sprite].extra = 100;  // alive, whatever the script's maximum
+  }
+  // The player's view as the frame draws it.
+  static std::vector<uint8_t> view() {
+    draw_view(0, 65536);
+    return {frame_pixels, frame_pixels + static_cast<size_t>(frame_width) * frame_height};
+  }
+  // Pixels of the frame's middle that differ between two views.
+  static int32_t changed_in_middle(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int32_t n = 0;
+    for (int32_t y = 50; y < 150; ++y)
+      for (int32_t x = 100; x < 220; ++x) n += a[y * 320 + x] != b[y * 320 + x];
+    return n;
   }
   static int16_t lift_switch() {
     for (int16_t i = sector_list_head[LIFT]; i >= 0; i = sector_list_next[i]) {
@@ -90,6 +110,19 @@ TEST_F(SectorWalk, OpenAtTheDoorMovesItsCeilingAStepATickAndASecondOpenClosesIt)
   EXPECT_EQ(sectors[EAST_DOOR].ceiling_height, HALL_CEILING + 256);
   for (int32_t n = 0; n < 70; ++n) tick(0);
   EXPECT_EQ(sectors[EAST_DOOR].ceiling_height, 0) << "shut on its floor";
+}
+
+TEST_F(SectorWalk, TheViewThroughTheEastDoorOpensAndShutsWithIt) {
+  stand(7680, 2048, 0);
+  std::vector<uint8_t> shut = view();
+  tick(OPEN);
+  for (int32_t n = 0; n < 70; ++n) tick(0);
+  std::vector<uint8_t> open = view();
+  // Most of the middle showed the door's face and now shows the room behind.
+  EXPECT_GT(changed_in_middle(shut, open), 120 * 100 / 2);
+  tick(OPEN);
+  for (int32_t n = 0; n < 70; ++n) tick(0);
+  EXPECT_EQ(changed_in_middle(shut, view()), 0) << "shut again, the same picture";
 }
 
 TEST_F(SectorWalk, TheHallSwitchOpensTheSouthDoorThroughItsActivator) {
