@@ -20,20 +20,22 @@ inline bool sprite_in_use(int32_t i) { return sprite_ok(i) && sprites[i].statnum
 // The first sprite of the status list, or of the sector's list, for which
 // the test holds; -1 for none.
 template <typename F>
-int16_t first_in_status(int16_t status, F test) {
+int16_t first_linked_sprite(int16_t first, const int16_t* next_of, F test) {
   int16_t found = -1;
-  for_each_on_status(status, [&](int16_t i) {
+  for_each_linked_sprite(first, next_of, [&](int16_t i) {
     if (found < 0 && test(i)) found = i;
   });
   return found;
 }
 template <typename F>
+int16_t first_in_status(int16_t status, F test) {
+  if (status < 0 || status >= MAX_STATUS) return -1;
+  return first_linked_sprite(status_list_head[status], status_list_next, test);
+}
+template <typename F>
 int16_t first_in_sector(int16_t sector, F test) {
-  int16_t found = -1;
-  for_each_sprite_in_sector(sector, [&](int16_t i) {
-    if (found < 0 && test(i)) found = i;
-  });
-  return found;
+  if (sector < 0 || sector >= MAX_SECTORS) return -1;
+  return first_linked_sprite(sector_list_head[sector], sector_list_next, test);
 }
 
 inline int64_t& temp_of(int16_t sprite, int32_t n) { return actor_states[sprite].script_temps[n]; }
