@@ -26,25 +26,20 @@
 #include "engine/world.h"
 #include "player/sector.h"
 #include "player/sector_anims.h"
+#include "call_log.h"
 #include "test_world.h"
 
 namespace sectortest {
 
-inline std::vector<std::string>& calls() {
-  static std::vector<std::string> list;
-  return list;
-}
-inline std::string str(int64_t v) { return std::to_string(v); }
-inline void record(const std::string& text) { calls().push_back(text); }
+using testsupport::calls;
+using testsupport::count_calls;
+using testsupport::record;
+using testsupport::str;
+
 // Sprites in use that show the picture.
 inline int count_sprites_of(int16_t picture) {
   int n = 0;
   for (const tolmar::SpriteRecord& s : tolmar::sprites) n += s.statnum != tolmar::FREE_LIST && s.picnum == picture;
-  return n;
-}
-inline int count_calls(const std::string& prefix) {
-  int n = 0;
-  for (const std::string& c : calls()) n += c.rfind(prefix, 0) == 0;
   return n;
 }
 
