@@ -11,6 +11,7 @@
 #include "engine/tables.h"
 #include "engine/video.h"
 #include "game/level_entry.h"
+#include "game/state_log.h"
 #include "player/sector.h"
 #include "player/sector_anims.h"
 #include "runtime/grp.h"
@@ -66,6 +67,24 @@ class SectorWalk : public TickFixture {
     set_sprite_position(p.sprite, x, y, sectors[sector].floor_height);
     sprites[p.sprite].ang = yaw;
     sprites[p.sprite].extra = 100;  // alive, whatever the script's maximum
+  }
+  // The door, the switch and the lift worked in one walk, as the state log
+  // sees it after every tick.
+  std::vector<uint64_t> walk_hashes() {
+    std::vector<uint64_t> hashes;
+    auto run = [&](uint32_t buttons, int32_t ticks) {
+      for (int32_t n = 0; n < ticks; ++n) {
+        tick(n == 0 ? buttons : 0);
+        hashes.push_back(simulation_state_hash());
+      }
+    };
+    stand(7680, 2048, 0);
+    run(OPEN, 30);
+    stand(2560, 3584, 512);
+    run(OPEN, 30);
+    stand(13800, 1024, 0);
+    run(OPEN, 80);
+    return hashes;
   }
   // The player's view as the frame draws it.
   static std::vector<uint8_t> view() {
@@ -154,6 +173,15 @@ TEST_F(SectorWalk, TheLiftSwitchRaisesTheLiftWithThePlayerOnIt) {
   for (int32_t n = 0; n < 70; ++n) tick(0);
   EXPECT_EQ(players[0].z, -PLAYER_EYE_HEIGHT);
   EXPECT_EQ(sprites[lift_switch()].picnum, 132);
+}
+
+TEST_F(SectorWalk, TheSameWalkLogsTheSameStateEveryTick) {
+  std::vector<uint64_t> first = walk_hashes();
+  TearDown();
+  SetUp();
+  std::vector<uint64_t> second = walk_hashes();
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(sectors[LIFT].floor_height, PLATFORM) << "the walk reached its end";
 }
 
 TEST_F(SectorWalk, WithTheAnimationListFullANewDoorIsRefused) {
