@@ -6,6 +6,7 @@
 #include "actor_seams.h"
 #include "engine/automap_bits.h"
 #include "gamedef.h"
+#include "sound_voices.h"
 
 namespace tolmar {
 
@@ -167,22 +168,22 @@ void play_first_sight_sound(int16_t sprite) {
   if (s.extra <= 0) return;
   switch (s.picnum) {
     case 1680: case 1681: case 1715: case 1725: case 1741: case 1742: case 1744:
-      play_sprite_sound_seam(111, sprite);
+      play_sprite_sound(111, sprite);
       break;
-    case 1820: case 1821: play_sprite_sound_seam(141, sprite); break;
-    case 1880: play_sprite_sound_seam(131, sprite); break;
-    case 1920: case 1921: play_sprite_sound_seam(136, sprite); break;
-    case 1960: play_sprite_sound_seam(126, sprite); break;
-    case 2000: case 2045: play_sprite_sound_seam(121, sprite); break;
-    case 2120: case 2150: case 2160: case 2165: play_sprite_sound_seam(117, sprite); break;
-    case 2370: play_sprite_sound_seam(26, sprite); break;
-    case 2420: play_sprite_sound_seam(146, sprite); break;
-    case 2630: play_global_sound_seam(97); break;
-    case 2710: play_global_sound_seam(s.remap == 1 ? 102 : 294); break;
-    case 2760: play_global_sound_seam(s.remap == 1 ? 151 : 284); break;
+    case 1820: case 1821: play_sprite_sound(141, sprite); break;
+    case 1880: play_sprite_sound(131, sprite); break;
+    case 1920: case 1921: play_sprite_sound(136, sprite); break;
+    case 1960: play_sprite_sound(126, sprite); break;
+    case 2000: case 2045: play_sprite_sound(121, sprite); break;
+    case 2120: case 2150: case 2160: case 2165: play_sprite_sound(117, sprite); break;
+    case 2370: play_sprite_sound(26, sprite); break;
+    case 2420: play_sprite_sound(146, sprite); break;
+    case 2630: play_global_sound(97); break;
+    case 2710: play_global_sound(s.remap == 1 ? 102 : 294); break;
+    case 2760: play_global_sound(s.remap == 1 ? 151 : 284); break;
     case 4740: case 4741:
-      if (s.remap == 1) play_global_sound_seam(342);
-      play_global_sound_seam(371);
+      if (s.remap == 1) play_global_sound(342);
+      play_global_sound(371);
       break;
     default: break;
   }

@@ -5,6 +5,7 @@
 #include "engine/engine_math.h"
 #include "engine/geometry.h"
 #include "movement.h"
+#include "sound_voices.h"
 
 namespace tolmar {
 
@@ -191,7 +192,7 @@ void move_earthquake(Effector& e) {
   if ((e.t(0) & 31) == 8) {
     quake_timer = 48;
     if (valid_player(viewed_player) && sprite_slot(players[viewed_player].sprite))
-      play_sprite_sound_seam(81, players[viewed_player].sprite);
+      play_sprite_sound(81, players[viewed_player].sprite);
   }
   quake_slide(e);
 }

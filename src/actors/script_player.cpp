@@ -10,6 +10,7 @@
 #include "movement.h"
 #include "player_screen.h"
 #include "script_internal.h"
+#include "sound_voices.h"
 
 namespace tolmar {
 
@@ -173,7 +174,7 @@ void run_addphealth(const ScriptCell* v) {
   int32_t add = low32(v[0]);
   if (add > 0) {
     int32_t quarter = max_health / 4;
-    if (m >= quarter && m - add < quarter) play_sprite_sound_seam(229, p->sprite);
+    if (m >= quarter && m - add < quarter) play_sprite_sound(229, p->sprite);
     p->last_health = static_cast<int16_t>(m);
   }
   ps->extra = static_cast<int16_t>(m);
