@@ -5,7 +5,6 @@
 
 #include "actors/game_settings.h"
 #include "actors/sound_voices.h"
-#include "game/game_session.h"
 #include "gamesound/sounds.h"
 #include "runtime/grp.h"
 #include "runtime/util.h"

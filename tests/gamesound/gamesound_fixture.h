@@ -22,7 +22,6 @@
 #include "actors/sound_voices.h"
 #include "audio_fixture.h"
 #include "engine/world.h"
-#include "game/game_session.h"
 #include "gamesound/gamesound.h"
 #include "gamesound/sound_startup.h"
 #include "gamesound/sounds.h"
