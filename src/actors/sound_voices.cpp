@@ -13,7 +13,6 @@
 #include "engine/world.h"
 #include "runtime/grp.h"
 #include "sound/decode.h"
-#include "sound/sound_settings.h"
 
 namespace tolmar {
 
@@ -209,15 +208,6 @@ void stop_all_sounds() {
   if (HEARING.stop_every_voice) HEARING.stop_every_voice();
   for (int32_t n = 0; n < SOUND_COUNT; ++n)
     while (sound_cache[n].playing > 0) end_voice(n, sound_cache[n].playing - 1);
-}
-
-bool sound_voices_room(int32_t priority) {
-  int32_t counted = 0;
-  for (int32_t n = 0; n < SOUND_COUNT; ++n) {
-    if (sound_cache[n].playing > 0 && sound_priorities[n] <= priority) return true;
-    counted += sound_cache[n].playing;
-  }
-  return counted < num_voices;
 }
 
 int32_t sound_length_in_ticks(int32_t sound) {

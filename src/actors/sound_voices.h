@@ -92,10 +92,6 @@ void count_down_sound_voices();
 void forget_sprite_voices(int16_t sprite);
 // Every voice ended, the counted and the heard ones (a level or a game begins).
 void stop_all_sounds();
-// The game's answer to "may a voice of this priority start?": fewer counted
-// voices than the voice count, or one of them of that priority or less.
-bool sound_voices_room(int32_t priority);
-
 // The sound's length in ticks, measured from its file the first time it is
 // asked (the same file gives the same length on every machine): at least 1,
 // SOUND_FILE_MISSING or SOUND_NOT_PLAYABLE.
