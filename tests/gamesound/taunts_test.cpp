@@ -259,7 +259,6 @@ TEST_F(Taunts, SampleTauntFilePlays) {
   }
 }
 
-}  // namespace
 // The local key asks the voice switch and two lumps; a taunt from another
 // machine asks the effects device instead, and names a lump that is there.
 struct TauntCase {
@@ -301,4 +300,5 @@ INSTANTIATE_TEST_SUITE_P(
                     TauntCase{"PeerNumberNegative", [] {}, 11, -3, true, false}),
     [](const testing::TestParamInfo<TauntCase>& i) { return std::string(i.param.name); });
 
+}  // namespace
 }  // namespace gstest
