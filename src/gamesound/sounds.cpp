@@ -15,6 +15,7 @@
 #include "runtime/bytes.h"
 #include "runtime/cache.h"
 #include "runtime/grp.h"
+#include "sound/decode.h"
 #include "sound/mixer.h"
 #include "sound/sound_settings.h"
 
@@ -146,7 +147,13 @@ int32_t load_sound_into_cache(int32_t sound) {
     report_missing_sound(sound);
     return 0;
   }
-  int32_t length = std::max(group_file_length(handle), 0);
+  // No more than the game measured the sound's length by.
+  int32_t length = std::clamp<int32_t>(group_file_length(handle), 0, static_cast<int32_t>(SOUND_DATA_LIMIT));
+  // A file the cache cannot hold is not heard, rather than ending the game.
+  if (length > cachesize) {
+    group_close_file(handle);
+    return 0;
+  }
   SoundCacheEntry& entry = sound_cache[sound];
   entry.lock = CACHE_PINNED_LOCK;
   cache_allocate(&entry.data, static_cast<uint32_t>(length), &entry.lock);

@@ -369,6 +369,21 @@ TEST_F(GameSoundTest, MissingFileIsReportedWithSoundOffToo) {
   EXPECT_EQ(players[0].quote_number, 113);
 }
 
+// A file larger than the cache is not heard, and the game goes on counting
+// it; a file that fits is heard again once the cache is back.
+TEST_F(GameSoundTest, FileLargerThanTheCacheIsNotHeard) {
+  start_audio(Audio::on);
+  define(SOUND, {}, wave(static_cast<size_t>(cachesize) + 1000));
+  listen_from(0, 0);
+  sprite(7, PROP, 1000, 0);
+  EXPECT_EQ(play_sprite_sound(SOUND, 7), 0);
+  EXPECT_EQ(sound_cache[SOUND].data, nullptr);
+  EXPECT_EQ(sound_cache[SOUND].playing, 1);
+  EXPECT_EQ(mixer_voice_total(), 0);
+  define(OTHER, {.file = "SMALL.WAV"});
+  EXPECT_GT(play_sprite_sound(OTHER, 7), 0);
+}
+
 TEST_F(GameSoundTest, ArchiveOnlyFlagSkipsLooseSoundFiles) {
   start_audio(Audio::on);
   define(SOUND, {});
