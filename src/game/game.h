@@ -20,6 +20,11 @@ struct GameNetworkHooks {
   // The score limit in force: the larger of its override and the session's.
   // Empty: none (0).
   int32_t (*score_limit)() = nullptr;
+  // The next received message: its length (0 when none waits), the sender
+  // and at most 576 bytes. Empty: none ever waits.
+  int32_t (*receive_packet)(int16_t* sender, uint8_t* buffer) = nullptr;
+  // The most messages still unacknowledged by any peer. Empty: 0.
+  int32_t (*unacked_messages)() = nullptr;
 };
 void install_game_network_hooks(const GameNetworkHooks& hooks);
 const GameNetworkHooks& game_network_hooks();

@@ -6,6 +6,8 @@
 #include "gamesound/sound_startup.h"
 #include "gamesound/sounds.h"
 #include "gamesound/taunts.h"
+#include "sound/mixer.h"
+#include "sound/sound_settings.h"
 
 namespace tolmar {
 
@@ -18,6 +20,15 @@ int16_t first_voice_owner(int32_t sound) { return is_sound(sound) ? sound_sprite
 void sprite_sound(int32_t sound, int16_t sprite) { (void)play_sprite_sound(sound, sprite); }
 
 void global_sound(int32_t sound) { (void)play_global_sound(sound); }
+
+void drop_voice(int32_t handle) { (void)mixer_drop_voice(handle); }
+
+void drop_all_voices() { (void)mixer_drop_all_voices(); }
+
+// The song goes on only when music is on.
+void resume_song() {
+  if (music_toggle) mixer_unpause_song();
+}
 
 }  // namespace
 
@@ -36,6 +47,10 @@ void install_gamesound_services() {
   sounds.start_taunt_sounds = start_taunt_sounds;
   sounds.taunt_lump_count = [] { return numlumps; };
   sounds.play_taunt_sound = play_taunt_sound;
+  sounds.drop_voice = drop_voice;
+  sounds.drop_all_voices = drop_all_voices;
+  sounds.pause_song = mixer_pause_song;
+  sounds.resume_song = resume_song;
   set_game_sound_services(sounds);
 
   // Only the sound entries: the other folders' slots stay as installed.

@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
   entries.run_game = &tolmar::run_game;
   tolmar::install_platform_game_hooks();
   tolmar::install_gamesound_services();
-  tolmar::install_game_network_hooks(
-      {&tolmar::net_game_started, &tolmar::net_send_packet, &tolmar::effective_score_limit});
+  tolmar::install_game_network_hooks({&tolmar::net_game_started, &tolmar::net_send_packet,
+                                      &tolmar::effective_score_limit, &tolmar::net_receive_packet,
+                                      &tolmar::max_unacked_messages});
   tolmar::install_net_game_slots();
   return tolmar::run_program(argc, argv, entries);
 }
