@@ -33,6 +33,11 @@ namespace {
 
 constexpr int32_t MAX_UNACKED = 16;
 constexpr int32_t MAX_BEHIND = 200;
+// How far the local ring may run ahead of the ticks run. A machine held up
+// in a long loop samples on; past this its own rows not run would be
+// overwritten, and with the others at most MAX_BEHIND ahead of it, their
+// rows could no longer find a free row here either.
+constexpr int32_t MAX_AHEAD = INPUT_RING_SIZE - MAX_BEHIND - 16;
 constexpr int32_t TIMING_PERIOD = 32;
 constexpr int32_t SUM_TURN = 0;
 constexpr int32_t SUM_BUTTONS = 1;
@@ -157,6 +162,8 @@ void adapt_jitter_allowance() {
   if (d > 0) jitter_allowance += (d + 3) / 4;
   // Rounded down for a negative d: (1 - d) / 4 is never negative.
   if (d < 0) jitter_allowance -= (1 - d) / 4;
+  // Ticks run only while the ring is further ahead than the allowance.
+  jitter_allowance = std::min(jitter_allowance, MAX_AHEAD - 1);
 }
 
 // A player other than the first slows or hurries its clock toward the
@@ -297,7 +304,7 @@ void sample_and_send_input() {
   if (!valid_player(local_player) || !input_enabled) return;
   if (unacked_messages() >= MAX_UNACKED) return;
   int32_t n = input_ring_end[local_player];
-  if (someone_far_behind(n)) return;
+  if (someone_far_behind(n) || n - tics_run >= MAX_AHEAD) return;
   take_local_sample();
   // A machine alone sends nothing, so it has no packet periods either.
   int32_t period = network_game() && (tics_per_packet == 2 || tics_per_packet == 4) ? tics_per_packet : 1;

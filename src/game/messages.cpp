@@ -100,18 +100,19 @@ int32_t players_after_first() {
   return count;
 }
 
+// Where the flag byte of a peer input message for `row` lies: after the
+// timing bytes that the first player sends every 32 rows.
+int32_t peer_flags_at(int16_t sender, int32_t row) {
+  return row % TIMING_PERIOD == 0 && sender == first_player ? 1 + players_after_first() : 1;
+}
+
 // Peer mode: one player's record of his next row.
 void take_peer_input(int16_t sender, const uint8_t* m, int32_t length) {
   int32_t row = input_ring_end[sender];
-  int32_t at = 1;
-  if (row % TIMING_PERIOD == 0 && sender == first_player) {
-    int32_t count = players_after_first();
-    if (length < at + count) return;
-    int32_t mine = position_after_first(local_player);
-    if (mine >= 0) reported_lag = static_cast<int8_t>(m[at + mine]);
-    at += count;
-  }
+  int32_t at = peer_flags_at(sender, row);
   if (length < at + 1 || !rows_free(sender, row, period())) return;
+  int32_t mine = position_after_first(local_player);
+  if (at > 1 && mine >= 0) reported_lag = static_cast<int8_t>(m[1 + mine]);
   uint8_t flags = m[at++];
   size_t wanted = delta_length(flags);
   size_t read = store_record(sender, row, flags, m + at, static_cast<size_t>(length - at));
@@ -124,6 +125,7 @@ void take_peer_input(int16_t sender, const uint8_t* m, int32_t length) {
 }
 
 void restart_peer_input(int16_t sender, const uint8_t* m, int32_t length) {
+  if (length < peer_flags_at(sender, 0) + 1) return;
   predicted_tics = 0;
   relayed_tics = 0;
   tics_run = 0;
@@ -300,6 +302,13 @@ void take_weapon_order(int16_t sender, const uint8_t* m, int32_t length) {
   for (int32_t i = 0; i < count; ++i) game_settings.weapon_order[sender][i] = m[1 + i];
 }
 
+// The sender's aiming setting: every machine must start its ticks with
+// the same one, or the first tick's special keys part them.
+void take_player_option(int16_t sender, const uint8_t* m, int32_t length) {
+  if (length < 2) return;
+  players[sender].aiming_setting = m[1];
+}
+
 void take_load_game(int16_t sender, const uint8_t* m, int32_t length) {
   if (length < 2 || m[1] > LAST_SAVE_SLOT) return;
   save_request = {2, m[1], 0, static_cast<uint8_t>(sender)};
@@ -318,12 +327,13 @@ void dispatch(int16_t sender, const uint8_t* m, int32_t length) {
     case MSG_REMOTE_SOUND: take_remote_sound(m, length); break;
     case MSG_NEW_USER_MAP_GAME: take_new_user_map_game(m, length); break;
     case MSG_WEAPON_ORDER: take_weapon_order(sender, m, length); break;
+    case MSG_PLAYER_OPTION: take_player_option(sender, m, length); break;
     case MSG_PEER_INPUT_FIRST: restart_peer_input(sender, m, length); break;
     case MSG_PEER_INPUT: take_peer_input(sender, m, length); break;
     case MSG_LOAD_GAME: take_load_game(sender, m, length); break;
     case MSG_READY: ready_count[sender] += 1; break;
     case MSG_QUIT: exit_game_with_message(" "); break;
-    default: break;  // the player option, leaving and every other type: nothing
+    default: break;  // leaving and every other type: nothing
   }
 }
 
