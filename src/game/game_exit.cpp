@@ -16,6 +16,7 @@
 #include "game/messages.h"
 #include "game/setup.h"
 #include "gamesound/sound_startup.h"
+#include "net/packet.h"
 #include "platform/input.h"
 #include "runtime/grp.h"
 #include "runtime/rt.h"

@@ -8,13 +8,13 @@
 #include "actors/game_settings.h"
 #include "actors/input_record.h"
 #include "engine/game_clock.h"
-#include "game/game.h"
 #include "game/game_clock_task.h"
 #include "game/game_exit.h"
 #include "game/game_session.h"
 #include "game/input_coding.h"
 #include "game/messages.h"
 #include "game/prediction.h"
+#include "net/packet.h"
 #include "player/computer_player.h"
 #include "player/local_input.h"
 
@@ -46,11 +46,6 @@ constexpr int32_t SUM_LOOK = 3;
 constexpr int32_t SUM_MOVE_Y = 4;
 
 bool network_game() { return connection_list[0] >= 2; }
-
-int32_t unacked_messages() {
-  auto unacked = game_network_hooks().unacked_messages;
-  return unacked ? unacked() : 0;
-}
 
 bool someone_far_behind(int32_t local_end) {
   for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) {
@@ -302,7 +297,7 @@ void sample_and_send_input() {
   last_tic_clock += CLOCKS_PER_TIC;
   receive_game_packets_nested();
   if (!valid_player(local_player) || !input_enabled) return;
-  if (unacked_messages() >= MAX_UNACKED) return;
+  if (max_unacked_messages() >= MAX_UNACKED) return;
   int32_t n = input_ring_end[local_player];
   if (someone_far_behind(n) || n - tics_run >= MAX_AHEAD) return;
   take_local_sample();

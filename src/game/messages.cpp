@@ -12,7 +12,6 @@
 #include "actors/input_record.h"
 #include "actors/player_record.h"
 #include "actors/player_screen.h"
-#include "game/game.h"
 #include "game/game_exit.h"
 #include "game/game_session.h"
 #include "game/game_settings.h"
@@ -23,6 +22,7 @@
 #include "game/prediction.h"
 #include "game/saves.h"
 #include "game/state_log.h"
+#include "net/packet.h"
 #include "platform/present.h"
 #include "sound/sound_settings.h"
 #include "view/message_log.h"
@@ -347,13 +347,11 @@ void receive(ReceiveKind kind) {
     HELD.held = false;
     handle_game_packet(HELD.sender, HELD.bytes, HELD.length);
   }
-  auto take = game_network_hooks().receive_packet;
-  if (!take) return;
   for (;;) {
     if (HELD.held) return;
     uint8_t bytes[PACKET_BYTES];
     int16_t sender = -1;
-    int32_t length = std::min(take(&sender, bytes), PACKET_BYTES);
+    int32_t length = std::min(net_receive_packet(&sender, bytes), PACKET_BYTES);
     if (length <= 0) return;
     if (kind == ReceiveKind::nested && starts_level_load_or_quit(bytes[0])) {
       HELD.held = true;
@@ -394,8 +392,7 @@ void receive_game_packets() { receive(ReceiveKind::top); }
 void receive_game_packets_nested() { receive(ReceiveKind::nested); }
 
 void send_to_player(int16_t player, const uint8_t* bytes, int32_t length) {
-  auto send = game_network_hooks().send_packet;
-  if (send && player != local_player) send(player, bytes, length);
+  if (player != local_player) net_send_packet(player, bytes, length);
 }
 
 void send_to_other_players(const uint8_t* bytes, int32_t length) {

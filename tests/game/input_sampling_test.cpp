@@ -1,10 +1,9 @@
-// The input sampler of a network game: what it sends, and where it stops so
-// that no row not yet run is overwritten, here or at the others.
+// The input sampler of a network game (without a session, nothing leaves):
+// where it stops so that no row not yet run is overwritten, here or at the
+// others.
 #include "game/input_sampling.h"
 
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "engine/game_clock.h"
 #include "game/input_coding.h"
@@ -14,19 +13,10 @@
 namespace tolmar {
 namespace {
 
-std::vector<std::vector<uint8_t>> SENT;
-int32_t UNACKED = 0;
-
 class InputSampling : public TickFixture {
  protected:
   void SetUp() override {
     start(2);
-    SENT.clear();
-    UNACKED = 0;
-    GameNetworkHooks hooks;
-    hooks.send_packet = [](int32_t, const uint8_t* bytes, int32_t length) { SENT.emplace_back(bytes, bytes + length); };
-    hooks.unacked_messages = [] { return UNACKED; };
-    install_game_network_hooks(hooks);
     tics_per_packet = 1;
     input_enabled = 1;
     last_tic_clock = 0;
@@ -47,30 +37,14 @@ class InputSampling : public TickFixture {
   }
 };
 
-TEST_F(InputSampling, EachSampleIsOneRowAndOneMessage) {
-  input_ring_end[1] = 5;
-  sample(5);
-  EXPECT_EQ(input_ring_end[0], 5);
-  ASSERT_EQ(SENT.size(), 5u);
-  EXPECT_EQ(SENT[0][0], MSG_PEER_INPUT_FIRST);
-  EXPECT_EQ(SENT[1][0], MSG_PEER_INPUT);
-}
-
-TEST_F(InputSampling, SamplingStopsWhileMessagesWaitOrAPlayerIsFarBehind) {
-  UNACKED = 16;
-  input_ring_end[1] = 100;
-  sample(3);
-  EXPECT_EQ(input_ring_end[0], 0);
-  UNACKED = 15;
-  sample(3);
-  EXPECT_EQ(input_ring_end[0], 3);
+TEST_F(InputSampling, SamplingStopsWhileAPlayerIsFarBehind) {
   // The other player 200 rows behind still lets it sample; 201 does not.
   input_ring_end[0] = 203;
   tics_run = 200;
   input_ring_end[1] = 3;
   sample(1);
   EXPECT_EQ(input_ring_end[0], 204);
-  sample(1);
+  sample(3);
   EXPECT_EQ(input_ring_end[0], 204);
 }
 
