@@ -8,6 +8,7 @@
 #include "actors/game_sound_services.h"
 #include "actors/gamedef_tables.h"
 #include "actors/movement.h"
+#include "actors/pictures.h"
 #include "actors/player_screen.h"
 #include "actors/spawn.h"
 #include "actors/tick_state.h"
@@ -63,14 +64,9 @@ constexpr int32_t STOP_SPEED = 2047;
 constexpr int16_t STEROIDS_FULL = 400;
 constexpr int32_t BUBBLE_CHANCE = 8;
 
-constexpr int16_t BUBBLE_PICTURE = 661;
-constexpr int16_t SPLASH_PICTURE = 1420;
-constexpr int16_t FOOTPRINT_PICTURES[4] = {550, 672, 673, 674};
-constexpr int16_t HURT_FLOOR_PICTURE = 4240;
-constexpr int16_t SLIME_PICTURE = 200;
-constexpr int16_t LAVA_PICTURE = 1082;
-constexpr int16_t ELECTRIC_PICTURE = 859;
-constexpr int16_t QUIET_STEP_PICTURES[2] = {342, 343};
+constexpr int16_t FOOTPRINT_PICTURES[4] = {FOOTPRINT_PICTURE, FOOTPRINT_STEP_FIRST_PICTURE,
+                                            FOOTPRINT_STEP_FIRST_PICTURE + 1, FOOTPRINT_STEP_LAST_PICTURE};
+constexpr int16_t QUIET_STEP_PICTURES[2] = {QUIET_STEP_FIRST_PICTURE, QUIET_STEP_LAST_PICTURE};
 constexpr uint8_t SLIME_FOOTPRINT_PALETTE = 8;
 constexpr int16_t CRUSHER_SECTOR = 31;
 
@@ -221,9 +217,9 @@ void leave_footprint(PlayerState& p) {
 void wade(PlayerState& p, const PlayerTickView& v) {
   bob_in_water(p, 6);
   if (v.floor_distance >= 9729 || !p.feet_on_floor) return;
-  if (p.splash_sprite == -1) p.splash_sprite = spawn_by_picture(p.sprite, SPLASH_PICTURE);
+  if (p.splash_sprite == -1) p.splash_sprite = spawn_by_picture(p.sprite, WADING_PICTURE);
   p.footprint_count = 6;
-  p.footprint_palette = sectors[p.current_sector].floor_tile == SLIME_PICTURE ? SLIME_FOOTPRINT_PALETTE : 0;
+  p.footprint_palette = sectors[p.current_sector].floor_tile == SLIME_SURFACE_PICTURE ? SLIME_FOOTPRINT_PALETTE : 0;
   p.footprint_shade = 0;
 }
 
@@ -369,7 +365,7 @@ void spend_boots(int16_t player, int32_t amount) {
 void hurt_by_floor(int16_t player, const PlayerTickView& v) {
   PlayerState& p = players[player];
   const Sector& own = sectors[sprites[p.sprite].sector_index];
-  if (own.floor_tile == HURT_FLOOR_PICTURE || own.ceiling_tile == HURT_FLOOR_PICTURE) {
+  if (own.floor_tile == HURTING_SURFACE_PICTURE || own.ceiling_tile == HURTING_SURFACE_PICTURE) {
     if (p.boots_charge > 0) {
       p.selected_item = ITEM_BOOTS;
       spend_boots(player, 1);
@@ -382,8 +378,8 @@ void hurt_by_floor(int16_t player, const PlayerTickView& v) {
   if (v.floor_distance > FLOOR_HURT_DISTANCE || !p.feet_on_floor) return;
   int16_t floor = sectors[p.current_sector].floor_tile;
   uint32_t above = 0;
-  if (floor == LAVA_PICTURE || floor == ELECTRIC_PICTURE) above = 0xDEFFFFFFu;
-  else if (floor == SLIME_PICTURE) above = 0xEEFFFFFFu;
+  if (floor == LAVA_SURFACE_PICTURE || floor == ELECTRIC_SURFACE_PICTURE) above = 0xDEFFFFFFu;
+  else if (floor == SLIME_SURFACE_PICTURE) above = 0xEEFFFFFFu;
   else return;
   // The whole new state decides, not only its upper half.
   (void)engine_random();
@@ -396,9 +392,9 @@ void hurt_by_floor(int16_t player, const PlayerTickView& v) {
   play_once_at_player(SOUND_HURT_FLOOR, p);
   p.tint_amount = 32;
   hurt(p, 1 + (engine_random() & 3));
-  if (floor == LAVA_PICTURE) {
+  if (floor == LAVA_SURFACE_PICTURE) {
     set_tint(p, 8, 0, 0, 32);
-  } else if (floor == ELECTRIC_PICTURE) {
+  } else if (floor == ELECTRIC_SURFACE_PICTURE) {
     set_tint(p, 64, 64, 64, 32);
     play_once_at_player(SOUND_ELECTRIC, p);
   } else {

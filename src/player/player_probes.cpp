@@ -5,6 +5,7 @@
 #include "actors/actors.h"
 #include "actors/game_settings.h"
 #include "actors/movement.h"
+#include "actors/pictures.h"
 #include "actors/player_screen.h"
 #include "engine/clip_move.h"
 #include "engine/engine_math.h"
@@ -21,10 +22,7 @@ namespace tolmar {
 namespace {
 
 constexpr int16_t AIM_LISTS[] = {STATUS_PLAYERS, 13, STATUS_ACTORS, STATUS_DORMANT};
-constexpr int16_t HOLO_TARGET_PICTURE = 1550;
-constexpr int16_t GROWN_PICTURE_FIRST = 2370;
-constexpr int16_t GROWN_PICTURE_LAST = 2377;
-constexpr int16_t FLAT_TARGET_PICTURES[] = {2360, 2420};
+constexpr int16_t FLAT_TARGET_PICTURES[] = {FLOATING_EYE_PICTURE, ROBOT_PICTURE};
 constexpr uint8_t SMALL_TARGET = 29;
 constexpr uint8_t FROZEN_PALETTE = 1;
 constexpr uint16_t AIMABLE = 0x101;
@@ -57,9 +55,9 @@ bool candidate(const Aim& aim, int16_t list, int16_t i) {
   }
   bool enemy = sprite_is_enemy(t);
   if ((list == STATUS_ACTORS || list == STATUS_DORMANT) && !enemy) return false;
-  if (!enemy && t.picnum != PLAYER_PICTURE && t.picnum != HOLO_TARGET_PICTURE) return true;
+  if (!enemy && t.picnum != PLAYER_PICTURE && t.picnum != BRUTE_PICTURE) return true;
   if (aim.from_player && t.picnum == PLAYER_PICTURE && game_settings.game_mode == GAME_MODE_COOPERATIVE) return false;
-  bool grown = t.picnum >= GROWN_PICTURE_FIRST && t.picnum <= GROWN_PICTURE_LAST;
+  bool grown = t.picnum >= CRAWLER_PICTURE && t.picnum <= CRAWLER_LAST_PICTURE;
   if (aim.shrinker && t.xrepeat <= SMALL_TARGET && !grown) return false;
   if (aim.freezer && t.remap == FROZEN_PALETTE) return false;
   return true;

@@ -10,6 +10,7 @@
 #include "actors/game_sound_services.h"
 #include "actors/gamedef_tables.h"
 #include "actors/movement.h"
+#include "actors/pictures.h"
 #include "actors/player_screen.h"
 #include "actors/spawn.h"
 #include "actors/sprite_walk.h"
@@ -61,9 +62,7 @@ constexpr int32_t DEAD_SWIM_SPEED = 348;
 constexpr int32_t DEAD_SWIM_FLOOR_ROOM = 4864;
 constexpr int32_t LEVEL_PITCH = 100;
 
-constexpr int16_t DEBRIS_PICTURE = 2286;
 constexpr int32_t DEBRIS_COUNT = 8;
-constexpr int16_t STOMP_SPLAT_PICTURE = 1226;
 constexpr int32_t SOUND_SQUISHED = 69;
 constexpr int32_t SOUND_EXIT_HAND = 14;
 constexpr int32_t SOUND_JETPACK_IDLE = 50;
@@ -241,8 +240,8 @@ void finish_stomped_actor(int16_t player, int16_t actor) {
   PlayerState& p = players[player];
   SpriteRecord& a = sprites[actor];
   if (sprite_distance_estimate(a, sprites[p.sprite]) >= STOMP_REACH) return;
-  spawn_debris_pieces(actor, DEBRIS_PICTURE, STOMP_DEBRIS, player);
-  (void)spawn_by_picture(actor, STOMP_SPLAT_PICTURE);
+  spawn_debris_pieces(actor, BLOOD_PICTURE, STOMP_DEBRIS, player);
+  (void)spawn_by_picture(actor, BLOOD_POOL_PICTURE);
   play_sprite_sound_seam(SOUND_SQUISHED, actor);
   if (picture_listed(RESPAWNING_PICTURES, a.picnum) && a.vel_y != 0) actor_services().trigger_respawns(a.vel_y);
   if (a.picnum == PLAYER_PICTURE) {
@@ -436,7 +435,7 @@ void kill_player_instantly(int16_t player) {
   if (!sprite_in_use(p.sprite)) return;
   set_health(p, 0);
   sprites[p.sprite].cstat |= SPRITE_INVISIBLE;
-  if (!game_settings.invulnerable) spawn_debris_pieces(p.sprite, DEBRIS_PICTURE, DEBRIS_COUNT, player);
+  if (!game_settings.invulnerable) spawn_debris_pieces(p.sprite, BLOOD_PICTURE, DEBRIS_COUNT, player);
 }
 
 void reduce_player_health(int16_t player) {

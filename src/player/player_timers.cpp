@@ -4,6 +4,7 @@
 
 #include "actors/game_settings.h"
 #include "actors/gamedef_tables.h"
+#include "actors/pictures.h"
 #include "actors/player_screen.h"
 #include "engine/game_clock.h"
 #include "player/local_input.h"
@@ -20,7 +21,6 @@ constexpr int32_t TOILET_DONE = 5668;
 constexpr int32_t IDLE_TICKS = 777;
 constexpr int16_t STEROIDS_FULL = 400;
 constexpr int16_t QUICK_KICK_FIRES = 8;
-constexpr int16_t KICK_PICTURE = 2521;
 constexpr int16_t KEY_CARD_PRESS = 12;
 constexpr int16_t KEY_CARD_DONE = 20;
 constexpr uint8_t KNUCKLE_SOUND_FRAME = 10;

@@ -9,6 +9,7 @@
 #include "actors/game_sound_services.h"
 #include "actors/gamedef_tables.h"
 #include "actors/movement.h"
+#include "actors/pictures.h"
 #include "actors/player_screen.h"
 #include "actors/weapon_routines.h"
 #include "platform/input.h"
@@ -29,7 +30,6 @@ constexpr int16_t EMPTY_WEAPON_TICKS = 32;
 constexpr int32_t TOILET_BUSY = 5669;
 constexpr uint8_t FULL_SIZE = 33;
 constexpr uint16_t GROWER_SLOT_BIT = 0x800;
-constexpr int16_t PIPEBOMB_PICTURE = 26;
 constexpr int32_t HOLO_HEIGHT = 7680;
 constexpr int32_t WEAPON_PREVIOUS = 11;
 constexpr int32_t WEAPON_NEXT = 12;
@@ -160,17 +160,7 @@ Request apply_slot_rules(int16_t player, int32_t k) {
 
 void take_kick_at_once(PlayerState& p) {
   p.has_weapon[WEAPON_KICK] = 1;
-  p.weapon_cycle = 0;
-  if (p.weapon_holstered) {
-    p.weapon_holstered = 0;
-    p.prev_weapon = -1;
-    p.weapon_raise = 10;
-  } else {
-    p.prev_weapon = p.weapon;
-    p.weapon_raise = -1;
-  }
-  p.weapon_frame = 0;
-  p.weapon = WEAPON_KICK;
+  put_weapon_in_hand(p, WEAPON_KICK);
 }
 
 // The previous or next weapon the player has loaded, as a request the slot

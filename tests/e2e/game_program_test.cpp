@@ -148,7 +148,7 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
     std::string last_text;
     bool played;
   } cases[] = {
-      {"6000:01,6100:01-", std::string(22, '\n'), true},
+      {"6000:01,6500:01-", std::string(22, '\n'), true},
       {"6000:1d,6000:38,6000:5f", std::string(22, '\n') + "Quick Exit.", true},
       // Held from the start: the game ends before its first level.
       {"0:01", std::string(22, '\n'), false},
