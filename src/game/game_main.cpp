@@ -43,6 +43,8 @@
 #include "platform/present.h"
 #include "player/local_input.h"
 #include "player/player_services.h"
+#include "player/sector.h"
+#include "player/sector_anims.h"
 #include "runtime/grp.h"
 #include "runtime/util.h"
 #include "sound/sound_settings.h"
@@ -101,6 +103,8 @@ void install_game_slots() {
   player.close_demo_recording = &close_demo_recording;
   player.take_save_request = &take_menu_save_request;
   set_player_services(player);
+  install_sector_routines();
+  set_sector_hooks({&render_viewscreen_into_tile, nullptr});
 }
 
 void take_player_set() {

@@ -31,10 +31,7 @@ void reset_local_input();
 
 // The sprite to aim at within +-half_angle of the shooter's angle, or -1.
 int16_t find_aim_target(int16_t shooter, int32_t half_angle);
-// Distances to what a level hit ray meets: from the player's eye along his
-// yaw (with the wall hit, or -1); from a sprite along its angle.
-int32_t hitscan_from_player(int16_t player, int16_t* hit_wall);
-int32_t hitscan_from_sprite(int16_t sprite);
+// The distance probes from the player's eye and from a sprite: aiming.h.
 // From a sprite's head along its angle, with the sprite hit (or -1);
 // 0x40000000 when an enemy's ray meets a wall it may not see through.
 int32_t hitscan_distance_ahead(int16_t sprite, int16_t* hit_sprite);

@@ -525,7 +525,7 @@ bool move_player_horizontally(int16_t player, PlayerTickView& v) {
   }
   bool wet = v.sector_kind == SHALLOW_WATER || v.sector_kind == UNDER_WATER;
   if (shrunk(p) && !wet && !p.jetpack_on) p.z += 8192;
-  if (hit != 0) touch_force_field(p, static_cast<uint16_t>(hit));
+  if (hit != 0) touch_force_field(player, static_cast<uint16_t>(hit));
   if (!p.jetpack_on) {
     if (s.vel_x < 17) {
       if (!wet) p.bob_offset = 0;

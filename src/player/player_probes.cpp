@@ -12,6 +12,7 @@
 #include "engine/palette.h"
 #include "engine/probes.h"
 #include "engine/sprite_shape.h"
+#include "player/aiming.h"
 #include "player/local_input.h"
 #include "player/palettes.h"
 #include "player/player_internal.h"
@@ -136,12 +137,12 @@ int16_t find_aim_target(int16_t shooter, int32_t half_angle) {
   return -1;
 }
 
-int32_t hitscan_from_player(int16_t player, int16_t* hit_wall) {
-  const PlayerState& p = players[player];
+int32_t hitscan_from_player(const PlayerState& p, int16_t* hit_wall) {
   return level_ray(p.x, p.y, p.z, p.current_sector, p.yaw, CLIP_MASK_MOVEMENT, hit_wall, nullptr);
 }
 
 int32_t hitscan_from_sprite(int16_t sprite) {
+  if (sprite < 0 || sprite >= MAX_SPRITES) return INT32_MAX;
   const SpriteRecord& s = sprites[sprite];
   int32_t z = s.picnum == PLAYER_PICTURE ? s.z - PLAYER_SHOT_HEIGHT : s.z;
   return level_ray(s.x, s.y, z, s.sector_index, s.ang, CLIP_MASK_SHOTS, nullptr, nullptr);

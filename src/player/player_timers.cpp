@@ -95,12 +95,12 @@ void run_key_card(int16_t player) {
     if (p.key_use_sprite >= 0) {
       if (sprite_in_use(p.key_use_sprite)) {
         palette = sprites[p.key_use_sprite].remap;
-        (void)press_switch(player, p.key_use_sprite, 1);
+        (void)press_switch(player, p.key_use_sprite, SwitchKind::sprite);
       }
       p.key_use_sprite = -1;
     } else if (p.key_use_wall >= 0 && p.key_use_wall < wall_count_total) {
       palette = walls[p.key_use_wall].remap;
-      (void)press_switch(player, p.key_use_wall, 0);
+      (void)press_switch(player, p.key_use_wall, SwitchKind::wall);
     }
     for (int32_t i = 0; i < 3; ++i) {
       if (palette == CARD_PALETTES[i]) p.key_cards &= static_cast<uint16_t>(~CARD_BITS[i]);
