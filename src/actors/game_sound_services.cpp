@@ -15,10 +15,14 @@ const GameSoundServices STAND_INS = {
     [](const char*) {},
     []() -> int32_t { return 0; },
     [](int32_t) -> int32_t { return -2; },
+    [](int32_t) {},
+    []() {},
+    []() {},
+    []() {},
 };
 
 // Every slot is copied one by one below; a new slot must be added there too.
-static_assert(sizeof(GameSoundServices) == 9 * sizeof(void (*)()));
+static_assert(sizeof(GameSoundServices) == 13 * sizeof(void (*)()));
 
 GameSoundServices INSTALLED = STAND_INS;
 
@@ -41,6 +45,10 @@ void set_game_sound_services(const GameSoundServices& s) {
   take(d.start_taunt_sounds, s.start_taunt_sounds, e.start_taunt_sounds);
   take(d.taunt_lump_count, s.taunt_lump_count, e.taunt_lump_count);
   take(d.play_taunt_sound, s.play_taunt_sound, e.play_taunt_sound);
+  take(d.drop_voice, s.drop_voice, e.drop_voice);
+  take(d.drop_all_voices, s.drop_all_voices, e.drop_all_voices);
+  take(d.pause_song, s.pause_song, e.pause_song);
+  take(d.resume_song, s.resume_song, e.resume_song);
 }
 
 const GameSoundServices& game_sound_services() { return INSTALLED; }

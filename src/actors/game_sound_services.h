@@ -28,6 +28,14 @@ struct GameSoundServices {
   // Plays taunt 1..10 at full volume: the voice's handle, or -2 when it
   // does not play. Empty: -2.
   int32_t (*play_taunt_sound)(int32_t taunt);
+  // Stops one voice by its handle and reports it finished. Empty: nothing.
+  void (*drop_voice)(int32_t handle);
+  // Stops every voice and reports each finished. Empty: nothing.
+  void (*drop_all_voices)();
+  // The song stops where it is, and goes on again when music is on.
+  // Empty: nothing.
+  void (*pause_song)();
+  void (*resume_song)();
 };
 
 // Installs the slots; an entry left null does what an empty slot does.

@@ -61,6 +61,8 @@ void apply_script_move();
 void steer_actor(uint32_t flags);
 bool dodge_projectiles(SpriteRecord& sprite);
 int32_t find_free_angle(int16_t sprite, int32_t directions);
+// The room along the longest of those free rays (|dx| + |dy| to its hit).
+int32_t longest_free_ray(int16_t sprite, int32_t directions);
 int32_t find_visible_point(int16_t actor, const SpriteRecord& target, int32_t* x, int32_t* y);
 void get_floor_ceiling_under(int16_t sprite);
 void actor_fall(int16_t sprite);

@@ -111,19 +111,37 @@ bool dodge_projectiles(SpriteRecord& s) {
   return false;
 }
 
-int32_t find_free_angle(int16_t sprite, int32_t directions) {
-  const SpriteRecord& s = sprites[sprite];
-  if (directions <= 0) return s.ang;
+namespace {
+
+struct FreeRay {
+  int32_t angle;
+  int32_t room;
+};
+
+// The first of the directions with the strictly longest free ray.
+FreeRay longest_ray(const SpriteRecord& s, int32_t directions) {
   int32_t step = FULL_TURN / directions;
-  if (s.picnum != PLAYER_PICTURE && (running_counter(sprite) & 63) > 2) return s.ang + 1024;
-  int32_t best_angle = s.ang;
-  int32_t best = -1;
+  FreeRay best{s.ang, -1};
   for (int32_t a = s.ang; a < s.ang + FULL_TURN; a += step) {
     RayHit hit = cast_ray(s.x, s.y, s.z - 2048, s.sector_index, a, 0);
     int32_t measure = wrap_abs32(hit.x - s.x) + wrap_abs32(hit.y - s.y);
-    if (measure > best) best = measure, best_angle = a;
+    if (measure > best.room) best = {a, measure};
   }
-  return best_angle & (FULL_TURN - 1);
+  return best;
+}
+
+}  // namespace
+
+int32_t find_free_angle(int16_t sprite, int32_t directions) {
+  const SpriteRecord& s = sprites[sprite];
+  if (directions <= 0) return s.ang;
+  if (s.picnum != PLAYER_PICTURE && (running_counter(sprite) & 63) > 2) return s.ang + 1024;
+  return longest_ray(s, directions).angle & (FULL_TURN - 1);
+}
+
+int32_t longest_free_ray(int16_t sprite, int32_t directions) {
+  if (directions <= 0) return 0;
+  return longest_ray(sprites[sprite], directions).room;
 }
 
 int32_t find_visible_point(int16_t actor, const SpriteRecord& target, int32_t* x, int32_t* y) {

@@ -123,6 +123,7 @@ inline constexpr int16_t WICK_POSTED_PICTURE = 2160;
 inline constexpr int16_t WICK_TALL_PICTURE = 2165;
 inline constexpr int16_t FLOATING_EYE_PICTURE = 2360;
 inline constexpr int16_t CRAWLER_PICTURE = 2370;  // face-latching crawler
+inline constexpr int16_t CRAWLER_LAST_PICTURE = 2377;  // its frames and grown forms 2370..2377
 inline constexpr int16_t ROBOT_PICTURE = 2420;
 inline constexpr int16_t GIANT_MACHINE_PICTURE = 2630;
 inline constexpr int16_t GIANT_BRUTE_PICTURE = 2710;
@@ -138,6 +139,7 @@ inline constexpr int16_t SHRINK_BLAST_PICTURE = 1646;  // the shrinker's shot an
 inline constexpr int16_t CHAIN_PICTURE = 1647;
 inline constexpr int16_t BOUNCING_BOMB_PICTURE = 1650;
 inline constexpr int16_t BLAST_PICTURE = 1670;  // a blast's hit, never drawn
+inline constexpr int16_t KICK_PICTURE = 2521;  // the kick's hit, never drawn
 inline constexpr int16_t CRUSH_PICTURE = 2595;  // the hit of a crush or a fall; enemy bullet
 inline constexpr int16_t ROCKET_PICTURE = 2605;  // also the grown blast and the train's shot
 
@@ -197,5 +199,10 @@ inline constexpr int16_t STATIC_SCREEN_PICTURE = 268;  // a broken screen's stat
 inline constexpr int16_t STATIC_SCREEN_LAST_PICTURE = 270;
 inline constexpr int16_t FORCE_FIELD_SPRITE_PICTURE = 911;  // a sprite that hurts on touch
 inline constexpr int16_t MIRROR_PICTURE = 560;
+inline constexpr int16_t ELECTRIC_SURFACE_PICTURE = 859;  // a floor that shocks
+inline constexpr int16_t LAVA_SURFACE_PICTURE = 1082;  // a floor that burns
+inline constexpr int16_t HURTING_SURFACE_PICTURE = 4240;  // floor or ceiling that hurts without boots
+inline constexpr int16_t QUIET_STEP_FIRST_PICTURE = 342;  // floors whose steps are heard, 342..343
+inline constexpr int16_t QUIET_STEP_LAST_PICTURE = 343;
 
 }  // namespace tolmar

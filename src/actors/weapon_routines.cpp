@@ -42,17 +42,7 @@ int32_t selection_sound(int32_t weapon) {
 // The change both giving and requesting a weapon make, with its sound.
 void raise_weapon(int16_t player, int16_t weapon) {
   PlayerState& p = players[player];
-  p.weapon_cycle = 0;
-  if (p.weapon_holstered) {
-    p.weapon_holstered = 0;
-    p.prev_weapon = -1;
-    p.weapon_raise = 10;
-  } else {
-    p.prev_weapon = p.weapon;
-    p.weapon_raise = -1;
-  }
-  p.weapon_frame = 0;
-  p.weapon = weapon;
+  put_weapon_in_hand(p, weapon);
   int32_t sound = selection_sound(weapon);
   if (sound >= 0 && sprite_slot(p.sprite)) play_sprite_sound(sound, p.sprite);
 }
@@ -83,6 +73,20 @@ bool open_space(uint16_t flags, uint8_t ceiling_remap, int16_t tile) {
 }
 
 }  // namespace
+
+void put_weapon_in_hand(PlayerState& p, int16_t weapon) {
+  p.weapon_cycle = 0;
+  if (p.weapon_holstered) {
+    p.weapon_holstered = 0;
+    p.prev_weapon = -1;
+    p.weapon_raise = 10;
+  } else {
+    p.prev_weapon = p.weapon;
+    p.weapon_raise = -1;
+  }
+  p.weapon_frame = 0;
+  p.weapon = weapon;
+}
 
 void add_ammo_capped(int16_t weapon, int16_t player, int32_t amount) {
   if (!valid_player(player) || !valid_weapon_number(weapon)) return;

@@ -5,6 +5,8 @@
 // ceiling, and telling open space above or below a sector. Main thread only.
 #include <cstdint>
 
+#include "actors/player_record.h"
+
 namespace tolmar {
 
 // ammo[weapon] grows by the amount (16-bit) and is cut to the weapon's limit.
@@ -12,6 +14,9 @@ void add_ammo_capped(int16_t weapon, int16_t player, int32_t amount);
 // Gives the weapon (the shrinker brings its other mode along) and raises it
 // with its selection sound.
 void add_weapon_to_player(int16_t player, int16_t weapon);
+// The weapon in hand becomes `weapon`, raised from below (or out of the
+// holster); no sound.
+void put_weapon_in_hand(PlayerState& p, int16_t weapon);
 // Applies a pending weapon request, or leaves an empty weapon for the first
 // loaded one of the player's preference row (the kick when none is).
 void switch_to_usable_weapon(int16_t player);

@@ -272,11 +272,21 @@ std::deque<TextEvent> take_text_events() {
   return events;
 }
 
+// Test switch TOLMAR_HOST_START=N (2..8): a hosted lobby starts its game
+// by itself once N players are in it. 0 without it.
+uint64_t host_start_players() {
+  std::optional<std::string_view> text = environment_text("TOLMAR_HOST_START");
+  if (!text || text->size() != 1 || (*text)[0] < '2' || (*text)[0] > '8') return 0;
+  return static_cast<uint64_t>((*text)[0] - '0');
+}
+
 // The lobby's part of a frame: START GAME is selected once when the second
 // player arrives; answers true when the game starts.
 bool follow_lobby(LauncherState& state) {
   std::optional<LobbyView> view = lobby_view();
   uint64_t players = view ? view->players.size() : 0;
+  uint64_t start_at = host_start_players();
+  if (start_at != 0 && players >= start_at && hosting_lobby(view)) start_hosted_game();
   if (players > 1 && state.last_player_count < 2 && hosting_lobby(view)) selected_row(state) = 0;
   state.last_player_count = players;
   return view && view->state.phase == SessionPhase::Game;

@@ -47,9 +47,7 @@ void receive_for_a_tick() {
 
 void send_leaving_to_others() {
   const uint8_t message = MSG_LEAVING;
-  for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) {
-    if (p != local_player) net_send_packet(p, &message, 1);
-  }
+  send_to_other_players(&message, 1);
 }
 
 // The other players learn that this one leaves, unless Esc is held.

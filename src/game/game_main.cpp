@@ -27,6 +27,7 @@
 #include "game/game_main.h"
 #include "game/game_session.h"
 #include "game/game_settings.h"
+#include "game/game_tick.h"
 #include "game/game_view.h"
 #include "game/input_sampling.h"
 #include "game/level_setup.h"
@@ -41,6 +42,8 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/present.h"
+#include "player/local_input.h"
+#include "player/player_services.h"
 #include "player/sector.h"
 #include "player/sector_anims.h"
 #include "runtime/grp.h"
@@ -80,6 +83,15 @@ bool several_connected() { return connection_list[0] > 1; }
 
 void exit_for_actors(const char* text, GameExitCode code) { exit_game_with_code(text, static_cast<int32_t>(code)); }
 
+// A save or load the menus asked for goes out with the next input record.
+bool take_menu_save_request(uint8_t* slot, uint8_t* save) {
+  if (save_request.state != 1) return false;
+  *slot = save_request.slot;
+  *save = save_request.save;
+  save_request.state = 0;
+  return true;
+}
+
 // The game's routines behind the lower folders' slots: the runtime's exit
 // hook and exit requests, the actors' exit, the engine's input pump.
 void install_game_slots() {
@@ -87,6 +99,11 @@ void install_game_slots() {
   set_game_exit_routine(&exit_game_with_message);
   set_game_exit_handler(&exit_for_actors);
   set_game_pump(&sample_and_send_input);
+  install_player_routines();
+  PlayerServices player;
+  player.close_demo_recording = &close_demo_recording;
+  player.take_save_request = &take_menu_save_request;
+  set_player_services(player);
   install_sector_routines();
   set_sector_hooks({&render_viewscreen_into_tile, nullptr});
 }

@@ -8,7 +8,7 @@ namespace tolmar {
 
 // A save or load that a player asked for through his input.
 struct SaveRequest {
-  uint8_t state;   // 2 while a save or load runs, else 0
+  uint8_t state;   // 1 asked for by the menus, 2 while it runs, else 0
   uint8_t slot;
   uint8_t save;    // 1 save, 0 load
   uint8_t player;  // who asked

@@ -22,11 +22,13 @@
 #include "game/game_view.h"
 #include "game/input_sampling.h"
 #include "game/level_entry.h"
+#include "game/messages.h"
 #include "game/prediction.h"
 #include "game/saves.h"
 #include "game/state_log.h"
 #include "gamesound/sound_startup.h"
 #include "gamesound/sounds.h"
+#include "platform/present.h"
 #include "player/frags.h"
 #include "view/frame_view.h"
 #include "view/screens.h"
@@ -40,6 +42,7 @@ namespace {
 constexpr int32_t NEW_GAME_MESSAGE_TICKS = 884;
 constexpr int16_t START_AMMO = 48;
 constexpr int32_t START_MAP_ZOOM = 768;
+constexpr int32_t READY_WAIT_REST_MS = 1;
 
 bool network_game() { return connection_list[0] >= 2; }
 
@@ -165,7 +168,24 @@ void begin_level(uint8_t entry_flags) {
   reset_level_timers();
 }
 
-void wait_until_all_ready() {}
+// Every machine says it is ready and counts the others' messages; the wait
+// ends when no chain player's count is behind this machine's.
+void wait_until_all_ready() {
+  if (connection_list[0] < 2 || !valid_player(local_player)) return;
+  const uint8_t ready = MSG_READY;
+  send_to_other_players(&ready, 1);
+  ready_count[local_player] += 1;
+  receive_game_packets();
+  for (;;) {
+    bool behind = false;
+    for (int16_t p = first_player; valid_player(p) && !behind; p = next_player_in_chain(p)) {
+      behind = ready_count[p] < ready_count[local_player];
+    }
+    if (!behind) return;
+    platform_sleep_ms(READY_WAIT_REST_MS);
+    receive_game_packets();
+  }
+}
 
 void clear_input_ring() {
   predicted_tics = 0;
@@ -175,6 +195,9 @@ void clear_input_ring() {
   std::memset(input_ring, 0, sizeof input_ring);
   std::memset(input_ring_end, 0, sizeof input_ring_end);
   std::memset(sync_ring_head, 0, sizeof sync_ring_head);
+  sync_ring_tail = 0;
+  out_of_sync = 0;
+  reset_input_exchange();
 }
 
 void zero_frag_counts() {

@@ -24,8 +24,8 @@ void start_new_game(uint8_t episode, uint8_t level, uint8_t skill);
 // FLOW_RESTART the same level again, ENTRY_DEMO_PLAYBACK for a demo. Ends
 // the game with "Map %s not found!" when the map cannot be loaded.
 void begin_level(uint8_t entry_flags);
-// Waits until every player of a network game is ready; at once alone. Until
-// the messages come, nobody is waited for.
+// Waits until every player of a network game is ready (each machine's count
+// of ready messages has caught up with this one's); at once alone.
 void wait_until_all_ready();
 
 // Parts of the entry that are operations of their own: the input ring, its

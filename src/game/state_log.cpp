@@ -163,8 +163,20 @@ void hash_sound_voices(StateHasher& f) {
   f.value(ambient_sounds_started);
 }
 
+// Fields that each machine keeps for itself: its own flow through the
+// menus and levels, the quotes on its own screen, its own sound voices.
+PlayerState without_machine_fields(const PlayerState& player) {
+  PlayerState p = player;
+  p.flow_flags = 0;
+  p.quote_timer = 0;
+  p.quote_number = 0;
+  p.scream_voice = 0;
+  return p;
+}
+
 void hash_players(StateHasher& f) {
-  for (const PlayerState& p : players) {
+  for (const PlayerState& player : players) {
+    const PlayerState p = without_machine_fields(player);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(&p);
     f.bytes(b, PLAYER_RUN_LOCAL_OFFSET);
     f.bytes(b + PLAYER_RUN_LOCAL_OFFSET + PLAYER_RUN_LOCAL_BYTES,
@@ -172,8 +184,10 @@ void hash_players(StateHasher& f) {
   }
 }
 
-std::optional<int32_t> read_tick_limit() {
-  const char* text = std::getenv("TOLMAR_TICK_LIMIT");
+std::optional<int32_t> FORCED_DIFFERENCE_TICK;
+
+std::optional<int32_t> read_tick_number(const char* name) {
+  const char* text = std::getenv(name);
   if (!text || *text == '\0') return std::nullopt;
   char* end = nullptr;
   long value = std::strtol(text, &end, 10);
@@ -204,7 +218,8 @@ uint64_t world_hash() {
 void open_state_log() {
   if (STATE_LOG_OPENED) return;
   STATE_LOG_OPENED = true;
-  TICK_LIMIT = read_tick_limit();
+  TICK_LIMIT = read_tick_number("TOLMAR_TICK_LIMIT");
+  FORCED_DIFFERENCE_TICK = read_tick_number("TOLMAR_FORCE_DIFFERENCE");
   const char* file = std::getenv("TOLMAR_STATELOG");
   if (!file || *file == '\0') return;
   STATE_LOG = std::fopen(file, "w");
@@ -224,5 +239,12 @@ void log_state_event(const std::string& text) {
 }
 
 std::optional<int32_t> tick_limit() { return TICK_LIMIT; }
+
+void apply_forced_difference() {
+  if (!FORCED_DIFFERENCE_TICK || tics_run != *FORCED_DIFFERENCE_TICK) return;
+  // The generator's low bits go into the next sync byte.
+  random_state ^= 0x5Au;
+  log_state_event("forced difference");
+}
 
 }  // namespace tolmar

@@ -8,8 +8,10 @@
 // in decimal, the hash in 16 lower-case hexadecimal digits), and event lines
 // that begin with "#" (level entries, out-of-sync reports), flushed line by
 // line. TOLMAR_TICK_LIMIT=N ends the game with the ordinary quit after tick
-// N, so that runs of the same key script end on the same tick. Main thread
-// only.
+// N, so that runs of the same key script end on the same tick.
+// TOLMAR_FORCE_DIFFERENCE=N changes this machine's random state after tick
+// N, so that a test can see a difference between machines reported. Main
+// thread only.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +22,8 @@ namespace tolmar {
 // counters, the player chain and the tick's inputs, the sectors and walls in
 // use, the sprite lists, every sprite in use with its actor record, the
 // effectors' wall offsets, and the player records without the bytes that
-// mean nothing to another run.
+// mean nothing to another run or machine (the screen palette, the flow
+// byte, the quote on screen, the scream's voice).
 uint64_t simulation_state_hash();
 // The sectors and walls alone: what moving sectors change.
 uint64_t world_hash();
@@ -34,5 +37,7 @@ void log_tick_state();
 void log_state_event(const std::string& text);
 // The tick after which the game ends, none without the switch.
 std::optional<int32_t> tick_limit();
+// After each tick: the forced difference when its tick has come.
+void apply_forced_difference();
 
 }  // namespace tolmar

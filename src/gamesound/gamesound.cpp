@@ -10,6 +10,19 @@
 
 namespace tolmar {
 
+namespace {
+
+void drop_voice(int32_t handle) { (void)mixer_drop_voice(handle); }
+
+void drop_all_voices() { (void)mixer_drop_all_voices(); }
+
+// The song goes on only when music is on.
+void resume_song() {
+  if (music_toggle) mixer_unpause_song();
+}
+
+}  // namespace
+
 void install_gamesound_services() {
   SoundHearing hearing{};
   hearing.start_voice = start_heard_voice;
@@ -31,6 +44,10 @@ void install_gamesound_services() {
   sounds.start_taunt_sounds = start_taunt_sounds;
   sounds.taunt_lump_count = [] { return numlumps; };
   sounds.play_taunt_sound = play_taunt_sound;
+  sounds.drop_voice = drop_voice;
+  sounds.drop_all_voices = drop_all_voices;
+  sounds.pause_song = mixer_pause_song;
+  sounds.resume_song = resume_song;
   set_game_sound_services(sounds);
 }
 

@@ -170,6 +170,9 @@ bool entry_allowed(const NetSession& session, const Peer& peer, const ReliableEn
 void deliver_game_message(NetSession& session, size_t peer_pos, uint8_t sender, uint8_t dest,
                           std::vector<uint8_t> payload) {
   if (peer_pos < session.peers.size()) session.peers[peer_pos].last_game_message = net_now();
+  // Only this layer says that a player left; a peer's own quit message
+  // would end the game without a departure.
+  if (!payload.empty() && payload[0] == QUIT_MESSAGE) return;
   if (!session.first_receive_logged) {
     session.first_receive_logged = true;
     net_log("net: first game message from player " + std::to_string(sender));

@@ -42,7 +42,8 @@ void receive_reliable_entries(NetSession& session, size_t peer_pos, const Reliab
 // player; the host as itself or forwarding another player's message, and
 // then only to this player.
 bool entry_allowed(const NetSession& session, const Peer& peer, const ReliableEntry& entry);
-// Forwards a message to another joiner (host) or queues it for the game.
+// Forwards a message to another joiner (host) or queues it for the game; a
+// quit message is the network layer's own and is dropped from a peer.
 void deliver_game_message(NetSession& session, size_t peer_pos, uint8_t sender, uint8_t dest,
                           std::vector<uint8_t> payload);
 // Records the first departure text and posts one quit message per session.

@@ -150,7 +150,7 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
     std::string last_text;
     bool played;
   } cases[] = {
-      {"6000:01,6100:01-", std::string(22, '\n'), true},
+      {"6000:01,6500:01-", std::string(22, '\n'), true},
       {"6000:1d,6000:38,6000:5f", std::string(22, '\n') + "Quick Exit.", true},
       // Held from the start: the game ends before its first level.
       {"0:01", std::string(22, '\n'), false},
@@ -219,19 +219,22 @@ TEST(GameProgram, TenSecondsOfPlayAreThreeHundredTicks) {
   EXPECT_LE(ticks, 305.0 + owed) << last - first << " ticks in " << seconds << " s, largest burst " << largest_burst;
 }
 
-TEST(GameProgram, TheSameKeyScriptTwiceLogsTheSameStates) {
+// Keys pressed by the clock land on whichever tick is sampled then; the
+// seeded inputs of TOLMAR_RANDOM_INPUT land on the same ticks every run.
+TEST(GameProgram, TheSameInputsTwiceLogTheSameStates) {
   testsupport::TempDir dir;
   std::vector<std::string> logs;
-  for (int run_number = 0; run_number < 2; ++run_number) {
-    GameRun run(dir.file("data" + std::to_string(run_number)));
-    std::string state = dir.file("state" + std::to_string(run_number) + ".log");
-    run.start({}, {{"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "150"}}, "2000:11,2600:11-,3000:1e,3300:1e-");
+  for (const char* seed : {"5", "5", "6"}) {
+    GameRun run(dir.file("data" + std::to_string(logs.size())));
+    std::string state = dir.file("state" + std::to_string(logs.size()) + ".log");
+    run.start({}, {{"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "150"}, {"TOLMAR_RANDOM_INPUT", seed}});
     ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
     logs.push_back(testsupport::read_text(state));
   }
   EXPECT_EQ(tick_lines(logs[0]), 150u);
   EXPECT_TRUE(logs[0].starts_with("# level 0 0 LEVEL1.MAP\n")) << logs[0];
   EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_NE(logs[0], logs[2]) << "other inputs, the same states";
 }
 
 // The pad's floor of the sample level rises and falls and its bug hovers:

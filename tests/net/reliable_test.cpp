@@ -203,6 +203,17 @@ TEST_F(Reliable, HostForwardsBetweenJoiners) {
   EXPECT_EQ(host.peers[bob].resend_queue.size(), 1u);
 }
 
+TEST_F(Reliable, APeersQuitMessageIsNeitherDeliveredNorForwarded) {
+  size_t ann = add_joiner("ANN");
+  size_t bob = add_joiner("BOB");
+  handle_reliable_datagram(host, ann, reliable_body(0, {{1, 1, 0, "\xff"}, {2, 1, 2, "\xff"}, {3, 1, 0, "\xffx"},
+                                                        {4, 1, 0, "after"}}));
+  EXPECT_TRUE(host.peers[bob].resend_queue.empty());
+  ASSERT_EQ(host.inbox.size(), 1u);
+  EXPECT_EQ(payload_text(host.inbox[0].payload), "after");
+  EXPECT_FALSE(host.departure_posted);
+}
+
 TEST_F(Reliable, JoinerKeepsTheHostsAndForwardedMessages) {
   NetSession joiner = memory_session(network, local(6100), false, "JOINER");
   joiner.peers.push_back(new_peer(local(23513), "HOST", 0));
