@@ -13,7 +13,6 @@
 #include "engine/engine_startup.h"
 #include "engine/frame_end.h"
 #include "engine/palette.h"
-#include "engine/screen_tiles.h"
 #include "engine/tiles.h"
 #include "engine/video.h"
 #include "engine/view_window.h"
@@ -31,6 +30,7 @@
 #include "game/level_setup.h"
 #include "game/messages.h"
 #include "game/palette_lookups.h"
+#include "game/player_resets.h"
 #include "game/saves.h"
 #include "game/setup.h"
 #include "game/state_log.h"
@@ -57,11 +57,6 @@ constexpr uint8_t SCAN_ESCAPE = 1;
 constexpr int32_t FALLBACK_VIDEO_MODE = 2;
 constexpr int32_t FALLBACK_WIDTH = 320;
 constexpr int32_t FALLBACK_HEIGHT = 200;
-constexpr int16_t LOADING_PICTURE = 3281;
-constexpr int32_t SCREEN_CENTRE_X = 160;
-constexpr int32_t SCREEN_CENTRE_Y = 100;
-constexpr int32_t FULL_ZOOM = 65536;
-constexpr uint8_t LOADING_PICTURE_FLAGS = 74;
 constexpr int32_t KEY_WAIT_REST_MS = 5;
 constexpr char UART_RULE[] =
     "=========================================================================";
@@ -85,6 +80,7 @@ void install_game_slots() {
   set_game_exit_handler(&exit_for_actors);
   set_game_pump(&sample_and_send_input);
   install_actor_routines();
+  install_player_resets();
 }
 
 void take_player_set() {
@@ -164,8 +160,7 @@ void load_game_at_start() {
   if (g.start_mode < 2 || several_connected()) return;
   clear_view_window(0);
   apply_brightness(g.gamma_level >> 2, base_palette);
-  draw_screen_tile(SCREEN_CENTRE_X << 16, SCREEN_CENTRE_Y << 16, FULL_ZOOM, 0, LOADING_PICTURE, 0, 0,
-                   LOADING_PICTURE_FLAGS, 0, 0, frame_width - 1, frame_height - 1);
+  draw_loading_picture();
   finish_frame();
   if (load_saved_game(static_cast<uint8_t>(g.start_mode - 2)) != 0) g.start_mode = 0;
 }

@@ -10,5 +10,8 @@ namespace tolmar {
 void player_use(int16_t player);
 void run_sector_animations();
 void flicker_animated_walls();
+// At level start: the linked warp elevators take the heights of their
+// leading one.
+void align_warp_elevators();
 
 }  // namespace tolmar

@@ -41,11 +41,11 @@ TEST(LevelEntry, EveryPlayerOfTheChainStandsAtTheStartWithASpriteOfHisOwn) {
   std::memset(players, 0, sizeof players);
   start_player_chain(2);
   game_settings.player_count = 2;
-  EXPECT_FALSE(enter_level_map("NOSUCH.MAP"));
+  EXPECT_FALSE(enter_level_map("NOSUCH.MAP", FLOW_IN_GAME));
   for (const char* name : {"", "..", "maps/LEVEL1.MAP", "../LEVEL1.MAP", "C:LEVEL1.MAP", "\\LEVEL1.MAP"}) {
-    EXPECT_FALSE(enter_level_map(name)) << name;
+    EXPECT_FALSE(enter_level_map(name, FLOW_IN_GAME)) << name;
   }
-  ASSERT_TRUE(enter_level_map("LEVEL1.MAP"));
+  ASSERT_TRUE(enter_level_map("LEVEL1.MAP", FLOW_IN_GAME));
   ASSERT_GE(players[0].sprite, 0);
   ASSERT_GE(players[1].sprite, 0);
   EXPECT_NE(players[0].sprite, players[1].sprite);
@@ -54,7 +54,7 @@ TEST(LevelEntry, EveryPlayerOfTheChainStandsAtTheStartWithASpriteOfHisOwn) {
     EXPECT_EQ(s.picnum, PLAYER_PICTURE);
     EXPECT_EQ(s.statnum, 10);
     EXPECT_EQ(s.vel_y, p);
-    EXPECT_EQ(s.z, players[0].z + PLAYER_EYE_HEIGHT);
+    EXPECT_EQ(s.z, players[p].z);
     EXPECT_EQ(players[p].x, players[0].x);
     EXPECT_EQ(players[p].current_sector, players[0].current_sector);
   }

@@ -21,6 +21,7 @@
 #include "game/game_session.h"
 #include "game/game_tick.h"
 #include "game/level_entry.h"
+#include "game/player_resets.h"
 #include "game/state_log.h"
 #include "platform/input.h"
 #include "runtime/grp.h"
@@ -76,8 +77,9 @@ int main(int argc, char** argv) {
   compile_startup_script(argv[3]);
   if (script_errors != 0) return 1;
   install_actor_routines();
+  install_player_resets();
   start_one_player_game();
-  if (!enter_level_map(argv[2])) {
+  if (!enter_level_map(argv[2], FLOW_IN_GAME)) {
     std::fprintf(stderr, "cannot load the map %s\n", argv[2]);
     return 1;
   }
