@@ -21,7 +21,6 @@
 #include "engine/view_window.h"
 #include "engine/world.h"
 #include "game/demos.h"
-#include "game/game.h"
 #include "game/game_exit.h"
 #include "game/game_session.h"
 #include "game/game_tick.h"
@@ -36,6 +35,7 @@
 #include "game/state_log.h"
 #include "gamesound/sound_startup.h"
 #include "gamesound/sounds.h"
+#include "net/packet.h"
 #include "player/frags.h"
 #include "view/frame_view.h"
 #include "view/screens.h"
@@ -192,10 +192,8 @@ void choose_level_palette() {
 
 void send_ready_message() {
   const uint8_t message[] = {READY_MESSAGE_TYPE};
-  if (game_network_hooks().send_packet) {
-    for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) {
-      if (p != local_player) game_network_hooks().send_packet(p, message, 1);
-    }
+  for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) {
+    if (p != local_player) net_send_packet(p, message, 1);
   }
   ready_count[local_player] += 1;
 }

@@ -8,7 +8,6 @@
 #include <map>
 #include <set>
 
-#include "actors/actor_routines.h"
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
 #include "actors/game_settings.h"
@@ -58,7 +57,6 @@ class SampleLevel : public ::testing::Test {
     });
     compile_startup_script("GAME.CON");
     ASSERT_EQ(script_errors, 0);
-    install_actor_routines();
     install_player_resets();
     game_settings = GameSettings{};
     std::memset(players, 0, sizeof players);

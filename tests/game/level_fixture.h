@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "actors/actor_routines.h"
 #include "actors/actors.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef_tables.h"
@@ -33,7 +32,6 @@ class LevelFixture : public ::testing::Test {
     std::memset(actor_states, 0, sizeof actor_states);
     std::memset(tiles_drawn_bits, 0, sizeof tiles_drawn_bits);
     max_health = 100;
-    install_actor_routines();
     install_player_resets();
   }
 

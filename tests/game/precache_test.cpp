@@ -7,7 +7,6 @@
 #include <iterator>
 #include <vector>
 
-#include "actors/actor_routines.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
@@ -187,7 +186,6 @@ TEST_F(Precache, TheLargestSampleLevelEndsWithEverythingItShowsInMemory) {
   add_sample_archive();
   ASSERT_EQ(start_engine(), 0);
   ASSERT_EQ(load_art_files("tiles000.art"), 0);
-  install_actor_routines();
   install_player_resets();
   std::memset(players, 0, sizeof players);
   ASSERT_TRUE(enter_level_map("E1L1.MAP", FLOW_IN_GAME));

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "actors/pictures.h"
 #include "art_core.h"
 #include "engine_data.h"
 #include "map_tiles.h"
@@ -391,9 +392,9 @@ void draw_surfaces(ArtBook& book) {
   use_sample_palette();
   draw_sample_surfaces(book);
   draw_skies(book);
-  book.put(13, opening_surface());
+  book.put(tolmar::HIDDEN_MARKER_PICTURE, opening_surface());
   book.put(70, broken_mirror());
-  for (int i = 0; i < 3; ++i) book.put(200 + i, liquid_floor({10, 40, 8}, {40, 63, 20}, 241 + 7 * i));
+  for (int i = 0; i < 3; ++i) book.put(tolmar::SLIME_SURFACE_PICTURE + i, liquid_floor({10, 40, 8}, {40, 63, 20}, 241 + 7 * i));
   book.put(416, fan_pit_floor());
   book.put(GAME_MIRROR_TILE, mirror_surface());
   book.put(859, electric_floor());
