@@ -112,10 +112,12 @@ namespace {
 // 640 x 480 frame, beside the view tool's picture of the same view.
 struct FirstView {
   std::vector<uint8_t> bmp, raw, pcx;
+  std::vector<std::vector<uint8_t>> series;  // the last three shots, bmp the last
   // Whether the screenshot shows the picture's pixel there: bottom-up rows of
   // blue, green, red; 6-bit colours as (c x 255 + 31) / 63.
-  bool same_at(size_t x, size_t y) const {
-    const uint8_t* p = &bmp[le32(bmp, 10) + (479 - y) * 640 * 3 + 3 * x];
+  bool same_at(size_t x, size_t y) const { return same_at(bmp, x, y); }
+  bool same_at(const std::vector<uint8_t>& shot, size_t x, size_t y) const {
+    const uint8_t* p = &shot[le32(shot, 10) + (479 - y) * 640 * 3 + 3 * x];
     const uint8_t* c = &pcx[pcx.size() - 768 + 3 * raw[y * 640 + x]];
     for (int k = 0; k < 3; ++k)
       if (p[2 - k] != ((c[k] >> 2) * 255 + 31) / 63) return false;
@@ -128,17 +130,19 @@ struct FirstView {
 // it with the options. Until a tick of the player recentres it, a level's
 // first view looks up at horizon 140.
 void take_first_view(const testsupport::TempDir& dir, const std::string& map, const std::string& tool_options,
-                     FirstView& view) {
+                     FirstView& view, const std::string& interval_ms = "100") {
   std::string data = make_data_folder(
       dir, "[Screen Setup]\r\nScreenMode = 1\r\nScreenWidth = 640\r\nScreenHeight = 480\r\nScreenSize = 0\r\n");
   std::string shots = dir.file("shots");
   std::string state = dir.file("state.log");
-  run_until_three_shots(dir, data, shots, "100", {{"TOLMAR_STATELOG", state}}, {"-map", map}, state);
+  run_until_three_shots(dir, data, shots, interval_ms, {{"TOLMAR_STATELOG", state}}, {"-map", map}, state);
   std::string picture = dir.file("picture");
   ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --horizon 140 " + tool_options + " '" + data + "/TOLMAR.GRP' " + map +
                         ".MAP 640x480 '" + picture + "'"),
             0);
-  view = {read_bytes(files_in(shots).back()), read_bytes(picture + ".raw"), read_bytes(picture + ".pcx")};
+  std::vector<std::string> taken = files_in(shots);
+  view = {read_bytes(taken.back()), read_bytes(picture + ".raw"), read_bytes(picture + ".pcx"), {}};
+  for (size_t i = taken.size() - 3; i < taken.size(); ++i) view.series.push_back(read_bytes(taken[i]));
   ASSERT_EQ(view.raw.size(), 640u * 480u);
   ASSERT_EQ(view.bmp.size(), 921654u);
   ASSERT_GT(view.pcx.size(), 768u);
@@ -186,6 +190,37 @@ TEST(WindowProgram, FirstViewsLampHangsFromTheCeiling) {
     if (run >= 60) ++pole;
   }
   EXPECT_GE(pole, 2) << "no lamp pole hangs high in the view";
+}
+
+// The first sample level as it starts: its hall with the map's sprites set
+// up in it, and, while the player stands still, its creatures on the move.
+TEST(WindowProgram, TheFirstLevelsShotsShowItsHallAndItsCreaturesMoving) {
+  testsupport::TempDir dir;
+  FirstView view;
+  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "E1L1", "--opaque", view, "400"));
+  ASSERT_EQ(view.series.size(), 3u);
+  // The hall's walls, floor and ceiling are the tool's; what differs are the
+  // sprites in it.
+  int32_t sprite_pixels = 0, hall_pixels = 0;
+  for (size_t y = 0; y < 480; ++y)
+    for (size_t x = 0; x < 640; ++x) {
+      bool sprite = !view.same_at(view.series.front(), x, y);
+      sprite_pixels += sprite;
+      hall_pixels += !sprite;
+    }
+  EXPECT_GT(sprite_pixels, 100);
+  EXPECT_GT(hall_pixels, 640 * 400);
+  // Over the series the creatures move; the view itself stands still.
+  int32_t changed = 0;
+  for (size_t y = 0; y < 480; ++y)
+    for (size_t x = 0; x < 640; ++x)
+      for (const auto& shot : view.series) {
+        if (view.same_at(shot, x, y) == view.same_at(view.series.front(), x, y)) continue;
+        ++changed;
+        break;
+      }
+  EXPECT_GT(changed, 20) << "nothing moved in the hall";
+  EXPECT_LT(changed, 640 * 80);
 }
 
 TEST(WindowProgram, EscapeEndsTheProgramInOrder) {
