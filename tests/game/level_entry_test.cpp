@@ -21,6 +21,7 @@
 #include "game/level_entry.h"
 #include "game/player_resets.h"
 #include "platform/input.h"
+#include "level_fixture.h"
 #include "runtime/grp.h"
 
 namespace {
@@ -51,19 +52,8 @@ class SampleLevel : public ::testing::Test {
   void SetUp() override {
     ASSERT_GE(group_add_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP"), 0);
     load_tables_file();
-    script_from_group_only = 1;
-    set_platform_service_hook([](uint8_t) {
-      if (input_state().key_chars.empty()) push_key_char('n');
-    });
-    compile_startup_script("GAME.CON");
-    ASSERT_EQ(script_errors, 0);
-    install_player_resets();
-    game_settings = GameSettings{};
-    std::memset(players, 0, sizeof players);
-    start_player_chain(1);
-    game_settings.player_count = 1;
+    ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
     game_settings.skill = 2;
-    local_player = viewed_player = 0;
   }
   void TearDown() override {
     set_platform_service_hook(nullptr);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "actors/actors.h"
+#include "actors/gamedef.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef_tables.h"
 #include "actors/player_record.h"
@@ -15,6 +16,7 @@
 #include "engine/tiles.h"
 #include "engine/world.h"
 #include "game/player_resets.h"
+#include "platform/input.h"
 #include "test_world.h"
 
 class LevelFixture : public ::testing::Test {
@@ -61,3 +63,22 @@ class LevelFixture : public ::testing::Test {
     return i;
   }
 };
+
+// The sample script compiled from the open archive (answering "no" to the
+// compiler's offer to write its files), the resets installed, and a game
+// of one player with fresh records.
+inline void compile_sample_script_for_one_player() {
+  using namespace tolmar;
+  script_from_group_only = 1;
+  set_platform_service_hook([](uint8_t) {
+    if (input_state().key_chars.empty()) push_key_char('n');
+  });
+  compile_startup_script("GAME.CON");
+  ASSERT_EQ(script_errors, 0);
+  install_player_resets();
+  game_settings = GameSettings{};
+  std::memset(players, 0, sizeof players);
+  start_player_chain(1);
+  game_settings.player_count = 1;
+  local_player = viewed_player = 0;
+}

@@ -19,6 +19,7 @@
 #include "game/level_setup.h"
 #include "game/player_resets.h"
 #include "game/saves.h"
+#include "level_fixture.h"
 #include "platform/input.h"
 #include "player/frags.h"
 
@@ -100,20 +101,7 @@ class SampleLevelEntry : public enginetest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(start_sample_engine(1, 320, 200));
-    script_from_group_only = 1;
-    set_platform_service_hook([](uint8_t) {
-      if (input_state().key_chars.empty()) push_key_char('n');
-    });
-    compile_startup_script("GAME.CON");
-    ASSERT_EQ(script_errors, 0);
-    install_player_resets();
-    game_settings = GameSettings{};
-    std::memset(players, 0, sizeof players);
-    std::memset(connection_list, 0, sizeof connection_list);
-    connection_list[0] = 1;
-    game_settings.player_count = 1;
-    start_player_chain(1);
-    local_player = viewed_player = 0;
+    ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
     pending_start_sound = -1;
   }
   void TearDown() override {
