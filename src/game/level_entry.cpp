@@ -14,7 +14,7 @@
 #include "game/game_settings.h"
 #include "game/level_scan.h"
 #include "game/player_resets.h"
-#include "player/sector.h"
+#include "player/sector_anims.h"
 
 namespace tolmar {
 

@@ -6,6 +6,7 @@
 #include "actors/actors.h"
 #include "actors/game_settings.h"
 #include "actors/player_record.h"
+#include "actors/shade_cyclers.h"
 #include "actors/spawn.h"
 #include "actors/tick_state.h"
 #include "engine/automap_bits.h"
@@ -16,6 +17,7 @@
 #include "game/game_exit.h"
 #include "game/player_resets.h"
 #include "game/precache.h"
+#include "player/sector_anims.h"
 
 namespace tolmar {
 
@@ -100,8 +102,8 @@ void add_shade_cycler(const SpriteRecord& marker) {
   ShadeCycler& c = shade_cyclers[shade_cycler_count++];
   c.sector = marker.sector_index;
   c.phase = static_cast<uint16_t>(marker.lotag);
+  // A byte in its 16-bit slot.
   c.lowest_shade = static_cast<uint8_t>(marker.shade);
-  c.reserved = 0;
   c.highest_shade = sectors[marker.sector_index].floor_shade;
   c.activator_tag = marker.hitag;
   c.enabled = marker.ang == ENABLED_CYCLER_ANGLE ? 1 : 0;
@@ -163,7 +165,7 @@ void scan_switches() {
 // The next entry of the animated walls; the 513th ends the game.
 void add_animated_wall(int16_t wall, int32_t tag) {
   if (animated_wall_count >= MAX_ANIMATED_WALLS) exit_game_with_message("\nToo many 'anim' walls (max 512.)");
-  animated_walls[animated_wall_count++] = AnimatedWall{wall, 0, tag};
+  animated_walls[animated_wall_count++] = AnimatedWall{wall, tag};
 }
 
 // A mirror wall in front of a room not yet made a mirror room; true when it

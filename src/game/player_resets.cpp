@@ -13,6 +13,7 @@
 #include "actors/gamedef_tables.h"
 #include "actors/interpolation.h"
 #include "actors/player_screen.h"
+#include "actors/shade_cyclers.h"
 #include "actors/spawn.h"
 #include "actors/tick_state.h"
 #include "engine/engine_math.h"
@@ -22,6 +23,7 @@
 #include "engine/world.h"
 #include "game/game_exit.h"
 #include "player/palettes.h"
+#include "player/sector_anims.h"
 
 namespace tolmar {
 

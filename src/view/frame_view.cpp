@@ -6,6 +6,7 @@
 #include "engine/render_view.h"
 #include "engine/view_window.h"
 #include "engine/world.h"
+#include "player/sector_anims.h"
 
 namespace tolmar {
 
@@ -16,6 +17,7 @@ void draw_view(int16_t player, int32_t fraction) {
     clear_view_window(0);
     return;
   }
+  animate_camera_view();
   interp_apply(fraction);
   render_view(p.x, p.y, p.z, p.yaw, p.pitch, p.current_sector);
   draw_masked_pass();

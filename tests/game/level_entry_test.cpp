@@ -13,6 +13,7 @@
 #include "actors/game_settings.h"
 #include "actors/player_record.h"
 #include "actors/tick_state.h"
+#include "actors/shade_cyclers.h"
 #include "engine/engine_math.h"
 #include "engine/render_targets.h"
 #include "engine/tables.h"
@@ -22,6 +23,7 @@
 #include "game/player_resets.h"
 #include "platform/input.h"
 #include "level_fixture.h"
+#include "player/sector_anims.h"
 #include "runtime/grp.h"
 
 namespace {

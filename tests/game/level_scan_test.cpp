@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "actors/spawn.h"
+#include "actors/shade_cyclers.h"
 #include "engine/render_settings.h"
 #include "engine/render_targets.h"
 #include "game/level_scan.h"
 #include "level_fixture.h"
+#include "player/sector_anims.h"
 
 using namespace tolmar;
 

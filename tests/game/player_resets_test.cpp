@@ -2,11 +2,13 @@
 // the start sprites, and the spot a respawning player takes.
 #include <gtest/gtest.h>
 
+#include "actors/shade_cyclers.h"
 #include "engine/engine_math.h"
 #include "engine/palette.h"
 #include "game/player_resets.h"
 #include "level_fixture.h"
 #include "player/palettes.h"
+#include "player/sector_anims.h"
 
 using namespace tolmar;
 
