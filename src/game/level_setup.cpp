@@ -148,7 +148,7 @@ void start_level_song() {
   GameSettings& g = game_settings;
   if (g.episode < 0 || g.episode >= VOLUME_COUNT || g.level < 0 || g.level >= LEVELS_PER_VOLUME) return;
   level_slot = g.episode * LEVELS_PER_VOLUME + g.level;
-  play_song_file(music_file_names[MUSIC_FIRST_LEVEL_SONG + level_slot]);
+  play_level_song(level_slot);
 }
 
 void set_entry_flow(uint8_t entry_flags) {
@@ -244,13 +244,13 @@ void begin_level(uint8_t entry_flags) {
   if (!demo_entry) g.demo_state = g.record_demo_requested;
   take_chosen_options();
   if (!demo_entry && g.demo_state == DEMO_PLAYING) g.demo_state = 0;
-  stop_all_sounds();
+  close_effects_output();
   clamp_sound_locks();
   show_front_screen();
   load_level_map(entry_flags);
   tile_load_trace = 0;
   map_seen_marking = 0;
-  if (g.demo_state != DEMO_PLAYING) close_music_output();
+  if (g.demo_state != DEMO_PLAYING) stop_song();
   precache_and_load_tiles();
   if (g.demo_state != DEMO_PLAYING) start_level_song();
   set_entry_flow(entry_flags);
