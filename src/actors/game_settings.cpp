@@ -5,6 +5,8 @@
 namespace tolmar {
 
 GameSettings game_settings;
+int32_t level_slot = 0;
+int16_t pending_start_sound = -1;
 
 int16_t connection_list[CONNECTION_LIST_SIZE];
 int16_t first_player = 0;

@@ -96,6 +96,11 @@ inline constexpr int32_t GAME_MODE_COOPERATIVE = 1;
 
 extern GameSettings game_settings;
 
+// Episode x 11 + level of the level being played; its song and statistics.
+extern int32_t level_slot;
+// A sound the menus started that a new game waits for; -1 for none.
+extern int16_t pending_start_sound;
+
 // The player set. Entry 0 of connection_list is the number of connected
 // players; entry 1 + i is the player after player i in the chain, -1 at the
 // end. Every walk over the players of the game goes along this chain from

@@ -8,6 +8,8 @@ int32_t sky_kind;
 int32_t sky_y_offset;
 int32_t sky_y_scale;
 int32_t sky_distance_shading;
+int16_t cloud_sectors[MAX_CLOUD_SECTORS];
+int32_t cloud_count;
 int32_t distance_shading;
 uint8_t draw_invisible_sprites;
 int32_t reciprocal_small[RECIPROCAL_SMALL_ENTRIES];

@@ -19,6 +19,10 @@ extern int32_t sky_kind;
 extern int32_t sky_y_offset;
 extern int32_t sky_y_scale;  // 65536 = the sky's middle row on the horizon
 extern int32_t sky_distance_shading;
+// Sectors under the scrolling cloud ceiling, in use from 0 to cloud_count - 1.
+inline constexpr int32_t MAX_CLOUD_SECTORS = 128;
+extern int16_t cloud_sectors[MAX_CLOUD_SECTORS];
+extern int32_t cloud_count;
 extern int32_t distance_shading;
 extern uint8_t draw_invisible_sprites;
 // 0xFFFFFF / k for k = 1..1023; entries 0 and 1024 are 0.

@@ -17,6 +17,9 @@
 namespace tolmar {
 
 int32_t tile_view_depth;
+int16_t mirror_wall_of[MAX_MIRRORS];
+int16_t mirror_sector_of[MAX_MIRRORS];
+int32_t mirrors_in_level;
 
 namespace {
 

@@ -7,6 +7,13 @@
 
 namespace tolmar {
 
+// The level's mirrors: each a wall and the sector behind it, which the
+// reflected view is drawn from. The level set-up fills them.
+inline constexpr int32_t MAX_MIRRORS = 64;
+extern int16_t mirror_wall_of[MAX_MIRRORS];
+extern int16_t mirror_sector_of[MAX_MIRRORS];
+extern int32_t mirrors_in_level;
+
 // Tile redirections that may be open at once.
 inline constexpr int32_t MAX_TILE_VIEW_DEPTH = 4;
 // Open redirections; 0 while views go to the frame.

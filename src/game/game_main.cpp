@@ -13,7 +13,6 @@
 #include "engine/engine_startup.h"
 #include "engine/frame_end.h"
 #include "engine/palette.h"
-#include "engine/screen_tiles.h"
 #include "engine/tiles.h"
 #include "engine/video.h"
 #include "engine/view_window.h"
@@ -33,6 +32,7 @@
 #include "game/level_setup.h"
 #include "game/messages.h"
 #include "game/palette_lookups.h"
+#include "game/player_resets.h"
 #include "game/saves.h"
 #include "game/setup.h"
 #include "game/state_log.h"
@@ -63,11 +63,6 @@ constexpr uint8_t SCAN_ESCAPE = 1;
 constexpr int32_t FALLBACK_VIDEO_MODE = 2;
 constexpr int32_t FALLBACK_WIDTH = 320;
 constexpr int32_t FALLBACK_HEIGHT = 200;
-constexpr int16_t LOADING_PICTURE = 3281;
-constexpr int32_t SCREEN_CENTRE_X = 160;
-constexpr int32_t SCREEN_CENTRE_Y = 100;
-constexpr int32_t FULL_ZOOM = 65536;
-constexpr uint8_t LOADING_PICTURE_FLAGS = 74;
 constexpr int32_t KEY_WAIT_REST_MS = 5;
 constexpr char UART_RULE[] =
     "=========================================================================";
@@ -104,6 +99,7 @@ void install_game_slots() {
   player.close_demo_recording = &close_demo_recording;
   player.take_save_request = &take_menu_save_request;
   set_player_services(player);
+  install_player_resets();
   install_sector_routines();
   set_sector_hooks({&render_viewscreen_into_tile, nullptr});
 }
@@ -184,8 +180,7 @@ void load_game_at_start() {
   if (g.start_mode < 2 || several_connected()) return;
   clear_view_window(0);
   apply_brightness(g.gamma_level >> 2, base_palette);
-  draw_screen_tile(SCREEN_CENTRE_X << 16, SCREEN_CENTRE_Y << 16, FULL_ZOOM, 0, LOADING_PICTURE, 0, 0,
-                   LOADING_PICTURE_FLAGS, 0, 0, frame_width - 1, frame_height - 1);
+  draw_loading_picture();
   finish_frame();
   if (load_saved_game(static_cast<uint8_t>(g.start_mode - 2)) != 0) g.start_mode = 0;
 }

@@ -3,17 +3,82 @@
 #include <algorithm>
 
 #include "actors/game_settings.h"
+#include "actors/player_record.h"
 #include "actors/player_screen.h"
+#include "engine/render_masked.h"
+#include "engine/render_targets.h"
+#include "engine/render_view.h"
+#include "engine/screen_tiles.h"
+#include "engine/tiles.h"
 #include "engine/video.h"
 #include "engine/view_window.h"
+#include "engine/world.h"
+#include "view/frame_view.h"
 
 namespace tolmar {
 
+namespace {
+
+constexpr int32_t STATUS_BAR_VIEW_SIZE = 8;
+constexpr int32_t FRAG_ROW_HEIGHT = 8;
+constexpr int32_t SCREEN_WIDTH = 320;
+constexpr int32_t SCREEN_HEIGHT = 200;
+constexpr int32_t STATUS_BAR_TOP = 174;
+constexpr int32_t CAMERA_HORIZON = 100;
+constexpr int32_t FULL_FRACTION = 65536;
+
+// Rows of the frag bar at the top of a match: one per four players, counted
+// from the highest player number of the chain.
+int32_t frag_bar_rows(int32_t view_size) {
+  const GameSettings& g = game_settings;
+  if (g.player_count < 2 || g.game_mode == GAME_MODE_COOPERATIVE || view_size <= 0) return 0;
+  if (!valid_player(first_player)) return 0;
+  int32_t highest = 0;
+  for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) highest = std::max<int32_t>(highest, p);
+  if (highest == 0) return 0;
+  return 1 + (highest >= 4) + (highest >= 8) + (highest >= 12);
+}
+
+}  // namespace
+
+ViewWindow view_window_for(int32_t view_size, int32_t width, int32_t height) {
+  int32_t margin = std::max(view_size, STATUS_BAR_VIEW_SIZE) - STATUS_BAR_VIEW_SIZE;
+  int32_t top = margin + FRAG_ROW_HEIGHT * frag_bar_rows(view_size);
+  int32_t bottom = view_size < STATUS_BAR_VIEW_SIZE ? SCREEN_HEIGHT : STATUS_BAR_TOP - view_size;
+  int32_t x1 = margin * width / (SCREEN_WIDTH / 2);
+  return ViewWindow{x1, top * height / SCREEN_HEIGHT, width - 1 - x1, bottom * height / SCREEN_HEIGHT - 1};
+}
+
 void update_view_window() {
-  game_settings.view_size = std::clamp(game_settings.view_size, 0, MAX_VIEW_SIZE);
-  if (frame_width > 0 && frame_height > 0) set_view_window(0, 0, frame_width - 1, frame_height - 1);
+  int32_t& size = game_settings.view_size;
+  size = std::clamp(size, 0, MAX_VIEW_SIZE);
+  if (size == 0) screen_tile_queue_head = screen_tile_queue_tail = 0;
+  if (frame_width > 0 && frame_height > 0) {
+    ViewWindow w = view_window_for(size, frame_width, frame_height);
+    set_view_window(w.x1, w.y1, w.x2, w.y2);
+  }
   redraw_border = 1;
   redraw_status_bar = 1;
+}
+
+void render_viewscreen_into_tile(int16_t camera, int16_t tile) {
+  if (camera < 0 || camera >= MAX_SPRITES || sprites[camera].statnum >= MAX_STATUS) return;
+  if (tile < 0 || tile >= MAX_TILES) return;
+  if (!tile_pixels[tile]) cache_tile_pixels(tile);
+  // The tile's height and width in the places of the new width and height:
+  // the view lands transposed and is turned back below.
+  if (redirect_view_to_tile(tile, tile_height[tile], tile_width[tile]) != 0) {
+    restore_view_from_tile();
+    return;
+  }
+  const SpriteRecord& c = sprites[camera];
+  render_view(c.x, c.y, c.z, c.ang, c.shade + CAMERA_HORIZON, c.sector_index);
+  drawing_reflection = 1;
+  choose_sprite_frames(c.x, c.y, c.ang, FULL_FRACTION);
+  drawing_reflection = 0;
+  draw_masked_pass();
+  restore_view_from_tile();
+  if (tile_width[tile] == tile_height[tile] && tile_width[tile] > 0) transpose_square_tile(tile);
 }
 
 }  // namespace tolmar

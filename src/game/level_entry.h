@@ -1,8 +1,7 @@
 #pragma once
 // A level's world made from its map file: the map loaded with its start
-// point, the sprites set up by their pictures, the sky, and a sprite for
-// every player of the chain at the start. Until the level scan and the
-// player resets come, that is all a level entry does to the world. The
+// point, its objects scanned and its sprites set up by their pictures, the
+// linked elevators aligned, and the players placed on the start spots. The
 // game's level set-up and the simulation driver enter levels through here.
 // Main thread only.
 #include <cstdint>
@@ -19,17 +18,12 @@ inline constexpr int32_t USER_MAP_LEVEL = 7;
 std::string level_map_name();
 
 // Loads the map (its start point into player 0's position, yaw and sector),
-// starts the level's simulation from the same state on every machine (the
-// random state 17, no actors, effectors or interpolations left over), sets
-// up the map's sprites by their pictures (sector effectors of kind 14, the
-// train cars, after all the others), the sky, and places every player of
-// the chain at the start with a sprite of his own. False when the map
-// cannot be loaded or its name has a folder part (a map is a file of the
-// data folder or the archive, wherever its name came from).
-bool enter_level_map(const char* map_name);
-
-// The parallax sky of a sky picture. Until the level scan comes: four
-// consecutive tiles around the turn, as the sample art draws its sky.
-void set_up_sky(int16_t tile);
+// clears the tile marks, scans the level's objects (which sets up every map
+// sprite), aligns the warp elevators and places the players, with
+// begin_level's entry flags. False, changing nothing after the load, when
+// the map cannot be loaded or its name has a folder part (a map is a file of
+// the data folder or the archive, wherever its name came from). A map over
+// one of the level's limits ends the game with the limit's message.
+bool enter_level_map(const char* map_name, uint8_t entry_flags);
 
 }  // namespace tolmar

@@ -1,20 +1,25 @@
 #include "game/level_setup.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "actors/actors.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef_tables.h"
 #include "actors/input_record.h"
 #include "actors/interpolation.h"
 #include "actors/player_screen.h"
 #include "actors/tick_state.h"
+#include "engine/automap_bits.h"
+#include "engine/frame_end.h"
 #include "engine/game_clock.h"
 #include "engine/palette.h"
 #include "engine/render_settings.h"
 #include "engine/screen_tiles.h"
+#include "engine/tiles.h"
+#include "engine/video.h"
 #include "engine/view_window.h"
+#include "engine/world.h"
 #include "game/demos.h"
 #include "game/game_exit.h"
 #include "game/game_session.h"
@@ -23,6 +28,8 @@
 #include "game/input_sampling.h"
 #include "game/level_entry.h"
 #include "game/messages.h"
+#include "game/player_resets.h"
+#include "game/precache.h"
 #include "game/prediction.h"
 #include "game/saves.h"
 #include "game/state_log.h"
@@ -43,6 +50,12 @@ constexpr int32_t NEW_GAME_MESSAGE_TICKS = 884;
 constexpr int16_t START_AMMO = 48;
 constexpr int32_t START_MAP_ZOOM = 768;
 constexpr int32_t READY_WAIT_REST_MS = 1;
+constexpr uint8_t PINNED_SOUND_LOCK = 200;
+constexpr int32_t OPENING_EPISODE = 3;
+constexpr const char* OPENING_CUTSCENES[] = {"vol41a.anm", "vol42a.anm", "vol43a.anm"};
+constexpr uint8_t OPENING_CUTSCENE_TYPES[] = {6, 7, 9};
+constexpr int32_t OPENING_SONG = 1;
+constexpr int16_t HURT_FLOORS[] = {200, 859, 1082};
 
 bool network_game() { return connection_list[0] >= 2; }
 
@@ -65,6 +78,34 @@ void arm_first_player() {
   p.has_weapon[WEAPON_REMOTE] = 1;
 }
 
+// A sound the menus started plays to its end before the game begins.
+void wait_for_pending_start_sound() {
+  int16_t sound = pending_start_sound;
+  if (sound >= 0 && sound < SOUND_SLOT_COUNT) {
+    while (sound_cache[sound].data && sound_cache[sound].lock >= PINNED_SOUND_LOCK) receive_game_packets();
+  }
+  pending_start_sound = -1;
+}
+
+void clear_and_finish_frame() {
+  clear_view_window(0);
+  finish_frame();
+}
+
+// The fourth episode opens with three cut-scenes for a player alone.
+void play_episode_opening() {
+  play_song_file(music_file_names[OPENING_SONG]);
+  screen_tile_queue_head = screen_tile_queue_tail = 0;
+  if (frame_width > 0 && frame_height > 0) set_view_window(0, 0, frame_width - 1, frame_height - 1);
+  clear_and_finish_frame();
+  play_cutscene(OPENING_CUTSCENES[0], OPENING_CUTSCENE_TYPES[0]);
+  clear_and_finish_frame();
+  play_cutscene(OPENING_CUTSCENES[1], OPENING_CUTSCENE_TYPES[1]);
+  play_cutscene(OPENING_CUTSCENES[2], OPENING_CUTSCENE_TYPES[2]);
+  clear_and_finish_frame();
+  stop_all_sounds();
+}
+
 void take_chosen_options() {
   GameSettings& g = game_settings;
   g.enemy_respawn = g.enemy_respawn_choice;
@@ -76,15 +117,39 @@ void take_chosen_options() {
   g.friendly_fire = g.friendly_fire_choice;
 }
 
-void load_level_map() {
+void show_front_screen() {
+  int32_t view_size = game_settings.view_size;
+  game_settings.view_size = 0;
+  show_level_front_screen();
+  update_view_window();
+  game_settings.view_size = view_size;
+}
+
+void load_level_map(uint8_t entry_flags) {
   std::string name = level_map_name();
-  if (enter_level_map(name.c_str())) {
+  if (enter_level_map(name.c_str(), entry_flags)) {
     log_state_event("level " + std::to_string(game_settings.episode) + " " + std::to_string(game_settings.level) +
                     " " + name);
     return;
   }
   std::string message = "Map " + name + " not found!";
   exit_game_with_message(message.c_str());
+}
+
+void precache_and_load_tiles() {
+  precache_counts = PrecacheCounts{};
+  precache_level();
+  load_marked_tiles();
+  log_state_event("precache " + std::to_string(precache_counts.sounds_opened) + " sounds " +
+                  std::to_string(precache_counts.tiles_loaded) + " tiles " +
+                  std::to_string(precache_counts.receives) + " receives");
+}
+
+void start_level_song() {
+  GameSettings& g = game_settings;
+  if (g.episode < 0 || g.episode >= VOLUME_COUNT || g.level < 0 || g.level >= LEVELS_PER_VOLUME) return;
+  level_slot = g.episode * LEVELS_PER_VOLUME + g.level;
+  play_level_song(level_slot);
 }
 
 void set_entry_flow(uint8_t entry_flags) {
@@ -100,21 +165,43 @@ void set_entry_flow(uint8_t entry_flags) {
   }
 }
 
-void show_base_palette() {
-  players[local_player].screen_palette = base_palette;
+// A player whose start lies on a hurting floor begins with the kick alone.
+void disarm_players_on_hurt_floors() {
+  for (int16_t g = first_player; valid_player(g); g = next_player_in_chain(g)) {
+    int16_t own = players[g].sprite;
+    if (own < 0 || own >= MAX_SPRITES) continue;
+    int16_t sector = sprites[own].sector_index;
+    if (sector < 0 || sector >= sector_count || !picture_listed(HURT_FLOORS, sectors[sector].floor_tile)) continue;
+    reset_player_weapons(g);
+    reset_player_inventory(g);
+    PlayerState& p = players[g];
+    p.has_weapon[WEAPON_PISTOL] = 0;
+    p.ammo[WEAPON_PISTOL] = 0;
+    p.weapon = WEAPON_KICK;
+    p.prev_weapon = -1;
+    p.weapon_frame = 0;
+  }
+}
+
+void choose_level_palette() {
+  PlayerState& p = players[local_player];
+  p.screen_palette = base_palette;
   apply_brightness(game_settings.gamma_level >> 2, base_palette);
+  p.screen_palette = level_screen_palette(p);
   palette_changed = 1;
 }
 
 }  // namespace
 
 void start_new_game(uint8_t episode, uint8_t level, uint8_t skill) {
+  wait_for_pending_start_sound();
   wait_until_all_ready();
   input_enabled = 0;
   GameSettings& g = game_settings;
-  // The totals of the game just ended, unless a demo is being played.
+  // The totals of the match just ended, unless a demo is being played.
   bool previous_match = g.return_level >= 0 && g.player_count >= 2 && g.game_mode != GAME_MODE_COOPERATIVE;
   if (g.record_demo_requested != DEMO_PLAYING && previous_match) show_level_end_screens(1);
+  if (episode == OPENING_EPISODE && level == 0 && g.player_count <= 1 && g.adult_lock == 0) play_episode_opening();
   game_start_timer = NEW_GAME_MESSAGE_TICKS;
   g.level = level;
   g.episode = episode;
@@ -125,6 +212,7 @@ void start_new_game(uint8_t episode, uint8_t level, uint8_t skill) {
   g.secret_level = 0;
   last_save_slot = -1;
   arm_first_player();
+  drawing_reflection = 0;
   if (g.player_count > 1 && !network_game()) {
     chain_local_players(g.player_count);
   } else if (g.player_count <= 1) {
@@ -142,14 +230,17 @@ void begin_level(uint8_t entry_flags) {
   if (!demo_entry && g.demo_state == DEMO_PLAYING) g.demo_state = 0;
   close_effects_output();
   clamp_sound_locks();
-  load_level_map();
-  // A demo being played back keeps the song that runs under it.
-  if (g.demo_state != DEMO_PLAYING) {
-    stop_song();
-    play_level_song(g.episode * LEVELS_PER_VOLUME + g.level);
-  }
+  show_front_screen();
+  load_level_map(entry_flags);
+  tile_load_trace = 0;
+  map_seen_marking = 0;
+  if (g.demo_state != DEMO_PLAYING) stop_song();
+  precache_and_load_tiles();
+  if (g.demo_state != DEMO_PLAYING) start_level_song();
   set_entry_flow(entry_flags);
-  show_base_palette();
+  disarm_players_on_hurt_floors();
+  reset_player_prediction();
+  choose_level_palette();
   screen_tile_queue_head = screen_tile_queue_tail = 0;
   tick_parity = 0;
   tic_random = 0;
@@ -185,6 +276,11 @@ void wait_until_all_ready() {
     platform_sleep_ms(READY_WAIT_REST_MS);
     receive_game_packets();
   }
+}
+
+void reset_player_prediction() {
+  // The predicted copy of the local player comes with the prediction; the
+  // counters it runs on start again with the input ring.
 }
 
 void clear_input_ring() {

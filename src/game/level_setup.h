@@ -1,9 +1,10 @@
 #pragma once
-// A new game and the entry into each of its levels. Until the level set-up
-// comes whole, an entry loads the level's map through level_entry.h and
-// starts its simulation from the same state on every machine (clocks,
-// ticks, input ring, frags); there is no front screen, precaching, level
-// song or palette choice yet. Main thread only.
+// A new game and the entry into each of its levels: the map loaded and
+// scanned, the players placed, the level's tiles and sounds loaded while a
+// front screen shows, the level's song, and the input ring, prediction,
+// clocks and frag tables reset, so that every machine of a network game
+// starts the level from the same state and waits for the others before the
+// first tick. Main thread only.
 #include <cstdint>
 
 #include "actors/player_record.h"
@@ -13,11 +14,15 @@ namespace tolmar {
 // Entry flags of begin_level, in the bit values of the flow byte.
 inline constexpr uint8_t ENTRY_DEMO_PLAYBACK = 2;
 
+// The one-byte message a machine sends when it has entered the level.
+inline constexpr uint8_t READY_MESSAGE_TYPE = 250;
+
 // Per player, the ready messages counted; never reset between levels.
 extern uint8_t ready_count[MAX_PLAYERS];
 
 // Prepares a new game: episode, level and skill (0..4) in effect, player
-// 0's starting weapons, the player chain of a game on one machine.
+// 0's starting weapons, the player chain of a game on one machine; the
+// totals of a match just ended, and the opening of the fourth episode.
 void start_new_game(uint8_t episode, uint8_t level, uint8_t skill);
 // Enters the level of `level` and `episode` (or the user map) with the
 // entry flags: FLOW_IN_GAME a new game, FLOW_LEVEL_DONE the next level,
@@ -27,10 +32,17 @@ void begin_level(uint8_t entry_flags);
 // Waits until every player of a network game is ready (each machine's count
 // of ready messages has caught up with this one's); at once alone.
 void wait_until_all_ready();
+// "ENTERING" and the level's title (the user map's name) over the loading
+// picture, faded in from black; "LOADING..." for a demo.
+void show_level_front_screen();
+// The loading picture centred on the screen.
+void draw_loading_picture();
 
-// Parts of the entry that are operations of their own: the input ring, its
-// positions and the sync ring emptied; the frags cleared; the clocks back to
-// 0 with input sampling on.
+// Parts of the entry that are operations of their own: the local player's
+// predicted copy loaded from his record; the input ring, its positions and
+// the sync ring emptied; the frags cleared; the clocks back to 0 with input
+// sampling on.
+void reset_player_prediction();
 void clear_input_ring();
 void zero_frag_counts();
 void reset_level_timers();

@@ -12,6 +12,9 @@ extern int32_t menu_page;
 extern int16_t menu_cursor;
 extern int32_t menu_prev_page;
 
+// Draws the text in the menu font (x = 160 centres it; palette 1 greys it)
+// and answers the x after its last glyph.
+int32_t draw_big_font_text(int32_t x, int32_t y, int8_t shade, uint8_t pal, const char* text);
 // Sets the page; the answer is the cursor row it opens on.
 int16_t set_menu_page(int32_t page);
 // The names of the ten save slots, for the load and save pages; none are

@@ -8,5 +8,7 @@ namespace tolmar {
 
 void show_title_sequence();
 void show_level_end_screens(uint8_t mode);
+// Plays an animation file of the game data to its end or until a key.
+void play_cutscene(const char* file_name, uint8_t type);
 
 }  // namespace tolmar

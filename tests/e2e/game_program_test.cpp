@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "game_run.h"
 #include "process.h"
 #include "runtime/grp.h"
 #include "temp_dir.h"
@@ -22,61 +23,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string LSAN = std::string("suppressions=") + TOLMAR_SOURCE_DIR + "/tests/e2e/lsan.supp";
 const std::string PROGRAM = TOLMAR_PROGRAM;
-
-// One run of the game straight from start-up (an empty key script skips the
-// launcher and the relaunch), in a data folder of its own.
-struct GameRun {
-  explicit GameRun(const std::string& folder) : data(folder) {
-    if (fs::exists(data + "/TOLMAR.GRP")) return;
-    fs::create_directories(data);
-    fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
-  }
-  void start(const std::vector<std::string>& args, const e2e::Env& extra = {}, const std::string& keys = "") {
-    std::vector<std::string> argv{PROGRAM, "--data", data};
-    argv.insert(argv.end(), args.begin(), args.end());
-    e2e::Env env = {{"SDL_VIDEODRIVER", "dummy"},
-                    {"SDL_AUDIODRIVER", "dummy"},
-                    {"LSAN_OPTIONS", LSAN},
-                    {"TOLMAR_AUTOKEYS", keys}};
-    env.insert(env.end(), extra.begin(), extra.end());
-    fs::remove(data + "/tolmar.log");
-    program.emplace(argv, env, data + "/stderr.txt");
-  }
-  std::optional<int> finish() { return program->wait_exit(60s); }
-  std::string log() const { return testsupport::read_text(data + "/tolmar.log"); }
-
-  std::string data;
-  std::optional<e2e::Process> program;
-};
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// "TICK HASH": a decimal number, a space, 16 lower-case hexadecimal digits.
-bool is_tick_line(const std::string& line) {
-  size_t space = line.find(' ');
-  if (space == 0 || space == std::string::npos || line.size() != space + 17) return false;
-  return line.find_first_not_of("0123456789") == space &&
-         line.find_first_not_of("0123456789abcdef", space + 1) == std::string::npos;
-}
-
-size_t tick_lines(const std::string& state_log) {
-  std::vector<std::string> lines = lines_of(state_log);
-  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), is_tick_line));
-}
-
-std::vector<std::string> files_in(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using e2e::files_in;
+using e2e::GameRun;
+using e2e::lines_of;
+using e2e::tick_lines;
 
 const std::string HELP_START = "Command line help.  " + PROGRAM + " [/flags...]\n";
 
@@ -232,13 +183,13 @@ TEST(GameProgram, TheSameInputsTwiceLogTheSameStates) {
     logs.push_back(testsupport::read_text(state));
   }
   EXPECT_EQ(tick_lines(logs[0]), 150u);
-  EXPECT_TRUE(logs[0].starts_with("# level 0 0 LEVEL1.MAP\n")) << logs[0];
+  EXPECT_TRUE(logs[0].starts_with("# level 0 0 E1L1.MAP\n")) << logs[0];
   EXPECT_EQ(logs[0], logs[1]);
   EXPECT_NE(logs[0], logs[2]) << "other inputs, the same states";
 }
 
-// The pad's floor of the sample level rises and falls and its bug hovers:
-// two pictures taken apart differ while the player stands still.
+// The first sample level's alcove floor rises and falls and its gravel mite
+// comes for the player: pictures taken apart differ while he stands still.
 TEST(GameProgram, TheSampleLevelActsUnderTheTick) {
   testsupport::TempDir dir;
   GameRun run(dir.file("data"));
@@ -295,7 +246,11 @@ TEST(GameProgram, TheSampleLevelIsHeardAndHearingChangesNothing) {
     run.start(r.switches, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio},
                            {"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "240"}});
     ASSERT_EQ(run.finish(), std::optional<int>(0)) << r.name << "\n" << run.log();
-    logs.push_back(testsupport::read_text(state));
+    // The precache line counts the sounds loaded, none without sound.
+    std::string log;
+    for (const std::string& line : lines_of(testsupport::read_text(state)))
+      if (!line.starts_with("# precache ")) log += line + "\n";
+    logs.push_back(log);
     peaks.push_back(tenth_peaks(audio));
     ASSERT_GE(peaks.back().size(), 40u) << r.name << ": the output is shorter than the run";
   }

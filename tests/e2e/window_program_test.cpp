@@ -40,11 +40,12 @@ std::vector<std::string> files_in(const std::string& folder) {
 }
 
 // Runs the program on the dummy drivers until it has taken three
-// screenshots into the folder, then ends it with a quit request (SDL turns
-// the signal into one), which must end it cleanly.
+// screenshots into the folder (three after the state log at ready_log shows
+// a tick, when given), then ends it with a quit request (SDL turns the
+// signal into one), which must end it cleanly.
 void run_until_three_shots(const testsupport::TempDir& dir, const std::string& data, const std::string& shots,
                            const std::string& interval_ms, const e2e::Env& more,
-                           const std::vector<std::string>& args = {}) {
+                           const std::vector<std::string>& args = {}, const std::string& ready_log = "") {
   fs::create_directories(shots);
   // An empty key script skips the launcher: straight to the game's window.
   e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},
@@ -57,7 +58,14 @@ void run_until_three_shots(const testsupport::TempDir& dir, const std::string& d
   std::vector<std::string> argv{TOLMAR_PROGRAM, "--data", data};
   argv.insert(argv.end(), args.begin(), args.end());
   e2e::Process program(argv, env, dir.file("log.txt"));
-  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
+  size_t before = 0;
+  if (!ready_log.empty()) {
+    ASSERT_TRUE(e2e::wait_until([&] { return testsupport::read_text(ready_log).find("\n1 ") != std::string::npos; },
+                                30s))
+        << "the level never started";
+    before = files_in(shots).size();
+  }
+  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 3; }, 20s)) << "no screenshots";
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
 }
@@ -77,7 +85,9 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
   testsupport::TempDir dir;
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
-  run_until_three_shots(dir, data, shots, "200", {{"TOLMAR_SHOT_SIZE", "640x480"}});
+  std::string state = dir.file("state.log");
+  run_until_three_shots(dir, data, shots, "200", {{"TOLMAR_SHOT_SIZE", "640x480"}, {"TOLMAR_STATELOG", state}}, {},
+                        state);
 
   // Each shot is a 640 x 480 bitmap whose colours are 6-bit palette values
   // converted as (c x 255 + 31) / 63.
@@ -102,10 +112,12 @@ namespace {
 // 640 x 480 frame, beside the view tool's picture of the same view.
 struct FirstView {
   std::vector<uint8_t> bmp, raw, pcx;
+  std::vector<std::vector<uint8_t>> series;  // the last three shots, bmp the last
   // Whether the screenshot shows the picture's pixel there: bottom-up rows of
   // blue, green, red; 6-bit colours as (c x 255 + 31) / 63.
-  bool same_at(size_t x, size_t y) const {
-    const uint8_t* p = &bmp[le32(bmp, 10) + (479 - y) * 640 * 3 + 3 * x];
+  bool same_at(size_t x, size_t y) const { return same_at(bmp, x, y); }
+  bool same_at(const std::vector<uint8_t>& shot, size_t x, size_t y) const {
+    const uint8_t* p = &shot[le32(shot, 10) + (479 - y) * 640 * 3 + 3 * x];
     const uint8_t* c = &pcx[pcx.size() - 768 + 3 * raw[y * 640 + x]];
     for (int k = 0; k < 3; ++k)
       if (p[2 - k] != ((c[k] >> 2) * 255 + 31) / 63) return false;
@@ -113,18 +125,24 @@ struct FirstView {
   }
 };
 
-// The map's start as the program shows it ("-map NAME") and as the view tool
-// draws it with the options.
+// The map's start as the program shows it ("-map NAME") in the whole frame
+// (view size 0, nothing left for the status bar) and as the view tool draws
+// it with the options. Until a tick of the player recentres it, a level's
+// first view looks up at horizon 140.
 void take_first_view(const testsupport::TempDir& dir, const std::string& map, const std::string& tool_options,
-                     FirstView& view) {
-  std::string data = make_data_folder(dir, "");
+                     FirstView& view, const std::string& interval_ms = "100") {
+  std::string data = make_data_folder(
+      dir, "[Screen Setup]\r\nScreenMode = 1\r\nScreenWidth = 640\r\nScreenHeight = 480\r\nScreenSize = 0\r\n");
   std::string shots = dir.file("shots");
-  run_until_three_shots(dir, data, shots, "100", {}, {"-map", map});
+  std::string state = dir.file("state.log");
+  run_until_three_shots(dir, data, shots, interval_ms, {{"TOLMAR_STATELOG", state}}, {"-map", map}, state);
   std::string picture = dir.file("picture");
-  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " " + tool_options + " '" + data + "/TOLMAR.GRP' " + map +
+  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --horizon 140 " + tool_options + " '" + data + "/TOLMAR.GRP' " + map +
                         ".MAP 640x480 '" + picture + "'"),
             0);
-  view = {read_bytes(files_in(shots).back()), read_bytes(picture + ".raw"), read_bytes(picture + ".pcx")};
+  std::vector<std::string> taken = files_in(shots);
+  view = {read_bytes(taken.back()), read_bytes(picture + ".raw"), read_bytes(picture + ".pcx"), {}};
+  for (size_t i = taken.size() - 3; i < taken.size(); ++i) view.series.push_back(read_bytes(taken[i]));
   ASSERT_EQ(view.raw.size(), 640u * 480u);
   ASSERT_EQ(view.bmp.size(), 921654u);
   ASSERT_GT(view.pcx.size(), 768u);
@@ -137,8 +155,10 @@ void take_first_view(const testsupport::TempDir& dir, const std::string& map, co
 TEST(WindowProgram, ScreenshotShowsTheRenderedMap) {
   testsupport::TempDir dir;
   FirstView view;
-  // The configured 640 x 480 frame, the map's start, the sky of four tiles.
-  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "TSKY", "--sky-tiles 2", view));
+  // The configured 640 x 480 frame, the map's start, the sky a level gives a
+  // sky picture of no layout of its own: eight places of its first piece at
+  // half height.
+  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "TSKY", "--sky-tiles 3 --one-piece-sky --sky-scale 32768", view));
   int32_t different = 0;
   for (size_t y = 0; y < 480; ++y)
     for (size_t x = 0; x < 640; ++x) different += !view.same_at(x, y);
@@ -146,25 +166,61 @@ TEST(WindowProgram, ScreenshotShowsTheRenderedMap) {
 }
 
 // The first thing a player sees: the lamp ahead hangs from the ceiling, its
-// pole running up out of the view, not floating under it. The sprites are
-// what the screenshot holds beyond the view tool's picture without them.
+// pole running from high up down to the light, not floating under it. The
+// sprites are what the screenshot holds beyond the view tool's picture
+// without them. The first view looks up (horizon 140: row 336 of 480).
 TEST(WindowProgram, FirstViewsLampHangsFromTheCeiling) {
   testsupport::TempDir dir;
   FirstView view;
   ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "LEVEL1", "--opaque", view));
   auto sprite_at = [&](size_t x, size_t y) { return !view.same_at(x, y); };
-  // The lamp stands straight ahead: its pole in the middle columns, from the
-  // top row down without a gap to the light, above the horizon (row 240).
+  constexpr size_t horizon = 336;
+  // The lamp stands straight ahead: its pole in the middle columns, from its
+  // mount near the top of the view down without a gap to the light, above the
+  // horizon.
   int32_t pole = 0;
   for (size_t x = 300; x < 340; ++x) {
-    if (!sprite_at(x, 0)) continue;
-    ++pole;
+    size_t top = 0;
+    while (top < horizon && !sprite_at(x, top)) ++top;
+    if (top >= 120) continue;
     size_t run = 0;
-    while (run < 240 && sprite_at(x, run)) ++run;
-    EXPECT_GE(run, 60u) << "column " << x;
-    EXPECT_LT(run, 240u) << "column " << x;
+    while (top + run < horizon && sprite_at(x, top + run)) ++run;
+    EXPECT_LT(top + run, horizon) << "column " << x;
+    // The mount is short and wide; the pole with the light below it is long.
+    if (run >= 60) ++pole;
   }
-  EXPECT_GE(pole, 2) << "no lamp pole reaches the top of the view";
+  EXPECT_GE(pole, 2) << "no lamp pole hangs high in the view";
+}
+
+// The first sample level as it starts: its hall with the map's sprites set
+// up in it, and, while the player stands still, its creatures on the move.
+TEST(WindowProgram, TheFirstLevelsShotsShowItsHallAndItsCreaturesMoving) {
+  testsupport::TempDir dir;
+  FirstView view;
+  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "E1L1", "--opaque", view, "400"));
+  ASSERT_EQ(view.series.size(), 3u);
+  // The hall's walls, floor and ceiling are the tool's; what differs are the
+  // sprites in it.
+  int32_t sprite_pixels = 0, hall_pixels = 0;
+  for (size_t y = 0; y < 480; ++y)
+    for (size_t x = 0; x < 640; ++x) {
+      bool sprite = !view.same_at(view.series.front(), x, y);
+      sprite_pixels += sprite;
+      hall_pixels += !sprite;
+    }
+  EXPECT_GT(sprite_pixels, 100);
+  EXPECT_GT(hall_pixels, 640 * 400);
+  // Over the series the creatures move; the view itself stands still.
+  int32_t changed = 0;
+  for (size_t y = 0; y < 480; ++y)
+    for (size_t x = 0; x < 640; ++x)
+      for (const auto& shot : view.series) {
+        if (view.same_at(shot, x, y) == view.same_at(view.series.front(), x, y)) continue;
+        ++changed;
+        break;
+      }
+  EXPECT_GT(changed, 20) << "nothing moved in the hall";
+  EXPECT_LT(changed, 640 * 80);
 }
 
 TEST(WindowProgram, EscapeEndsTheProgramInOrder) {

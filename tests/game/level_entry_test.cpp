@@ -1,17 +1,29 @@
 // The map of the level to enter, and a level's world made from it: the map
-// loaded, its sprites set up, every player of the chain at the start with a
-// sprite of his own.
+// loaded, its sprites set up by their pictures family by family, every
+// player of the chain on a start spot with a sprite of his own.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
+#include <set>
 
+#include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
 #include "actors/game_settings.h"
 #include "actors/player_record.h"
+#include "actors/tick_state.h"
+#include "actors/shade_cyclers.h"
+#include "engine/engine_math.h"
+#include "engine/render_targets.h"
 #include "engine/tables.h"
 #include "engine/world.h"
 #include "game/game_settings.h"
 #include "game/level_entry.h"
+#include "game/player_resets.h"
+#include "platform/input.h"
+#include "level_fixture.h"
+#include "player/sector_anims.h"
 #include "runtime/grp.h"
 
 namespace {
@@ -35,34 +47,184 @@ TEST(LevelEntry, TheUserMapOnlyInItsOwnSlot) {
   EXPECT_EQ(level_map_name(), "") << "a level outside the table names no map";
 }
 
-TEST(LevelEntry, EveryPlayerOfTheChainStandsAtTheStartWithASpriteOfHisOwn) {
-  ASSERT_GE(group_add_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP"), 0);
-  load_tables_file();
-  std::memset(players, 0, sizeof players);
+// The sample archive open, its script compiled (the pick-ups and creatures
+// have their headers), the actors' routines and the resets installed.
+class SampleLevel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(group_add_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP"), 0);
+    load_tables_file();
+    ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
+    game_settings.skill = 2;
+  }
+  void TearDown() override {
+    set_platform_service_hook(nullptr);
+    group_close_archives();
+    group_archive_count = 0;
+  }
+};
+
+TEST_F(SampleLevel, EveryPlayerOfTheChainStandsOnASpotWithASpriteOfHisOwn) {
   start_player_chain(2);
   game_settings.player_count = 2;
-  EXPECT_FALSE(enter_level_map("NOSUCH.MAP"));
-  for (const char* name : {"", "..", "maps/LEVEL1.MAP", "../LEVEL1.MAP", "C:LEVEL1.MAP", "\\LEVEL1.MAP"}) {
-    EXPECT_FALSE(enter_level_map(name)) << name;
+  EXPECT_FALSE(enter_level_map("NOSUCH.MAP", FLOW_IN_GAME));
+  for (const char* name : {"", "..", "maps/E1L1.MAP", "../E1L1.MAP", "C:E1L1.MAP", "\\E1L1.MAP"}) {
+    EXPECT_FALSE(enter_level_map(name, FLOW_IN_GAME)) << name;
   }
-  ASSERT_TRUE(enter_level_map("LEVEL1.MAP"));
+  ASSERT_TRUE(enter_level_map("E1L1.MAP", FLOW_IN_GAME));
   ASSERT_GE(players[0].sprite, 0);
   ASSERT_GE(players[1].sprite, 0);
   EXPECT_NE(players[0].sprite, players[1].sprite);
+  // The start point, then the map's three starts of the multiplayer list.
+  EXPECT_EQ(start_spot_count, 4);
+  EXPECT_EQ(start_spots[0].x, 3072);
+  EXPECT_EQ(start_spots[0].y, 1536);
   for (int16_t p : {0, 1}) {
     const SpriteRecord& s = sprites[players[p].sprite];
     EXPECT_EQ(s.picnum, PLAYER_PICTURE);
     EXPECT_EQ(s.statnum, 10);
     EXPECT_EQ(s.vel_y, p);
-    EXPECT_EQ(s.z, players[0].z + PLAYER_EYE_HEIGHT);
-    EXPECT_EQ(players[p].x, players[0].x);
-    EXPECT_EQ(players[p].current_sector, players[0].current_sector);
+    EXPECT_EQ(s.z, players[p].z);
+    EXPECT_EQ(players[p].x, s.x);
+    EXPECT_GE(players[p].current_sector, 0);
   }
   int32_t player_sprites = 0;
   for (int16_t i = status_list_head[10]; i >= 0; i = status_list_next[i]) ++player_sprites;
-  EXPECT_EQ(player_sprites, 2) << "none for a player outside the chain";
-  group_close_archives();
-  group_archive_count = 0;
+  EXPECT_EQ(player_sprites, 2) << "the starts nobody took are removed";
+}
+
+// What the level set-up leaves of a map sprite, by its picture's family.
+struct Family {
+  const char* what;
+  std::set<int16_t> pictures;
+  int16_t status;
+  std::function<void(const SpriteRecord&)> check;
+};
+
+const std::vector<Family>& families() {
+  static const std::vector<Family> rows = {
+      {"pick-ups",
+       {21, 22, 23, 24, 25, 27, 28, 29, 37, 41, 42, 44, 45, 46, 47, 48, 49, 51, 52, 53, 54, 55, 56, 57, 59, 60, 61,
+        100, 1348},
+       2,
+       [](const SpriteRecord& s) {
+         EXPECT_EQ(s.xrepeat, 32);
+         EXPECT_EQ(s.yrepeat, 32);
+         EXPECT_EQ(s.shade, -17);
+         EXPECT_EQ(s.cstat & ~0x80, 0);
+         EXPECT_EQ(s.remap, 0);
+       }},
+      {"the small pick-up", {40}, 2, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 16); }},
+      {"pipebomb", {26}, 2,
+       [](const SpriteRecord& s) {
+         EXPECT_EQ(s.xrepeat, 9);
+         EXPECT_EQ(s.cstat & 0x101, 0x101);
+       }},
+      {"gravel mites", {1680}, 2,
+       [](const SpriteRecord& s) {
+         EXPECT_EQ(s.remap, 22);
+         EXPECT_EQ(s.xrepeat, 40);
+         EXPECT_EQ(s.clipdist, 80);
+         EXPECT_EQ(s.cstat & 0x101, 0x101);
+       }},
+      {"lamp hounds", {1920}, 2,
+       [](const SpriteRecord& s) {
+         EXPECT_EQ(s.remap, 0);
+         EXPECT_EQ(s.xrepeat, 40);
+         EXPECT_EQ(s.cstat & 0x101, 0x101);
+       }},
+      {"barrels", {1247}, 6,
+       [](const SpriteRecord& s) {
+         EXPECT_EQ(s.cstat, 0x101);
+         EXPECT_EQ(s.shade, -16);
+         EXPECT_EQ(s.extra, startup_values * 4);
+         EXPECT_GT(s.hitag, 0);
+       }},
+      {"player starts alone", {1405}, 5, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 0); }},
+      {"activators", {2}, 8, [](const SpriteRecord& s) { EXPECT_EQ(s.cstat, 0x8000); }},
+      {"sound spots", {5}, 11, [](const SpriteRecord& s) { EXPECT_EQ(s.cstat, 0x8000); }},
+      {"wall switches and the pad", {130, 132}, 0,
+       [](const SpriteRecord& s) {
+         EXPECT_EQ(s.cstat & 0x111, 0x111);
+         EXPECT_NE(s.lotag, 0);
+       }},
+      {"exit button", {142}, 5, [](const SpriteRecord& s) { EXPECT_EQ(s.lotag, 1); }},
+      {"viewscreen", {499}, 6,
+       [](const SpriteRecord& s) {
+         EXPECT_EQ(s.lotag, 1);
+         EXPECT_EQ(s.extra, 1);
+         EXPECT_EQ(s.hitag, 7);
+       }},
+      {"camera", {621}, 1,
+       [](const SpriteRecord& s) {
+         EXPECT_EQ(s.cstat, 0x101);
+         EXPECT_EQ(s.extra, 1);
+       }},
+      {"the maps' own props", {5032, 5035}, 0, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 32); }},
+  };
+  return rows;
+}
+
+// Effectors by kind: the transports on list 9 and shown, the rest hidden on list 3.
+void check_effector(const SpriteRecord& s) {
+  EXPECT_EQ(s.xrepeat, 0);
+  if (s.lotag == 7) {
+    EXPECT_EQ(s.statnum, 9);
+    EXPECT_EQ(s.cstat, 0);
+    EXPECT_NE(s.owner_sprite, -1);
+    EXPECT_EQ(sprites[s.owner_sprite].hitag, s.hitag) << "linked to its partner";
+  } else {
+    EXPECT_EQ(s.statnum, 3);
+    EXPECT_EQ(s.cstat & 0x8000, 0x8000);
+  }
+}
+
+TEST_F(SampleLevel, EachFamilyIsSetUpAsItsPicturesSay) {
+  for (const char* map : {"E1L1.MAP", "E1L2.MAP", "E1L3.MAP"}) {
+    SCOPED_TRACE(map);
+    random_state = 5;
+    ASSERT_TRUE(enter_level_map(map, FLOW_IN_GAME));
+    EXPECT_EQ(random_state, 17u) << "these families draw nothing at set-up";
+    std::map<std::string, int> seen;
+    for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+      const SpriteRecord& s = sprites[i];
+      if (s.statnum >= MAX_STATUS || s.statnum == 10) continue;
+      if (s.picnum == 1) {
+        check_effector(s);
+        seen["effectors"] += 1;
+        continue;
+      }
+      bool known = false;
+      for (const Family& f : families()) {
+        if (!f.pictures.count(s.picnum)) continue;
+        SCOPED_TRACE(std::string(f.what) + " " + std::to_string(s.picnum));
+        EXPECT_EQ(s.statnum, f.status);
+        f.check(s);
+        seen[f.what] += 1;
+        known = true;
+      }
+      EXPECT_TRUE(known) << "sprite " << i << " of picture " << s.picnum << " belongs to no family";
+    }
+    EXPECT_GT(seen["effectors"], 0);
+    EXPECT_GT(seen["gravel mites"], 0);
+    EXPECT_GT(seen["player starts alone"], 0);
+  }
+  // The markers of shade cyclers and sector values are gone; their tables hold them.
+  EXPECT_EQ(shade_cycler_count, 1);
+  EXPECT_EQ(players[0].enemies_total, 3) << "two mites and a hound in the third level";
+}
+
+TEST_F(SampleLevel, TheLevelsCarryTheirSecretsExitsAndMirror) {
+  ASSERT_TRUE(enter_level_map("E1L1.MAP", FLOW_IN_GAME));
+  EXPECT_EQ(players[0].secrets_total, 1);
+  EXPECT_EQ(players[0].exit_point_x, 10240);
+  EXPECT_EQ(players[0].exit_point_y, 10240);
+  EXPECT_EQ(players[0].enemies_total, 3);
+  ASSERT_TRUE(enter_level_map("E1L2.MAP", FLOW_IN_GAME));
+  EXPECT_EQ(animated_wall_count, 1) << "the screen wall";
+  EXPECT_EQ(mirrors_in_level, 1);
+  ASSERT_TRUE(enter_level_map("E1L3.MAP", FLOW_IN_GAME));
+  EXPECT_EQ(players[0].exit_point_x, 14320) << "the level-end switch";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/tables.h"
 #include "engine/video.h"
 #include "game/level_entry.h"
+#include "game/player_resets.h"
 #include "game/state_log.h"
 #include "player/sector.h"
 #include "player/sector_anims.h"
@@ -27,6 +28,12 @@ constexpr int32_t HALL_CEILING = -16384;
 constexpr int32_t PLATFORM = -8192;
 
 // The sectors of the map in the order the generator makes them.
+// Where a standing player's eye rests above the floor: the standing movement
+// leaves an eye within a quarter step of 40 units (10240) where it is; from
+// PLAYER_EYE_HEIGHT its first step takes it here. The sprite hangs that far
+// below the eye, so it floats the difference above the floor.
+constexpr int32_t RESTING_EYE = PLAYER_EYE_HEIGHT + 256;
+
 enum MapSector : int16_t { HALL, EAST_DOOR, SOUTH_DOOR, SOUTH_ROOM, ROOM, LIFT, PLATFORM_SECTOR };
 
 class SectorWalk : public TickFixture {
@@ -41,7 +48,8 @@ class SectorWalk : public TickFixture {
     ASSERT_TRUE(loaded);
     load_tables_file();
     install_sector_routines();
-    ASSERT_TRUE(enter_level_map("TSDOORS.MAP"));
+    install_player_resets();
+    ASSERT_TRUE(enter_level_map("TSDOORS.MAP", FLOW_IN_GAME));
   }
   void TearDown() override {
     set_actor_services(ActorServices{});
@@ -61,7 +69,7 @@ class SectorWalk : public TickFixture {
     ASSERT_GE(sector, 0);
     p.x = p.prev_x = x;
     p.y = p.prev_y = y;
-    p.z = p.prev_z = sectors[sector].floor_height - PLAYER_EYE_HEIGHT;
+    p.z = p.prev_z = sectors[sector].floor_height - RESTING_EYE;
     p.yaw = p.prev_yaw = yaw;
     p.current_sector = sector;
     set_sprite_position(p.sprite, x, y, sectors[sector].floor_height);
@@ -133,6 +141,8 @@ TEST_F(SectorWalk, OpenAtTheDoorMovesItsCeilingAStepATickAndASecondOpenClosesIt)
 
 TEST_F(SectorWalk, TheViewThroughTheEastDoorOpensAndShutsWithIt) {
   stand(7680, 2048, 0);
+  // The player's own tick settles his view first.
+  for (int32_t n = 0; n < 30; ++n) tick(0);
   std::vector<uint8_t> shut = view();
   tick(OPEN);
   for (int32_t n = 0; n < 70; ++n) tick(0);
@@ -162,16 +172,16 @@ TEST_F(SectorWalk, TheLiftSwitchRaisesTheLiftWithThePlayerOnIt) {
   ASSERT_GE(lift_switch(), 0);
   tick(OPEN);
   EXPECT_EQ(sectors[LIFT].floor_height, -128);
-  EXPECT_EQ(players[0].z, -128 - PLAYER_EYE_HEIGHT) << "carried";
+  EXPECT_EQ(players[0].z, -128 - RESTING_EYE) << "carried";
   for (int32_t n = 0; n < 70; ++n) tick(0);
   EXPECT_EQ(sectors[LIFT].floor_height, PLATFORM);
-  EXPECT_EQ(players[0].z, PLATFORM - PLAYER_EYE_HEIGHT);
-  EXPECT_EQ(sprites[players[0].sprite].z, PLATFORM);
+  EXPECT_EQ(players[0].z, PLATFORM - RESTING_EYE);
+  EXPECT_EQ(sprites[players[0].sprite].z, PLATFORM - (RESTING_EYE - PLAYER_EYE_HEIGHT));
   EXPECT_EQ(sprites[lift_switch()].picnum, 133) << "the lift's switch shows it is on";
   tick(OPEN);
   EXPECT_EQ(sectors[LIFT].floor_height, PLATFORM + 128) << "pressed again it takes him back down";
   for (int32_t n = 0; n < 70; ++n) tick(0);
-  EXPECT_EQ(players[0].z, -PLAYER_EYE_HEIGHT);
+  EXPECT_EQ(players[0].z, -RESTING_EYE);
   EXPECT_EQ(sprites[lift_switch()].picnum, 132);
 }
 

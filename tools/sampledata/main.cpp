@@ -6,8 +6,10 @@
 #include "blast_data.h"
 #include "effector_maps.h"
 #include "engine_data.h"
+#include "episode_maps.h"
 #include "grp_writer.h"
 #include "large_map_data.h"
+#include "limit_maps.h"
 #include "lookup_data.h"
 #include "map_data.h"
 #include "music_data.h"
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
     sampledata::add_lookup_file(grp);
     sampledata::add_art_files(grp);
     sampledata::add_maps(grp);
+    sampledata::add_episode_maps(grp);
+    sampledata::add_limit_maps(grp);
     sampledata::add_large_map(grp);
     sampledata::add_effector_maps(grp);
     sampledata::add_sector_maps(grp);

@@ -164,15 +164,20 @@ defineskillname 2 March
 defineskillname 3 Storm
 defineskillname 4 Black Tide
 
-definelevelname 0 0 LEVEL1.MAP 02:30 01:10 Lantern Yard
-definelevelname 0 1 TROOM.MAP 00:45 00:20 A Plain Room
-definelevelname 0 2 TPORTAL.MAP 01:00 00:30 Through The Arch
-definelevelname 0 3 TSLOPE.MAP 01:15 00:40 Slipway
+// The sample episode (EPISODE.CON has what its levels need), then the
+// older sample maps.
+definelevelname 0 0 E1L1.MAP 02:00 00:50 Harbour Gate
+definelevelname 0 1 E1L2.MAP 03:00 01:20 Pump Works
+definelevelname 0 2 E1L3.MAP 03:30 01:40 Beacon Shaft
+definelevelname 0 3 LEVEL1.MAP 02:30 01:10 Lantern Yard
 definelevelname 0 4 TSKY.MAP 01:30 00:50 Open Sky
 definelevelname 0 5 TPILLAR.MAP 01:45 00:55 The Pillar Hall
 definelevelname 1 0 TMASKED.MAP 02:00 01:00 Screened Galleries
 definelevelname 1 1 TMIRROR.MAP 02:15 01:05 Hall Of Glass
 definelevelname 1 2 TSPRITES.MAP 02:45 01:20 The Crowded Quay
+definelevelname 1 3 TROOM.MAP 00:45 00:20 A Plain Room
+definelevelname 1 4 TPORTAL.MAP 01:00 00:30 Through The Arch
+definelevelname 1 5 TSLOPE.MAP 01:15 00:40 Slipway
 
 definequote 1 FULL CHART HIDDEN
 definequote 2 SWITCHED OFF
@@ -252,8 +257,8 @@ definesound SND_HARBOUR_WIND WIND.VOC 0 0 30 17 0
 
 // Songs: the front screens, then the levels of each volume.
 music 0 HARBOUR.MID BRIEFING.MID DOCKSIDE.MID ENDING.MID
-music 1 LANTERN.MID PLAIN.MID ARCHWAY.MID SLIPWAY.MID OPENSKY.MID PILLARS.MID
-music 2 GALLERY.MID GLASS.MID QUAYSIDE.MID
+music 1 LANTERN.MID ARCHWAY.MID SLIPWAY.MID PLAIN.MID OPENSKY.MID PILLARS.MID
+music 2 GALLERY.MID GLASS.MID QUAYSIDE.MID PLAIN.MID ARCHWAY.MID SLIPWAY.MID
 )CON";
 
 const char* const GAME_CON = R"CON(// GAME.CON - the Tolmar sample script.
@@ -645,6 +650,8 @@ actor TIDEJAR 20
     ifrnd 2
       stopsound SND_JAR_SLOSH
 enda
+
+include EPISODE.CON
 )CON";
 
 const char* const PHASES_HEAD = R"CON(// PHASES.CON - the simulation driver's script: one beacon that wakes,
@@ -735,6 +742,7 @@ void add_script_files(GroupWriter& grp) {
   grp.add_text("GAME.CON", with_crlf(GAME_CON));
   grp.add_text("DEFS.CON", with_crlf(DEFS_CON));
   grp.add_text("USER.CON", with_crlf(USER_CON));
+  grp.add_text("EPISODE.CON", with_crlf(EPISODE_CON));
   grp.add_text("PHASES.CON", with_crlf((std::string(PHASES_HEAD) + SIMULATION_PRELUDE + PHASES_BODY).c_str()));
 }
 

@@ -14,4 +14,6 @@ std::string with_crlf(const char* text);
 // The includes and start-up values that the simulation driver's scripts
 // begin with.
 extern const char* const SIMULATION_PRELUDE;
+// "EPISODE.CON": the sample episode's pick-ups, sounds and quotes.
+extern const char* const EPISODE_CON;
 }

@@ -30,6 +30,7 @@ constexpr int16_t LIFT_SPEED = 32;
 constexpr int16_t DOOR_SWITCH_TAG = 9;
 constexpr int16_t LIFT_SWITCH_TAG = 5;
 constexpr int16_t DOOR_SOUND = 158;
+constexpr int16_t SPEED_MARKER = 10;  // sets its sector's extra to its lotag
 
 Surface ceiling(int32_t z) { return {z, st::CEILING_PLASTER}; }
 Surface floor_at(int32_t z) { return {z, st::FLOOR_TILES}; }
@@ -60,6 +61,10 @@ std::vector<uint8_t> doors_map() {
   }
   map.sector(lift).lotag = FLOOR_LIFT;
   map.sector(lift).extra = LIFT_SPEED;
+  // A level's scan gives every sector the standard speed; markers keep these.
+  add_marker(map, east_door, 8448, 1536, SPEED_MARKER, DOOR_SPEED);
+  add_marker(map, south_door, 4608, -256, SPEED_MARKER, DOOR_SPEED);
+  add_marker(map, lift, 13312, 1536, SPEED_MARKER, LIFT_SPEED);
   add_marker(map, east_door, 8448, 2048, AMBIENT_SOUND, DOOR_SOUND);
 
   MapWall& hall_switch = map.wall(hall, {3072, 4096}, {2048, 4096});

@@ -20,6 +20,7 @@
 #include "game/game_session.h"
 #include "game/game_tick.h"
 #include "game/level_entry.h"
+#include "game/player_resets.h"
 #include "game/state_log.h"
 #include "platform/input.h"
 #include "player/sector.h"
@@ -75,9 +76,10 @@ int main(int argc, char** argv) {
   set_platform_service_hook(answer_no);
   compile_startup_script(argv[3]);
   if (script_errors != 0) return 1;
+  install_player_resets();
   install_sector_routines();
   start_one_player_game();
-  if (!enter_level_map(argv[2])) {
+  if (!enter_level_map(argv[2], FLOW_IN_GAME)) {
     std::fprintf(stderr, "cannot load the map %s\n", argv[2]);
     return 1;
   }

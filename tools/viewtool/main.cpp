@@ -2,12 +2,16 @@
 // as raw bytes (the frame's rows, top first), then prints the frame's hash:
 // a developer's and the tests' tool for looking at any view. Not installed.
 //
-//   tolmar_view [--sky-tiles N] [--clock C] [--opaque | --mirror WALL | --tile WxH | --map ZOOM]
+//   tolmar_view [--sky-tiles N] [--one-piece-sky] [--sky-scale S] [--horizon H] [--clock C]
+//               [--opaque | --mirror WALL | --tile WxH | --map ZOOM]
 //               FOLDER|ARCHIVE MAP WxH OUTPUT [X Y Z ANGLE HORIZON [SECTOR]]
 //
-// Without an eye the map's start is used. OUTPUT gets ".pcx" and ".raw".
+// Without an eye the map's start is used, looking level unless "--horizon"
+// says otherwise. OUTPUT gets ".pcx" and ".raw".
 // The sky is set as a level sets it, with 2^N pieces around the turn
-// ("--sky-tiles", 2 by default: the sample maps' four).
+// ("--sky-tiles", 2 by default: the sample maps' four), each position its
+// own piece or, with "--one-piece-sky", all the first one; "--sky-scale"
+// sets its height (65536, the default, puts its middle row on the horizon).
 // The view is drawn as the game draws it, both passes; "--opaque" leaves out
 // the masked pass (sprites and see-through walls). "--mirror" draws only the
 // reflection in the mirror wall, "--tile" renders the view into a tile of
@@ -74,6 +78,9 @@ enum class Picture { view, opaque, mirror, tile, map };
 
 struct Options {
   int32_t sky_tiles = 2;
+  bool one_piece_sky = false;
+  int32_t sky_scale = 65536;
+  int32_t horizon = -1;
   int32_t clock = 0;
   Picture picture = Picture::view;
   int32_t mirror_wall = -1;
@@ -101,6 +108,12 @@ bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--sky-tiles") == 0 && i + 1 < argc) {
       if (!read_int(argv[++i], o.sky_tiles) || o.sky_tiles < 0 || o.sky_tiles > 8) return false;
+    } else if (std::strcmp(argv[i], "--one-piece-sky") == 0) {
+      o.one_piece_sky = true;
+    } else if (std::strcmp(argv[i], "--sky-scale") == 0 && i + 1 < argc) {
+      if (!read_int(argv[++i], o.sky_scale)) return false;
+    } else if (std::strcmp(argv[i], "--horizon") == 0 && i + 1 < argc) {
+      if (!read_int(argv[++i], o.horizon)) return false;
     } else if (std::strcmp(argv[i], "--clock") == 0 && i + 1 < argc) {
       if (!read_int(argv[++i], o.clock)) return false;
     } else if (std::strcmp(argv[i], "--opaque") == 0) {
@@ -163,9 +176,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!viewscene::start_engine_with_frame(width, height)) return 1;
-  viewscene::set_level_sky(o.sky_tiles);
+  viewscene::set_level_sky(o.sky_tiles, o.one_piece_sky, o.sky_scale);
   auto eye = viewscene::load_map_start(o.positional[1]);
   if (!eye) return 1;
+  if (o.horizon >= 0) eye->horizon = o.horizon;
   if (o.positional.size() > 4 && !read_eye(o.positional, *eye)) return usage();
   tolmar::game_clock = o.clock;
   if (!draw_picture(o, *eye)) return 1;

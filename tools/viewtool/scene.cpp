@@ -65,11 +65,12 @@ bool start_engine_with_frame(int32_t width, int32_t height) {
   return true;
 }
 
-void set_level_sky(int32_t tiles_log2) {
+void set_level_sky(int32_t tiles_log2, bool one_piece, int32_t y_scale) {
   tolmar::sky_kind = 0;
   tolmar::sky_tiles_log2 = static_cast<int16_t>(tiles_log2);
+  tolmar::sky_y_scale = y_scale;
   for (int32_t i = 0; i < tolmar::SKY_POSITIONS; ++i) {
-    tolmar::sky_tile_offsets[i] = static_cast<int16_t>(i < (1 << tiles_log2) ? i : 0);
+    tolmar::sky_tile_offsets[i] = static_cast<int16_t>(i < (1 << tiles_log2) && !one_piece ? i : 0);
   }
 }
 

@@ -24,8 +24,9 @@ bool open_data(const std::string& path);
 // the size; false with a message on standard error.
 bool start_engine_with_frame(int32_t width, int32_t height);
 // Sets the parallax sky as a level does: kind 0 and 2^tiles_log2 tiles
-// following each other around the turn.
-void set_level_sky(int32_t tiles_log2);
+// following each other around the turn (or, one_piece, all the first tile),
+// at the height y_scale (65536: its middle row on the horizon).
+void set_level_sky(int32_t tiles_log2, bool one_piece = false, int32_t y_scale = 65536);
 // Loads the map (first from the archives, then as a loose file); its start
 // is the eye, or none with a message.
 std::optional<Eye> load_map_start(const std::string& name);
