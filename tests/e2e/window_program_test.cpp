@@ -127,8 +127,9 @@ struct FirstView {
 
 // The map's start as the program shows it ("-map NAME") in the whole frame
 // (view size 0, nothing left for the status bar) and as the view tool draws
-// it with the options. Until a tick of the player recentres it, a level's
-// first view looks up at horizon 140.
+// it with the options. A level starts looking up at horizon 140; the shots
+// come after the first ticks, by which the standing player has looked level
+// again and lifted his eye 256 units above the map's start.
 void take_first_view(const testsupport::TempDir& dir, const std::string& map, const std::string& tool_options,
                      FirstView& view, const std::string& interval_ms = "100") {
   std::string data = make_data_folder(
@@ -137,7 +138,7 @@ void take_first_view(const testsupport::TempDir& dir, const std::string& map, co
   std::string state = dir.file("state.log");
   run_until_three_shots(dir, data, shots, interval_ms, {{"TOLMAR_STATELOG", state}}, {"-map", map}, state);
   std::string picture = dir.file("picture");
-  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --horizon 140 " + tool_options + " '" + data + "/TOLMAR.GRP' " + map +
+  ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --rise 256 " + tool_options + " '" + data + "/TOLMAR.GRP' " + map +
                         ".MAP 640x480 '" + picture + "'"),
             0);
   std::vector<std::string> taken = files_in(shots);
@@ -168,13 +169,13 @@ TEST(WindowProgram, ScreenshotShowsTheRenderedMap) {
 // The first thing a player sees: the lamp ahead hangs from the ceiling, its
 // pole running from high up down to the light, not floating under it. The
 // sprites are what the screenshot holds beyond the view tool's picture
-// without them. The first view looks up (horizon 140: row 336 of 480).
+// without them. The first view looks level (row 240 of 480).
 TEST(WindowProgram, FirstViewsLampHangsFromTheCeiling) {
   testsupport::TempDir dir;
   FirstView view;
   ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "LEVEL1", "--opaque", view));
   auto sprite_at = [&](size_t x, size_t y) { return !view.same_at(x, y); };
-  constexpr size_t horizon = 336;
+  constexpr size_t horizon = 240;
   // The lamp stands straight ahead: its pole in the middle columns, from its
   // mount near the top of the view down without a gap to the light, above the
   // horizon.

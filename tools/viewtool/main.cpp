@@ -2,12 +2,13 @@
 // as raw bytes (the frame's rows, top first), then prints the frame's hash:
 // a developer's and the tests' tool for looking at any view. Not installed.
 //
-//   tolmar_view [--sky-tiles N] [--one-piece-sky] [--sky-scale S] [--horizon H] [--clock C]
+//   tolmar_view [--sky-tiles N] [--one-piece-sky] [--sky-scale S] [--horizon H] [--rise R] [--clock C]
 //               [--opaque | --mirror WALL | --tile WxH | --map ZOOM]
 //               FOLDER|ARCHIVE MAP WxH OUTPUT [X Y Z ANGLE HORIZON [SECTOR]]
 //
 // Without an eye the map's start is used, looking level unless "--horizon"
-// says otherwise. OUTPUT gets ".pcx" and ".raw".
+// says otherwise; "--rise" lifts the start's eye by R units (where a
+// standing player's first step takes it). OUTPUT gets ".pcx" and ".raw".
 // The sky is set as a level sets it, with 2^N pieces around the turn
 // ("--sky-tiles", 2 by default: the sample maps' four), each position its
 // own piece or, with "--one-piece-sky", all the first one; "--sky-scale"
@@ -81,6 +82,7 @@ struct Options {
   bool one_piece_sky = false;
   int32_t sky_scale = 65536;
   int32_t horizon = -1;
+  int32_t rise = 0;
   int32_t clock = 0;
   Picture picture = Picture::view;
   int32_t mirror_wall = -1;
@@ -114,6 +116,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (!read_int(argv[++i], o.sky_scale)) return false;
     } else if (std::strcmp(argv[i], "--horizon") == 0 && i + 1 < argc) {
       if (!read_int(argv[++i], o.horizon)) return false;
+    } else if (std::strcmp(argv[i], "--rise") == 0 && i + 1 < argc) {
+      if (!read_int(argv[++i], o.rise)) return false;
     } else if (std::strcmp(argv[i], "--clock") == 0 && i + 1 < argc) {
       if (!read_int(argv[++i], o.clock)) return false;
     } else if (std::strcmp(argv[i], "--opaque") == 0) {
@@ -180,6 +184,7 @@ int main(int argc, char** argv) {
   auto eye = viewscene::load_map_start(o.positional[1]);
   if (!eye) return 1;
   if (o.horizon >= 0) eye->horizon = o.horizon;
+  eye->z -= o.rise;
   if (o.positional.size() > 4 && !read_eye(o.positional, *eye)) return usage();
   tolmar::game_clock = o.clock;
   if (!draw_picture(o, *eye)) return 1;
