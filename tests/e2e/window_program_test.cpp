@@ -40,24 +40,34 @@ std::vector<std::string> files_in(const std::string& folder) {
 }
 
 // Runs the program on the dummy drivers until it has taken three
-// screenshots into the folder, then ends it with a quit request (SDL turns
-// the signal into one), which must end it cleanly.
+// screenshots into the folder after its state log shows the first tick (a
+// busy machine may take its first shots before the level's first frame),
+// then ends it with a quit request (SDL turns the signal into one), which
+// must end it cleanly.
 void run_until_three_shots(const testsupport::TempDir& dir, const std::string& data, const std::string& shots,
                            const std::string& interval_ms, const e2e::Env& more,
                            const std::vector<std::string>& args = {}) {
   fs::create_directories(shots);
+  std::string state = dir.file("ready.log");
   // An empty key script skips the launcher: straight to the game's window.
   e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},
                   {"SDL_VIDEODRIVER", "dummy"},
                   {"SDL_AUDIODRIVER", "dummy"},
                   {"TOLMAR_SHOTS", shots},
                   {"TOLMAR_SHOT_MS", interval_ms},
+                  {"TOLMAR_STATELOG", state},
                   {"LSAN_OPTIONS", LSAN}};
   env.insert(env.end(), more.begin(), more.end());
   std::vector<std::string> argv{TOLMAR_PROGRAM, "--data", data};
   argv.insert(argv.end(), args.begin(), args.end());
   e2e::Process program(argv, env, dir.file("log.txt"));
-  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
+  auto ticked = [&] {
+    std::string log = testsupport::read_text(state);
+    return log.starts_with("1 ") || log.find("\n1 ") != std::string::npos;
+  };
+  ASSERT_TRUE(e2e::wait_until(ticked, 60s)) << "the level never started";
+  size_t before = files_in(shots).size();
+  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 3; }, 30s)) << "no screenshots";
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
 }
