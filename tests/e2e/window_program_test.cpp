@@ -40,32 +40,34 @@ std::vector<std::string> files_in(const std::string& folder) {
 }
 
 // Runs the program on the dummy drivers until it has taken three
-// screenshots into the folder (three after the state log at ready_log shows
-// a tick, when given), then ends it with a quit request (SDL turns the
-// signal into one), which must end it cleanly.
+// screenshots into the folder after its state log shows the first tick (a
+// busy machine may take its first shots before the level's first frame),
+// then ends it with a quit request (SDL turns the signal into one), which
+// must end it cleanly.
 void run_until_three_shots(const testsupport::TempDir& dir, const std::string& data, const std::string& shots,
                            const std::string& interval_ms, const e2e::Env& more,
-                           const std::vector<std::string>& args = {}, const std::string& ready_log = "") {
+                           const std::vector<std::string>& args = {}) {
   fs::create_directories(shots);
+  std::string state = dir.file("state.log");
   // An empty key script skips the launcher: straight to the game's window.
   e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},
                   {"SDL_VIDEODRIVER", "dummy"},
                   {"SDL_AUDIODRIVER", "dummy"},
                   {"TOLMAR_SHOTS", shots},
                   {"TOLMAR_SHOT_MS", interval_ms},
+                  {"TOLMAR_STATELOG", state},
                   {"LSAN_OPTIONS", LSAN}};
   env.insert(env.end(), more.begin(), more.end());
   std::vector<std::string> argv{TOLMAR_PROGRAM, "--data", data};
   argv.insert(argv.end(), args.begin(), args.end());
   e2e::Process program(argv, env, dir.file("log.txt"));
-  size_t before = 0;
-  if (!ready_log.empty()) {
-    ASSERT_TRUE(e2e::wait_until([&] { return testsupport::read_text(ready_log).find("\n1 ") != std::string::npos; },
-                                30s))
-        << "the level never started";
-    before = files_in(shots).size();
-  }
-  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 3; }, 20s)) << "no screenshots";
+  auto ticked = [&] {
+    std::string log = testsupport::read_text(state);
+    return log.starts_with("1 ") || log.find("\n1 ") != std::string::npos;
+  };
+  ASSERT_TRUE(e2e::wait_until(ticked, 60s)) << "the level never started";
+  size_t before = files_in(shots).size();
+  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 3; }, 30s)) << "no screenshots";
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
 }
@@ -85,9 +87,7 @@ TEST(WindowProgram, ScreenshotsOnTheDummyDriverAndExitOnQuit) {
   testsupport::TempDir dir;
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
-  std::string state = dir.file("state.log");
-  run_until_three_shots(dir, data, shots, "200", {{"TOLMAR_SHOT_SIZE", "640x480"}, {"TOLMAR_STATELOG", state}}, {},
-                        state);
+  run_until_three_shots(dir, data, shots, "200", {{"TOLMAR_SHOT_SIZE", "640x480"}});
 
   // Each shot is a 640 x 480 bitmap whose colours are 6-bit palette values
   // converted as (c x 255 + 31) / 63.
@@ -135,8 +135,7 @@ void take_first_view(const testsupport::TempDir& dir, const std::string& map, co
   std::string data = make_data_folder(
       dir, "[Screen Setup]\r\nScreenMode = 1\r\nScreenWidth = 640\r\nScreenHeight = 480\r\nScreenSize = 0\r\n");
   std::string shots = dir.file("shots");
-  std::string state = dir.file("state.log");
-  run_until_three_shots(dir, data, shots, interval_ms, {{"TOLMAR_STATELOG", state}}, {"-map", map}, state);
+  run_until_three_shots(dir, data, shots, interval_ms, {}, {"-map", map});
   std::string picture = dir.file("picture");
   ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --rise 256 " + tool_options + " '" + data + "/TOLMAR.GRP' " + map +
                         ".MAP 640x480 '" + picture + "'"),
@@ -229,13 +228,14 @@ TEST(WindowProgram, EscapeEndsTheProgramInOrder) {
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
   fs::create_directories(shots);
-  // Escape once the view has been shown for a while.
+  // Escape once the view has been shown for a while, held: a busy machine
+  // may still be starting the level at 3 s, and a short press would be lost.
   e2e::Process program({TOLMAR_PROGRAM, "--data", data},
                        {{"SDL_VIDEODRIVER", "dummy"},
                         {"SDL_AUDIODRIVER", "dummy"},
                         {"TOLMAR_SHOTS", shots},
                         {"TOLMAR_SHOT_MS", "100"},
-                        {"TOLMAR_AUTOKEYS", "3000:01,3100:01-"},
+                        {"TOLMAR_AUTOKEYS", "3000:01"},
                         {"LSAN_OPTIONS", LSAN}},
                        dir.file("log.txt"));
   EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");

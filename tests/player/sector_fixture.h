@@ -45,7 +45,6 @@ inline int count_sprites_of(int16_t picture) {
 }
 
 struct Answers {
-  int32_t voices = 0;         // what sound_voices_playing answers
   int32_t ahead = 0x7FFFFFFF;  // hitscan_distance_ahead's distance
   int16_t ahead_sprite = -1;
 };
