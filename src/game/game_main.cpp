@@ -34,6 +34,7 @@
 #include "game/saves.h"
 #include "game/setup.h"
 #include "game/state_log.h"
+#include "game/view_hooks.h"
 #include "gamesound/sound_startup.h"
 #include "gamesound/sounds.h"
 #include "gamesound/taunts.h"
@@ -85,6 +86,7 @@ void install_game_slots() {
   set_game_exit_handler(&exit_for_actors);
   set_game_pump(&sample_and_send_input);
   install_actor_routines();
+  install_view_hooks();
 }
 
 void take_player_set() {

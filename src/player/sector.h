@@ -5,10 +5,18 @@
 // level is used or animated this way. Main thread only.
 #include <cstdint>
 
+#include "engine/world.h"
+
 namespace tolmar {
 
 void player_use(int16_t player);
 void run_sector_animations();
 void flicker_animated_walls();
+
+// Once per drawn frame from the view: the viewscreen that shows a camera
+// draws the camera's picture again now and then.
+void animate_camera_view();
+// A fast estimate of the distance in plan between two sprites.
+int32_t point_distance_estimate(const SpriteRecord& a, const SpriteRecord& b);
 
 }  // namespace tolmar
