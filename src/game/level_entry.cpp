@@ -13,6 +13,7 @@
 #include "actors/spawn.h"
 #include "actors/tick_state.h"
 #include "engine/engine_math.h"
+#include "engine/geometry.h"
 #include "engine/mapfile.h"
 #include "engine/render_settings.h"
 #include "engine/world.h"
@@ -85,6 +86,9 @@ void place_player(int16_t player, const PlayerState& start) {
   p.stomped_actor = -1;
   p.weapon = WEAPON_PISTOL;
   p.last_health = static_cast<int16_t>(max_health);
+  p.visibility = game_settings.default_visibility;
+  // The heights around the eye, which the view keeps the eye between.
+  ceiling_and_floor_z_at(p.current_sector, p.x, p.y, &p.ceiling_z, &p.floor_z);
   int16_t own = create_sprite(p.current_sector, p.x, p.y, p.z + PLAYER_EYE_HEIGHT, PLAYER_PICTURE, 0,
                               PLAYER_SPRITE_XREPEAT, PLAYER_SPRITE_YREPEAT, p.yaw, 0, 0, 0, STATUS_PLAYERS);
   if (own < 0) return;
@@ -95,6 +99,8 @@ void place_player(int16_t player, const PlayerState& start) {
   s.extra = static_cast<int16_t>(max_health);
   s.vel_y = player;
   p.sprite = own;
+  actor_states[own].ceiling_under = p.ceiling_z;
+  actor_states[own].floor_under = p.floor_z;
 }
 
 void place_players() {

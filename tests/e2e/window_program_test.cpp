@@ -117,7 +117,10 @@ struct FirstView {
 // draws it with the options.
 void take_first_view(const testsupport::TempDir& dir, const std::string& map, const std::string& tool_options,
                      FirstView& view) {
-  std::string data = make_data_folder(dir, "");
+  // The full view with nothing over it: no status bar, crosshair or quotes.
+  std::string data = make_data_folder(dir,
+                                      "[Screen Setup]\nScreenMode = 1\nScreenWidth = 640\nScreenHeight = 480\n"
+                                      "ScreenSize = 0\nMessages = 0\n[Misc]\nCrosshairs = 0\n");
   std::string shots = dir.file("shots");
   run_until_three_shots(dir, data, shots, "100", {}, {"-map", map});
   std::string picture = dir.file("picture");
