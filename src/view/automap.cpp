@@ -29,7 +29,9 @@ constexpr int32_t WALKING_SPEED = 16;
 
 int64_t mul_shift16(int64_t a, int64_t b) { return static_cast<int64_t>((static_cast<__int128>(a) * b) >> 16); }
 
-bool sector_seen(int32_t sector) { return valid_sector(sector) && (automap_sectors_seen[sector >> 3] >> (sector & 7) & 1); }
+bool sector_seen(int32_t sector) {
+  return valid_sector(sector) && (automap_sectors_seen[sector >> 3] >> (sector & 7) & 1);
+}
 
 // The map's turn and zoom: world points to frame points in 1/4096 pixel.
 struct MapTurn {
@@ -43,7 +45,9 @@ struct MapTurn {
     g = mul_shift16(aspect_yx, f);
     e = mul_shift16(aspect_yx, h);
   }
-  int64_t across(int32_t x, int32_t y) const { return mul_shift16(int64_t{x} - cx, f) - mul_shift16(int64_t{y} - cy, h); }
+  int64_t across(int32_t x, int32_t y) const {
+    return mul_shift16(int64_t{x} - cx, f) - mul_shift16(int64_t{y} - cy, h);
+  }
   int64_t down(int32_t x, int32_t y) const { return mul_shift16(int64_t{x} - cx, e) + mul_shift16(int64_t{y} - cy, g); }
   int32_t sx(int32_t x, int32_t y) const { return static_cast<int32_t>(int64_t{frame_width} * 2048 + across(x, y)); }
   int32_t sy(int32_t x, int32_t y) const { return static_cast<int32_t>(int64_t{frame_height} * 2048 + down(x, y)); }

@@ -67,7 +67,8 @@ void draw_proportional_number(int16_t x, int16_t y, int32_t value, int8_t shade)
 void draw_proportional_text_prefix(int16_t x, int16_t y, const char* text, int8_t shade, int16_t count) {
   if (!text) return;
   int32_t width = 0;
-  for (int32_t i = 0; i < count && text[i]; ++i) width += tile_width[proportional_tile(static_cast<unsigned char>(text[i]))];
+  for (int32_t i = 0; i < count && text[i]; ++i)
+    width += tile_width[proportional_tile(static_cast<unsigned char>(text[i]))];
   int32_t at = centred_start(x, width);
   const ClipBox clip = whole_frame();
   for (int32_t i = 0; i <= count && text[i]; ++i) {

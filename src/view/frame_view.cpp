@@ -65,16 +65,8 @@ constexpr int16_t LINKED_ROOM_FIRST_KIND = 42;
 constexpr int16_t LINKED_ROOM_LAST_KIND = 45;
 constexpr int32_t VIEW_RANGE_SCALE = 0x400000;
 constexpr int32_t VIEW_RANGE_SPRITE_PAD = 28;
-constexpr int32_t HIDDEN_COLUMNS = 60;      // each side of a quarter-turned view
+constexpr int32_t HIDDEN_COLUMNS = 60;  // each side of a quarter-turned view
 constexpr int32_t HIDDEN_COLUMNS_FROM = 260;
-
-int32_t lerp(int32_t from, int32_t to, int32_t fraction) {
-  return static_cast<int32_t>(from + ((int64_t{to} - from) * fraction >> 16));
-}
-
-int32_t turn_between(int32_t from, int32_t to, int32_t fraction) {
-  return from + (((((to ^ 1024) - from) & 2047) - 1024) * fraction >> 16);
-}
 
 int32_t clock_now() { return game_clock.load(std::memory_order_relaxed); }
 
@@ -148,7 +140,8 @@ void show_turned_view(const TurnedView& v) {
 Target open_target(const PlayerState& p, TurnedView& turned) {
   if (capture_save_screen) {
     allocate_scratch(SAVE_PICTURE_TILE, SAVE_PICTURE_BYTES, SAVE_PICTURE_LOCK);
-    if (redirect_view_to_tile(SAVE_PICTURE_TILE, SAVE_PICTURE_ROWS, SAVE_PICTURE_COLUMNS) == 0) return Target::save_picture;
+    if (redirect_view_to_tile(SAVE_PICTURE_TILE, SAVE_PICTURE_ROWS, SAVE_PICTURE_COLUMNS) == 0)
+      return Target::save_picture;
     return Target::frame;
   }
   if (!turned_view_wanted(p)) return Target::frame;
@@ -195,8 +188,10 @@ void place_eye(PlayerState& p, ViewEye& eye, int32_t& fraction) {
     eye.pitch = sprites[p.camera_sprite].shade + 100;
   } else if (!p.on_floor_sprite && sprite_ok) {
     const ActorState& a = actor_states[p.sprite];
-    if (eye.z < p.ceiling_z + EYE_CLEARANCE) eye.z = a.ceiling_under + EYE_CLEARANCE;
-    else if (eye.z > p.floor_z - EYE_CLEARANCE) eye.z = a.floor_under - EYE_CLEARANCE;
+    if (eye.z < p.ceiling_z + EYE_CLEARANCE)
+      eye.z = a.ceiling_under + EYE_CLEARANCE;
+    else if (eye.z > p.floor_z - EYE_CLEARANCE)
+      eye.z = a.floor_under - EYE_CLEARANCE;
   }
   if (valid_sector(eye.sector)) {
     int32_t c = 0, f = 0;
@@ -204,8 +199,10 @@ void place_eye(PlayerState& p, ViewEye& eye, int32_t& fraction) {
     eye.z = std::min(std::max(eye.z, c + EYE_CLEARANCE), f - EYE_CLEARANCE);
   }
   // The bounds are not symmetric: a pitch below -98 becomes -99.
-  if (eye.pitch > PITCH_HIGHEST) eye.pitch = PITCH_HIGHEST;
-  else if (eye.pitch < -98) eye.pitch = -99;
+  if (eye.pitch > PITCH_HIGHEST)
+    eye.pitch = PITCH_HIGHEST;
+  else if (eye.pitch < -98)
+    eye.pitch = -99;
 }
 
 void draw_linked_rooms(const ViewEye& eye, int32_t fraction) {
@@ -230,8 +227,10 @@ void draw_scene(const ViewEye& eye, int32_t fraction) {
 void draw_active_camera(int16_t camera, int32_t fraction) {
   if (!live_sprite(camera)) return;
   SpriteRecord& s = sprites[camera];
-  if (s.vel_y < 0) s.vel_y = CAMERA_PITCH_LOW;
-  else if (s.vel_y >= 200) s.vel_y = CAMERA_PITCH_HIGH;
+  if (s.vel_y < 0)
+    s.vel_y = CAMERA_PITCH_LOW;
+  else if (s.vel_y >= 200)
+    s.vel_y = CAMERA_PITCH_HIGH;
   // The camera's mover keeps its previous angle in the actor record.
   const int32_t previous = actor_states[camera].saved_palette;
   ViewEye eye{s.x, s.y, s.z, static_cast<int16_t>(turn_between(previous, s.ang, fraction)), s.vel_y, s.sector_index};
@@ -274,13 +273,19 @@ ViewEye interpolated_eye(int16_t player, int32_t fraction) {
   if (player == local_player && multiplayer()) predicted = view_services().predicted_view();
   if (predicted) {
     const PredictedView& v = *predicted;
-    return {lerp(v.prev_x, v.x, fraction), lerp(v.prev_y, v.y, fraction), lerp(v.prev_z, v.z, fraction),
+    return {lerp(v.prev_x, v.x, fraction),
+            lerp(v.prev_y, v.y, fraction),
+            lerp(v.prev_z, v.z, fraction),
             static_cast<int16_t>(turn_between(v.prev_yaw, v.yaw, fraction)),
-            lerp(v.prev_pitch + v.prev_slope_pitch, v.pitch + v.slope_pitch, fraction), v.sector};
+            lerp(v.prev_pitch + v.prev_slope_pitch, v.pitch + v.slope_pitch, fraction),
+            v.sector};
   }
-  return {lerp(p.prev_x, p.x, fraction), lerp(p.prev_y, p.y, fraction), lerp(p.prev_z, p.z, fraction),
+  return {lerp(p.prev_x, p.x, fraction),
+          lerp(p.prev_y, p.y, fraction),
+          lerp(p.prev_z, p.z, fraction),
           static_cast<int16_t>(turn_between(p.prev_yaw, p.yaw, fraction)),
-          lerp(p.prev_pitch + p.prev_slope_pitch, p.pitch + p.slope_pitch, fraction), p.current_sector};
+          lerp(p.prev_pitch + p.prev_slope_pitch, p.pitch + p.slope_pitch, fraction),
+          p.current_sector};
 }
 
 void draw_view(int16_t player, int32_t fraction) {
@@ -292,12 +297,16 @@ void draw_view(int16_t player, int32_t fraction) {
   if (!valid_player(player) || !valid_sector(players[player].current_sector)) return;
   PlayerState& p = players[player];
   distance_shading = p.visibility;
-  if (game_settings.paused) fraction = FRACTION_ONE;
-  else fraction = player_is_dead(p) ? FRACTION_ONE : std::clamp(fraction, 0, FRACTION_ONE);
+  if (game_settings.paused)
+    fraction = FRACTION_ONE;
+  else
+    fraction = player_is_dead(p) ? FRACTION_ONE : std::clamp(fraction, 0, FRACTION_ONE);
   interp_apply(fraction);
   animate_camera_view();
-  if (game_settings.active_camera >= 0) draw_active_camera(game_settings.active_camera, fraction);
-  else draw_player_view(player, fraction);
+  if (game_settings.active_camera >= 0)
+    draw_active_camera(game_settings.active_camera, fraction);
+  else
+    draw_player_view(player, fraction);
   interp_restore();
   settle_visibility(p);
 }

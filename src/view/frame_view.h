@@ -14,8 +14,8 @@
 namespace tolmar {
 
 // Scratch tiles the view renders into.
-inline constexpr int16_t SAVE_PICTURE_TILE = 6143;   // 160 x 100 view, stored transposed
-inline constexpr int16_t TURNED_VIEW_TILE = 6142;    // the tilted or low-detail view
+inline constexpr int16_t SAVE_PICTURE_TILE = 6143;  // 160 x 100 view, stored transposed
+inline constexpr int16_t TURNED_VIEW_TILE = 6142;   // the tilted or low-detail view
 inline constexpr int32_t SAVE_PICTURE_BYTES = 16000;
 inline constexpr int32_t TURNED_VIEW_BYTES = 102400;
 inline constexpr int16_t MIRROR_PICTURE = 560;
@@ -59,8 +59,8 @@ void draw_view(int16_t player, int32_t fraction);
 void draw_view_border();
 // Moves the eye back from the player along the view direction, stopping
 // short of what is in the way.
-void place_third_person_camera(PlayerState& player, int32_t* x, int32_t* y, int32_t* z, int16_t* sector,
-                               int16_t angle, int32_t horizon);
+void place_third_person_camera(PlayerState& player, int32_t* x, int32_t* y, int32_t* z, int16_t* sector, int16_t angle,
+                               int32_t horizon);
 // Sets *sector to a sector that holds the point in plan and between its
 // ceiling and floor, trying *sector and its neighbours first; -1 for none.
 void find_sector_with_z(int32_t x, int32_t y, int32_t z, int16_t* sector);

@@ -46,19 +46,23 @@ bool qualifies(int32_t sector, int32_t x, int32_t y, int32_t z) {
 }
 
 // The camera stops short of what the ray meets, backed off from it a little.
-int32_t allowed_distance(int32_t x, int32_t y, int32_t vx, int32_t vy, int16_t hit_wall, int16_t hit_sprite,
-                         int32_t hx, int32_t hy) {
+int32_t allowed_distance(int32_t x, int32_t y, int32_t vx, int32_t vy, int16_t hit_wall, int16_t hit_sprite, int32_t hx,
+                         int32_t hy) {
   const bool along_x = std::abs(vx) > std::abs(vy);
   if (hit_wall < 0 && hit_sprite < 0) {
-    if (along_x) hx -= vx >> 5;
-    else hy -= vy >> 5;
+    if (along_x)
+      hx -= vx >> 5;
+    else
+      hy -= vy >> 5;
   } else if (valid_wall(hit_wall)) {
     const Wall& w = walls[hit_wall];
     const Wall& next = walls[w.next_point];
     const int32_t a = angle_of_vector(next.x - w.x, next.y - w.y);
     const int64_t d = int64_t{vx} * sine_at(a) + int64_t{vy} * sine_at(a + 1536);
-    if (along_x) hx -= static_cast<int32_t>((d * vx) >> 28);
-    else hy -= static_cast<int32_t>((d * vy) >> 28);
+    if (along_x)
+      hx -= static_cast<int32_t>((d * vx) >> 28);
+    else
+      hy -= static_cast<int32_t>((d * vy) >> 28);
   }
   const int32_t v = along_x ? vx : vy;
   if (v == 0) return 0x7FFFFFFF;

@@ -16,12 +16,12 @@ namespace {
 constexpr int32_t LINE_SPACING = 8;
 constexpr int32_t BAR_ROW_FULL_VIEW = 192;  // view size 0: nothing below the view
 constexpr int32_t BAR_ROW = 155;
-constexpr int32_t ENTRY_RAISE = 8;          // room for the message entry line
+constexpr int32_t ENTRY_RAISE = 8;  // room for the message entry line
 constexpr int16_t HOLDING_QUOTE_FIRST = 115;
 constexpr int16_t HOLDING_QUOTE_LAST = 116;
 constexpr int32_t HOLDING_QUOTE_LIFT = 4;
-constexpr uint8_t FAINT_FLAGS = 27;         // translucent
-constexpr uint8_t FAINTER_FLAGS = 59;       // the other translucency level
+constexpr uint8_t FAINT_FLAGS = 27;    // translucent
+constexpr uint8_t FAINTER_FLAGS = 59;  // the other translucency level
 
 // Lines and quotes fade out over their last ticks.
 uint8_t line_flags(int16_t timer) {

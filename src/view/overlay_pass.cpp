@@ -220,19 +220,22 @@ void open_menus(PlayerState& local) {
 }
 
 void take_escape() {
-  if (!escape_pressed() || game_settings.map_mode != 0 || game_settings.help_page || !valid_player(local_player)) return;
+  if (!escape_pressed() || game_settings.map_mode != 0 || game_settings.help_page || !valid_player(local_player))
+    return;
   PlayerState& local = players[local_player];
   if (local.camera_sprite >= 0) return;
-  if ((local.flow_flags & FLOW_MENU) && menu_page <= LAST_CLOSING_PAGE) close_menus(local);
-  else if (!(local.flow_flags & (FLOW_MENU | FLOW_MESSAGE_ENTRY))) open_menus(local);
+  if ((local.flow_flags & FLOW_MENU) && menu_page <= LAST_CLOSING_PAGE)
+    close_menus(local);
+  else if (!(local.flow_flags & (FLOW_MENU | FLOW_MESSAGE_ENTRY)))
+    open_menus(local);
 }
 
 void draw_crosshair(const PlayerState& local) {
   if (local.camera_sprite >= 0 || game_settings.map_mode != 0 || !game_settings.show_crosshair) return;
   if (game_settings.active_camera != -1) return;
   const ClipBox clip = view_window_box();
-  screen_calls().draw_screen_tile((160 - (local.look_offset >> 1)) * 65536, 100 << 16, FRACTION_ONE, 0, CROSSHAIR_PICTURE,
-                                  0, 0, CROSSHAIR_FLAGS, clip.x1, clip.y1, clip.x2, clip.y2);
+  screen_calls().draw_screen_tile((160 - (local.look_offset >> 1)) * 65536, 100 << 16, FRACTION_ONE, 0,
+                                  CROSSHAIR_PICTURE, 0, 0, CROSSHAIR_FLAGS, clip.x1, clip.y1, clip.x2, clip.y2);
 }
 
 void draw_frame_rate() {
@@ -241,7 +244,8 @@ void draw_frame_rate() {
   if (now != slot) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", FRAME_RATE_CLOCKS / (now - slot));
-    screen_calls().draw_engine_text(view_x1, view_y1, DEBUG_TEXT_COLOUR, FRAME_RATE_BACKGROUND, text, EngineFont::small);
+    screen_calls().draw_engine_text(view_x1, view_y1, DEBUG_TEXT_COLOUR, FRAME_RATE_BACKGROUND, text,
+                                    EngineFont::small);
     slot = now;
   }
   frame_rate_index = static_cast<uint8_t>((frame_rate_index + 1) & (FRAME_RATE_SLOTS - 1));
@@ -270,8 +274,10 @@ void draw_overlay(int32_t fraction) {
   if (!valid_player(local_player)) return;
   const PlayerState& local = players[local_player];
   draw_crosshair(local);
-  if (local.flow_flags & FLOW_MESSAGE_ENTRY) view_services().enter_chat_message();
-  else run_menus();
+  if (local.flow_flags & FLOW_MESSAGE_ENTRY)
+    view_services().enter_chat_message();
+  else
+    run_menus();
   if (game_settings.paused == 1 && !(players[local_player].flow_flags & FLOW_MENU)) {
     draw_big_font_text(160, 100, 0, 0, "GAME PAUSED");
   }

@@ -4,6 +4,7 @@
 #include "engine/screen_tiles.h"
 #include "engine/video.h"
 #include "engine/view_window.h"
+#include "view/view_common.h"
 
 namespace tolmar {
 
@@ -12,17 +13,12 @@ namespace {
 constexpr ScreenCalls ENGINE_CALLS = {&draw_screen_tile, &draw_engine_text, &draw_frame_line};
 ScreenCalls installed = ENGINE_CALLS;
 
-template <typename F>
-void take(F& slot, F given, F engine) {
-  slot = given ? given : engine;
-}
-
 }  // namespace
 
 void set_screen_calls(const ScreenCalls& calls) {
-  take(installed.draw_screen_tile, calls.draw_screen_tile, ENGINE_CALLS.draw_screen_tile);
-  take(installed.draw_engine_text, calls.draw_engine_text, ENGINE_CALLS.draw_engine_text);
-  take(installed.draw_frame_line, calls.draw_frame_line, ENGINE_CALLS.draw_frame_line);
+  fill_slot(installed.draw_screen_tile, calls.draw_screen_tile, ENGINE_CALLS.draw_screen_tile);
+  fill_slot(installed.draw_engine_text, calls.draw_engine_text, ENGINE_CALLS.draw_engine_text);
+  fill_slot(installed.draw_frame_line, calls.draw_frame_line, ENGINE_CALLS.draw_frame_line);
 }
 
 const ScreenCalls& screen_calls() { return installed; }

@@ -11,10 +11,9 @@
 namespace tolmar {
 
 struct ScreenCalls {
-  void (*draw_screen_tile)(int32_t x, int32_t y, int32_t zoom, int16_t angle, int16_t tile, int8_t shade,
-                           uint8_t remap, uint8_t flags, int32_t cx1, int32_t cy1, int32_t cx2, int32_t cy2);
-  void (*draw_engine_text)(int32_t x, int32_t y, int32_t colour, int16_t background, const char* text,
-                           EngineFont font);
+  void (*draw_screen_tile)(int32_t x, int32_t y, int32_t zoom, int16_t angle, int16_t tile, int8_t shade, uint8_t remap,
+                           uint8_t flags, int32_t cx1, int32_t cy1, int32_t cx2, int32_t cy2);
+  void (*draw_engine_text)(int32_t x, int32_t y, int32_t colour, int16_t background, const char* text, EngineFont font);
   void (*draw_frame_line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
 };
 

@@ -99,8 +99,10 @@ int32_t piece_picture(const VisibleSprite& t, const SpriteRecord& s, const Actor
 bool frame_empty(int64_t picture) { return picture < 0 || picture >= MAX_TILES || tile_width[picture] == 0; }
 
 void set_picture(VisibleSprite& t, int64_t picture) {
-  if (picture >= 0 && picture < MAX_TILES) t.picnum = static_cast<int16_t>(picture);
-  else hide(t);
+  if (picture >= 0 && picture < MAX_TILES)
+    t.picnum = static_cast<int16_t>(picture);
+  else
+    hide(t);
 }
 
 void piece_rules(VisibleSprite& t, const SpriteRecord& s, const ActorState& a, bool body) {
@@ -137,8 +139,7 @@ void afterimage_rules(VisibleSprite& t, const SpriteRecord& s) {
   const SpriteRecord* owner = owner_of(s);
   if (!owner) return;
   const bool own_eyes = valid_player(viewed_player) && s.owner_sprite == players[viewed_player].sprite &&
-                        game_settings.active_camera < 0 && !drawing_reflection &&
-                        !players[viewed_player].behind_view;
+                        game_settings.active_camera < 0 && !drawing_reflection && !players[viewed_player].behind_view;
   if (own_eyes) {
     t.owner_sprite = -1;
     return;
@@ -176,8 +177,10 @@ void shell_rules(VisibleSprite& t, const SpriteRecord& s, const ActorState& a) {
   const int64_t count = a.script_temps[TEMP_COUNTER];
   if (s.picnum == 2533) set_picture(t, 2533 + (count & 1));
   t.cstat &= static_cast<uint16_t>(~(SPRITE_FLIP_X | SPRITE_FLIP_Y));
-  if (count == 0 || count == 1) t.cstat |= SPRITE_FLIP_X | SPRITE_FLIP_Y;
-  else if (count == 2) t.cstat |= SPRITE_FLIP_Y;
+  if (count == 0 || count == 1)
+    t.cstat |= SPRITE_FLIP_X | SPRITE_FLIP_Y;
+  else if (count == 2)
+    t.cstat |= SPRITE_FLIP_Y;
 }
 
 void viewscreen_rules(VisibleSprite& t, const SpriteRecord& s) {
@@ -218,7 +221,8 @@ int32_t seven_view_frame(VisibleSprite& t, int32_t toward) {
 }
 
 void apply_floor_remap(VisibleSprite& t) {
-  if (valid_sector(t.sector_index) && sectors[t.sector_index].floor_remap != 0) t.remap = sectors[t.sector_index].floor_remap;
+  if (valid_sector(t.sector_index) && sectors[t.sector_index].floor_remap != 0)
+    t.remap = sectors[t.sector_index].floor_remap;
 }
 
 // Long: one case per picture family of the first pass.
@@ -258,7 +262,8 @@ void shade_entry(VisibleSprite& t, const View& v) {
     t.shade = sector_shade_of(t);
     return;
   }
-  const bool lit_own = (t.cstat & SPRITE_ALIGN_WALL) || (sprite_is_enemy(s) && s.extra > 0) || s.statnum == STATUS_PLAYERS;
+  const bool lit_own =
+      (t.cstat & SPRITE_ALIGN_WALL) || (sprite_is_enemy(s) && s.extra > 0) || s.statnum == STATUS_PLAYERS;
   if (!lit_own) t.shade = sector_shade_of(t);
 }
 
@@ -282,10 +287,16 @@ bool early_rules(VisibleSprite& t, const SpriteRecord& s) {
 
 bool rules_before_frame(VisibleSprite& t, const SpriteRecord& s) {
   switch (s.picnum) {
-    case TRIPBOMB: return false;
-    case PULSING_AMMO: t.shade = static_cast<int8_t>(sine_by_angle[(clock_now() & 127) * 16] >> 10); return false;
-    case SHRINK_BLAST: t.picnum = static_cast<int16_t>(SHRINK_BLAST + ((clock_now() >> 4) & 3)); return true;
-    default: return true;
+    case TRIPBOMB:
+      return false;
+    case PULSING_AMMO:
+      t.shade = static_cast<int8_t>(sine_by_angle[(clock_now() & 127) * 16] >> 10);
+      return false;
+    case SHRINK_BLAST:
+      t.picnum = static_cast<int16_t>(SHRINK_BLAST + ((clock_now() >> 4) & 3));
+      return true;
+    default:
+      return true;
   }
 }
 
@@ -312,7 +323,9 @@ void choose_action_frame(VisibleSprite& t, const SpriteRecord& s, const ActorSta
   }
   int32_t k = 0;
   switch (views) {
-    case 2: k = ((t.ang + 128 - v.angle) >> 8) & 1; break;
+    case 2:
+      k = ((t.ang + 128 - v.angle) >> 8) & 1;
+      break;
     case 3:
     case 4:
       k = ((t.ang + 128 - v.angle) >> 7) & 7;
@@ -323,13 +336,18 @@ void choose_action_frame(VisibleSprite& t, const SpriteRecord& s, const ActorSta
         t.cstat &= static_cast<uint16_t>(~SPRITE_FLIP_X);
       }
       break;
-    case 5: k = five_view_frame(t, ((t.ang - toward_view(t, v) + 1152) >> 8) & 7); break;
-    case 7: k = seven_view_frame(t, toward_view(t, v)); break;
+    case 5:
+      k = five_view_frame(t, ((t.ang - toward_view(t, v) + 1152) >> 8) & 7);
+      break;
+    case 7:
+      k = seven_view_frame(t, toward_view(t, v));
+      break;
     case 8:
       k = facing_index(t, v.angle);
       t.cstat &= static_cast<uint16_t>(~SPRITE_FLIP_X);
       break;
-    default: break;
+    default:
+      break;
   }
   int64_t picture = first + k + t.picnum + views * frame;
   // An empty frame falls back, frame by frame, toward the first.
@@ -360,29 +378,41 @@ void picture_rules(VisibleSprite& t, const SpriteRecord& s, const ActorState& a,
       t.shade = FULL_BRIGHT;
       break;
     case 499:
-    case 502: viewscreen_rules(t, s); break;
-    case 578: set_picture(t, 578 + a.script_temps[TEMP_ACTION_COUNT]); break;
+    case 502:
+      viewscreen_rules(t, s);
+      break;
+    case 578:
+      set_picture(t, 578 + a.script_temps[TEMP_ACTION_COUNT]);
+      break;
     case 621:
-    case 1267: set_picture(t, int64_t{p} + five_view_frame(t, facing_index(t, v.angle))); break;
+    case 1267:
+      set_picture(t, int64_t{p} + five_view_frame(t, facing_index(t, v.angle)));
+      break;
     case 661:
       if (valid_sector(t.sector_index)) {
         const Sector& sec = sectors[t.sector_index];
-        if (sec.floor_tile == 200) t.remap = 7;
-        else if (sec.floor_remap != 0) t.remap = sec.floor_remap;
+        if (sec.floor_tile == 200)
+          t.remap = 7;
+        else if (sec.floor_remap != 0)
+          t.remap = sec.floor_remap;
       }
       break;
     case 1360:
       t.shade = FULL_BRIGHT;
       set_picture(t, int64_t{t.picnum} + (s.shade >> 1));
       break;
-    case 1380: set_picture(t, 1380 + a.script_temps[TEMP_MOVE]); break;
+    case 1380:
+      set_picture(t, 1380 + a.script_temps[TEMP_MOVE]);
+      break;
     case 1420: {
       const int32_t k = five_view_frame(t, facing_index(t, v.angle));
       set_picture(t, 1420 + k + (a.script_temps[TEMP_COUNTER] < 4 ? 5 : 0));
       if (const SpriteRecord* owner = owner_of(s)) t.shade = owner->shade;
       break;
     }
-    case 1518: t.z += 6144; break;
+    case 1518:
+      t.z += 6144;
+      break;
     case 1890:
       t.shade = FULL_BRIGHT;
       if (valid_player(viewed_player)) players[viewed_player].visibility = -127;
@@ -400,15 +430,24 @@ void picture_rules(VisibleSprite& t, const SpriteRecord& s, const ActorState& a,
       t.shade = FULL_BRIGHT;
       break;
     case 2533:
-    case 2535: shell_rules(t, s, a); break;
-    case 2567: tripwire_rules(t, s); break;
-    case 2590: beam_rules(t, s); break;
+    case 2535:
+      shell_rules(t, s, a);
+      break;
+    case 2567:
+      tripwire_rules(t, s);
+      break;
+    case 2590:
+      beam_rules(t, s);
+      break;
     case 2605:
       set_picture(t, 2605 + seven_view_frame(t, toward_view(t, v)));
       t.shade = FULL_BRIGHT;
       break;
-    case 4095: afterimage_rules(t, s); break;
-    default: break;
+    case 4095:
+      afterimage_rules(t, s);
+      break;
+    default:
+      break;
   }
 }
 

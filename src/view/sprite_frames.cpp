@@ -60,8 +60,8 @@ bool first_person_of(int16_t q) {
 
 // Where a sprite of the generic path stands between the last two ticks.
 void interpolate(VisibleSprite& t, const SpriteRecord& s, const ActorState& a, int32_t fraction) {
-  t.x = static_cast<int32_t>(a.prev_x + ((int64_t{s.x} - a.prev_x) * fraction >> 16));
-  t.y = static_cast<int32_t>(a.prev_y + ((int64_t{s.y} - a.prev_y) * fraction >> 16));
+  t.x = lerp(a.prev_x, s.x, fraction);
+  t.y = lerp(a.prev_y, s.y, fraction);
   t.z = static_cast<int32_t>(s.z - ((int64_t{s.z} - a.prev_z) * (65536 - fraction) >> 16));
 }
 
@@ -72,9 +72,16 @@ bool takes_player_path(const SpriteRecord& s) {
 
 bool interpolated_status(const SpriteRecord& s) {
   switch (s.statnum) {
-    case STATUS_ACTOR: case STATUS_PROJECTILE: case STATUS_EFFECT: case STATUS_STANDING: case STATUS_PLAYER: return true;
-    case 0: return s.picnum != CRANE_POLE;
-    default: return false;
+    case STATUS_ACTOR:
+    case STATUS_PROJECTILE:
+    case STATUS_EFFECT:
+    case STATUS_STANDING:
+    case STATUS_PLAYER:
+      return true;
+    case 0:
+      return s.picnum != CRANE_POLE;
+    default:
+      return false;
   }
 }
 
@@ -82,27 +89,28 @@ bool interpolated_status(const SpriteRecord& s) {
 void place_player_sprite(VisibleSprite& t, const SpriteRecord& s, int32_t fraction) {
   const int16_t q = s.vel_y;
   const PlayerState& p = players[q];
-  t.x = static_cast<int32_t>(p.prev_x + ((int64_t{p.x} - p.prev_x) * fraction >> 16));
-  t.y = static_cast<int32_t>(p.prev_y + ((int64_t{p.y} - p.prev_y) * fraction >> 16));
-  t.z = static_cast<int32_t>(p.prev_z + ((int64_t{p.z} - p.prev_z) * fraction >> 16)) + PLAYER_SPRITE_BELOW_EYE;
+  t.x = lerp(p.prev_x, p.x, fraction);
+  t.y = lerp(p.prev_y, p.y, fraction);
+  t.z = lerp(p.prev_z, p.z, fraction) + PLAYER_SPRITE_BELOW_EYE;
   if (s.remap == FROZEN_REMAP) t.z -= FROZEN_DROP;
   if (!p.behind_view) return;
   t.cstat |= SPRITE_TRANSLUCENT;
-  const PredictedView* predicted = viewed_player == local_player && multiplayer() ? view_services().predicted_view() : nullptr;
+  const PredictedView* predicted =
+      viewed_player == local_player && multiplayer() ? view_services().predicted_view() : nullptr;
   if (q == local_player && predicted) {
-    t.x = static_cast<int32_t>(predicted->prev_x + ((int64_t{predicted->x} - predicted->prev_x) * fraction >> 16));
-    t.y = static_cast<int32_t>(predicted->prev_y + ((int64_t{predicted->y} - predicted->prev_y) * fraction >> 16));
-    t.z = static_cast<int32_t>(predicted->prev_z + ((int64_t{predicted->z} - predicted->prev_z) * fraction >> 16)) +
-          PLAYER_SPRITE_BELOW_EYE;
-    t.ang = static_cast<int16_t>(predicted->prev_yaw +
-                                 (((((predicted->yaw ^ 1024) - predicted->prev_yaw) & 2047) - 1024) * fraction >> 16));
+    t.x = lerp(predicted->prev_x, predicted->x, fraction);
+    t.y = lerp(predicted->prev_y, predicted->y, fraction);
+    t.z = lerp(predicted->prev_z, predicted->z, fraction) + PLAYER_SPRITE_BELOW_EYE;
+    t.ang = static_cast<int16_t>(turn_between(predicted->prev_yaw, predicted->yaw, fraction));
     t.sector_index = predicted->sector;
   }
 }
 
 void place(VisibleSprite& t, const SpriteRecord& s, const ActorState& a, int32_t fraction) {
-  if (takes_player_path(s)) place_player_sprite(t, s, fraction);
-  else if (interpolated_status(s)) interpolate(t, s, a, fraction);
+  if (takes_player_path(s))
+    place_player_sprite(t, s, fraction);
+  else if (interpolated_status(s))
+    interpolate(t, s, a, fraction);
 }
 
 bool appendable() { return visible_sprite_count < APPEND_LIMIT; }
@@ -136,8 +144,10 @@ bool player_rules(VisibleSprite& t, const SpriteRecord& s, const ActorState& a, 
   append_weapon(t, s, q);
   if (s.owner_sprite < 0) {
     int32_t k = five_view_frame(t, facing_index(t, v.angle));
-    if (valid_sector(t.sector_index) && sectors[t.sector_index].lotag == UNDER_WATER) k += UNDER_WATER_FRAMES;
-    else if (int64_t{a.floor_under} - t.z > IN_THE_AIR) k += FALLING_FRAMES;
+    if (valid_sector(t.sector_index) && sectors[t.sector_index].lotag == UNDER_WATER)
+      k += UNDER_WATER_FRAMES;
+    else if (int64_t{a.floor_under} - t.z > IN_THE_AIR)
+      k += FALLING_FRAMES;
     t.picnum = static_cast<int16_t>(t.picnum + k);
     t.remap = p.color_palette;
     apply_floor_remap(t);
@@ -148,9 +158,8 @@ bool player_rules(VisibleSprite& t, const SpriteRecord& s, const ActorState& a, 
     // The body is drawn a step lower while the player climbs out of a drop.
     const int64_t d = int64_t{t.z} + STEP_UP_ROOM - (live_sprite(p.sprite) ? actor_states[p.sprite].floor_under : t.z);
     const bool healthy = live_sprite(p.sprite) && sprites[p.sprite].extra > 0;
-    t.offset_y = (d > STEP_UP_LEAST && t.yrepeat > STANDING_HEIGHT && healthy)
-                     ? static_cast<int8_t>(d / (t.yrepeat * 4))
-                     : 0;
+    t.offset_y =
+        (d > STEP_UP_LEAST && t.yrepeat > STANDING_HEIGHT && healthy) ? static_cast<int8_t>(d / (t.yrepeat * 4)) : 0;
   }
   if (p.camera_sprite >= 0) action.from_player_start = true;
   if (first_person_of(q) && (q == viewed_player || !multiplayer())) {
@@ -165,19 +174,18 @@ bool player_rules(VisibleSprite& t, const SpriteRecord& s, const ActorState& a, 
 
 bool casts_shadow(const SpriteRecord& s) {
   if (picture_listed(NO_SHADOW, s.picnum)) return false;
-  return s.statnum == STATUS_DUMMY_PLAYER || sprite_is_enemy(s) ||
-         (s.picnum == PLAYER_PICTURE && s.owner_sprite >= 0);
+  return s.statnum == STATUS_DUMMY_PLAYER || sprite_is_enemy(s) || (s.picnum == PLAYER_PICTURE && s.owner_sprite >= 0);
 }
 
 bool shadow_set(const SpriteRecord& s) {
-  return s.statnum == STATUS_DUMMY_PLAYER || sprite_is_enemy(s) ||
-         (s.picnum == PLAYER_PICTURE && s.owner_sprite >= 0);
+  return s.statnum == STATUS_DUMMY_PLAYER || sprite_is_enemy(s) || (s.picnum == PLAYER_PICTURE && s.owner_sprite >= 0);
 }
 
 // The floor a shadow lies on.
 int32_t shadow_floor(const VisibleSprite& t, const SpriteRecord& s, const ActorState& a) {
   const bool own_floor = s.statnum == STATUS_PROJECTILE || s.statnum == STATUS_EFFECT || s.picnum == 1880 ||
-                         s.picnum == 1920 || (valid_sector(t.sector_index) && (sectors[t.sector_index].lotag & 0xFF) > 2);
+                         s.picnum == 1920 ||
+                         (valid_sector(t.sector_index) && (sectors[t.sector_index].lotag & 0xFF) > 2);
   if (own_floor && valid_sector(t.sector_index)) return sectors[t.sector_index].floor_height;
   return a.floor_under;
 }

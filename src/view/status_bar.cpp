@@ -65,8 +65,8 @@ constexpr int16_t ITEM_BOX = 33;
 constexpr int16_t STRIP_MARKER = 20;
 constexpr int16_t DIGIT_COLON = 3020;
 constexpr int16_t DIGIT_SLASH = 3021;
-constexpr int16_t LABEL_ZERO = 3010;   // the ninth entry's label
-constexpr int16_t LABEL_BASE = 3011;   // + weapon number: its key's digit
+constexpr int16_t LABEL_ZERO = 3010;  // the ninth entry's label
+constexpr int16_t LABEL_BASE = 3011;  // + weapon number: its key's digit
 
 constexpr int16_t ITEM_ICONS[8] = {0, 2460, 2469, 2470, 2467, 2461, 2468, 2463};
 constexpr uint16_t ALT_WEAPON_SLOT_BIT = 0x800;  // the sixth entry shows the grower
@@ -79,14 +79,22 @@ struct Rect {
 
 int16_t item_charge(const PlayerState& p, int32_t item) {
   switch (item) {
-    case ITEM_MEDKIT: return p.medkit_charge;
-    case ITEM_STEROIDS: return p.steroids_charge;
-    case ITEM_HOLOGRAM: return p.holo_charge;
-    case ITEM_JETPACK: return p.jetpack_charge;
-    case ITEM_NIGHT_VISION: return p.night_vision_charge;
-    case ITEM_SCUBA: return p.scuba_charge;
-    case ITEM_BOOTS: return p.boots_charge;
-    default: return 0;
+    case ITEM_MEDKIT:
+      return p.medkit_charge;
+    case ITEM_STEROIDS:
+      return p.steroids_charge;
+    case ITEM_HOLOGRAM:
+      return p.holo_charge;
+    case ITEM_JETPACK:
+      return p.jetpack_charge;
+    case ITEM_NIGHT_VISION:
+      return p.night_vision_charge;
+    case ITEM_SCUBA:
+      return p.scuba_charge;
+    case ITEM_BOOTS:
+      return p.boots_charge;
+    default:
+      return 0;
   }
 }
 
@@ -94,14 +102,22 @@ int16_t item_charge(const PlayerState& p, int32_t item) {
 int32_t item_amount(const PlayerState& p, int32_t item) {
   int32_t c = item_charge(p, item);
   switch (item) {
-    case ITEM_MEDKIT: return c;
-    case ITEM_STEROIDS: return (c + 3) >> 2;
-    case ITEM_HOLOGRAM: return (c + 15) / 24;
-    case ITEM_JETPACK: return (c + 15) >> 4;
-    case ITEM_NIGHT_VISION: return c / 12;
-    case ITEM_SCUBA: return (c + 63) >> 6;
-    case ITEM_BOOTS: return c >> 1;
-    default: return 0;
+    case ITEM_MEDKIT:
+      return c;
+    case ITEM_STEROIDS:
+      return (c + 3) >> 2;
+    case ITEM_HOLOGRAM:
+      return (c + 15) / 24;
+    case ITEM_JETPACK:
+      return (c + 15) >> 4;
+    case ITEM_NIGHT_VISION:
+      return c / 12;
+    case ITEM_SCUBA:
+      return (c + 63) >> 6;
+    case ITEM_BOOTS:
+      return c >> 1;
+    default:
+      return 0;
   }
 }
 
@@ -167,15 +183,19 @@ void draw_compact_display(const PlayerState& p) {
   bar_tile(104, 190, PERCENT_PICTURE, PERCENT_REMAP, TEXT_FLAGS);
   draw_small_digits(96, 194, static_cast<uint8_t>(item_amount(p, item)), 0, SMALL_DIGIT_FLAGS);
   if (item_has_state(item)) {
-    if (item_on(p, item)) draw_small_text(100, 180, "ON", 0, TEXT_FLAGS);
-    else draw_small_text(96, 180, "OFF", OFF_REMAP, TEXT_FLAGS);
+    if (item_on(p, item))
+      draw_small_text(100, 180, "ON", 0, TEXT_FLAGS);
+    else
+      draw_small_text(96, 180, "OFF", OFF_REMAP, TEXT_FLAGS);
   }
   if (item_is_automatic(item)) draw_small_text(91, 180, "AUTO", OFF_REMAP, TEXT_FLAGS);
 }
 
 void draw_item_field(const PlayerState& p, int32_t bits, bool full) {
-  if ((bits & BITS_ITEM) == BIT_ITEM_AMOUNT) clear_field({250, 190, 261, 195}, full);
-  else clear_field({231, 179, 265, 197}, full);
+  if ((bits & BITS_ITEM) == BIT_ITEM_AMOUNT)
+    clear_field({250, 190, 261, 195}, full);
+  else
+    clear_field({231, 179, 265, 197}, full);
   int32_t item = p.selected_item;
   if (!valid_item(item)) return;
   if (bits & BITS_ITEM_SHOWN) {
@@ -183,11 +203,14 @@ void draw_item_field(const PlayerState& p, int32_t bits, bool full) {
     bar_tile(262, 190, PERCENT_PICTURE, PERCENT_REMAP, BAR_FLAGS);
     if (item_is_automatic(item)) draw_small_text(249, 180, "AUTO", OFF_REMAP, BAR_FLAGS);
     if (item_has_state(item)) {
-      if (item_on(p, item)) draw_small_text(258, 180, "ON", 0, BAR_FLAGS);
-      else draw_small_text(254, 180, "OFF", OFF_REMAP, BAR_FLAGS);
+      if (item_on(p, item))
+        draw_small_text(258, 180, "ON", 0, BAR_FLAGS);
+      else
+        draw_small_text(254, 180, "OFF", OFF_REMAP, BAR_FLAGS);
     }
   }
-  if (bits & BIT_ITEM_AMOUNT) draw_small_digits(254, 194, static_cast<uint8_t>(item_amount(p, item)), 0, WEAPON_DIGIT_FLAGS);
+  if (bits & BIT_ITEM_AMOUNT)
+    draw_small_digits(254, 194, static_cast<uint8_t>(item_amount(p, item)), 0, WEAPON_DIGIT_FLAGS);
 }
 
 void draw_key_cards(const PlayerState& p, bool full) {
@@ -238,8 +261,8 @@ int32_t note(T& cached, U value, int32_t bits) {
 bool view_covers_bar() { return view_x2 >= view_x1 && view_y2 >= frame_height * STATUS_BAR_TOP / 200; }
 
 bool view_covers_frag_bar() {
-  const int32_t rows = 1 + (highest_connected_player() >= 4) + (highest_connected_player() >= 8) +
-                       (highest_connected_player() >= 12);
+  const int32_t rows =
+      1 + (highest_connected_player() >= 4) + (highest_connected_player() >= 8) + (highest_connected_player() >= 12);
   return view_x2 >= view_x1 && view_y1 < rows * 8 * frame_height / 200;
 }
 
@@ -264,13 +287,16 @@ int8_t entry_shade(const PlayerState& p, int32_t n, int32_t shown_weapon) {
   const bool owned = shown_weapon < PLAYER_WEAPON_COUNT && p.has_weapon[shown_weapon];
   const bool current = p.weapon == shown_weapon;
   switch (n) {
-    case 1: return current ? -8 : 12;  // the pistol is always owned
-    case 4: return static_cast<int8_t>(12 + (owned ? 0 : 9) - (current ? 19 : 0));
+    case 1:
+      return current ? -8 : 12;  // the pistol is always owned
+    case 4:
+      return static_cast<int8_t>(12 + (owned ? 0 : 9) - (current ? 19 : 0));
     case 5: {
       const bool in_hand = p.weapon == WEAPON_PIPEBOMB || p.weapon == WEAPON_REMOTE;
       return static_cast<int8_t>((p.ammo[WEAPON_PIPEBOMB] > 0 && owned ? 12 : 21) - (in_hand ? 19 : 0));
     }
-    default: return static_cast<int8_t>(12 + (owned ? 0 : 9) - (current ? 18 : 0));
+    default:
+      return static_cast<int8_t>(12 + (owned ? 0 : 9) - (current ? 18 : 0));
   }
 }
 
@@ -281,9 +307,9 @@ struct WeaponEntry {
 };
 
 constexpr WeaponEntry WEAPON_ENTRIES[10] = {
-    {0, 0, 0, false},         {0x0004, 0, 0, true},    {0x0008, 0, 6, true},   {0x0010, 0, 12, true},
-    {0x0020, 39, 0, false},   {0x0040, 39, 6, false},  {0x0080, 39, 12, false}, {0x0100, 70, 0, false},
-    {0x0200, 70, 6, false},   {0x10000, 70, 12, false},
+    {0, 0, 0, false},       {0x0004, 0, 0, true},     {0x0008, 0, 6, true},    {0x0010, 0, 12, true},
+    {0x0020, 39, 0, false}, {0x0040, 39, 6, false},   {0x0080, 39, 12, false}, {0x0100, 70, 0, false},
+    {0x0200, 70, 6, false}, {0x10000, 70, 12, false},
 };
 
 void draw_label(int8_t slot, int32_t x, int32_t y, int8_t shade) {
@@ -353,9 +379,11 @@ void draw_weapon_list(const PlayerState& p, int16_t x, int16_t y, int32_t change
     const int16_t ammo = p.ammo[shown];
     const int32_t limit = ammo_limit[shown];
     if (e.long_numbers) {
-      draw_weapon_entry_long(static_cast<int8_t>(n), static_cast<int16_t>(ex), static_cast<int16_t>(ey), ammo, limit, shade);
+      draw_weapon_entry_long(static_cast<int8_t>(n), static_cast<int16_t>(ex), static_cast<int16_t>(ey), ammo, limit,
+                             shade);
     } else {
-      draw_weapon_entry_short(static_cast<int8_t>(n), static_cast<int16_t>(ex), static_cast<int16_t>(ey), ammo, limit, shade);
+      draw_weapon_entry_short(static_cast<int8_t>(n), static_cast<int16_t>(ex), static_cast<int16_t>(ey), ammo, limit,
+                              shade);
     }
   }
 }

@@ -21,6 +21,21 @@ bool valid_wall(int32_t wall);
 bool live_sprite(int32_t sprite);
 bool valid_tile(int32_t tile);
 
+// The value at `fraction` (0..65536) of the way from `from` to `to`.
+inline int32_t lerp(int32_t from, int32_t to, int32_t fraction) {
+  return static_cast<int32_t>(from + ((int64_t{to} - from) * fraction >> 16));
+}
+// The angle at `fraction` of the shorter turn from `from` to `to`.
+inline int32_t turn_between(int32_t from, int32_t to, int32_t fraction) {
+  return from + (((((to ^ 1024) - from) & 2047) - 1024) * fraction >> 16);
+}
+
+// A slot takes the function given, or its stand-in when none is.
+template <typename F>
+void fill_slot(F& slot, F given, F stand_in) {
+  slot = given ? given : stand_in;
+}
+
 // The shade that shows a picture at full brightness.
 inline constexpr int8_t FULL_BRIGHT = -127;
 

@@ -2,6 +2,7 @@
 
 #include "actors/player_screen.h"
 #include "engine/game_clock.h"
+#include "view/view_common.h"
 
 namespace tolmar {
 
@@ -20,20 +21,15 @@ const ViewServices STAND_INS = {
 
 ViewServices installed = STAND_INS;
 
-template <typename F>
-void take(F& slot, F given, F stand_in) {
-  slot = given ? given : stand_in;
-}
-
 }  // namespace
 
 void set_view_services(const ViewServices& s) {
-  take(installed.update_view_window, s.update_view_window, STAND_INS.update_view_window);
-  take(installed.enter_chat_message, s.enter_chat_message, STAND_INS.enter_chat_message);
-  take(installed.input_enabled, s.input_enabled, STAND_INS.input_enabled);
-  take(installed.set_input_enabled, s.set_input_enabled, STAND_INS.set_input_enabled);
-  take(installed.last_tic_clock, s.last_tic_clock, STAND_INS.last_tic_clock);
-  take(installed.predicted_view, s.predicted_view, STAND_INS.predicted_view);
+  fill_slot(installed.update_view_window, s.update_view_window, STAND_INS.update_view_window);
+  fill_slot(installed.enter_chat_message, s.enter_chat_message, STAND_INS.enter_chat_message);
+  fill_slot(installed.input_enabled, s.input_enabled, STAND_INS.input_enabled);
+  fill_slot(installed.set_input_enabled, s.set_input_enabled, STAND_INS.set_input_enabled);
+  fill_slot(installed.last_tic_clock, s.last_tic_clock, STAND_INS.last_tic_clock);
+  fill_slot(installed.predicted_view, s.predicted_view, STAND_INS.predicted_view);
 }
 
 const ViewServices& view_services() { return installed; }

@@ -43,10 +43,11 @@ Shot screenshot(const testsupport::TempDir& dir, const std::string& name, const 
   fs::create_directories(data);
   fs::create_directories(shots);
   fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
-  testsupport::write_text(data + "/TOLMAR.CFG", "[Screen Setup]\nScreenMode = 1\nScreenWidth = " + std::to_string(width) +
-                                                     "\nScreenHeight = " + std::to_string(height) +
-                                                     "\nScreenSize = " + std::to_string(view_size) + "\n");
-  e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},  {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
+  testsupport::write_text(data + "/TOLMAR.CFG",
+                          "[Screen Setup]\nScreenMode = 1\nScreenWidth = " + std::to_string(width) +
+                              "\nScreenHeight = " + std::to_string(height) +
+                              "\nScreenSize = " + std::to_string(view_size) + "\n");
+  e2e::Env env = {{"TOLMAR_AUTOKEYS", ""}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
                   {"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"},    {"LSAN_OPTIONS", LSAN}};
   e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", map}, env, dir.file(name + "-log.txt"));
   EXPECT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 4; }, 30s)) << "no screenshots";
@@ -57,7 +58,8 @@ Shot screenshot(const testsupport::TempDir& dir, const std::string& name, const 
   if (taken.empty()) return shot;
   std::vector<uint8_t> bmp = testsupport::read_file(taken.back());
   const size_t pixels = bmp.size() > 10 ? bmp[10] | bmp[11] << 8 : 0;
-  if (bmp.size() == pixels + width * height * 3) shot.bytes.assign(bmp.begin() + static_cast<std::ptrdiff_t>(pixels), bmp.end());
+  if (bmp.size() == pixels + width * height * 3)
+    shot.bytes.assign(bmp.begin() + static_cast<std::ptrdiff_t>(pixels), bmp.end());
   return shot;
 }
 

@@ -33,9 +33,7 @@ TEST_F(FrameView, ACameraSpritesPitchIsKeptInItsRange) {
   const int16_t camera = allocate_sprite(players[0].current_sector, 1);
   sprites[camera].x = 2048, sprites[camera].y = 2048, sprites[camera].z = -8192;
   game_settings.active_camera = camera;
-  const struct {
-    int16_t pitch, kept;
-  } cases[] = {{250, 300}, {-5, -100}, {120, 120}};
+  const struct { int16_t pitch, kept; } cases[] = {{250, 300}, {-5, -100}, {120, 120}};
   for (const auto& c : cases) {
     sprites[camera].vel_y = c.pitch;
     draw_view(0, 65536);
@@ -150,11 +148,11 @@ TEST_F(FrameView, FindSectorWithZTriesNeighboursThenEverySector) {
     int32_t x, y, z;
     int16_t found;
   } cases[] = {
-      {0, 1024, 2048, -4000, 0},    // where it was
-      {0, 6000, 2048, -4000, 1},    // next door
-      {0, 6000, 2048, -1000, -1},   // under the next room's raised floor
-      {-1, 10000, 2048, -4000, 2},  // no start: the whole map
-      {0, 10000, 2048, -30000, -1}, // above every ceiling
+      {0, 1024, 2048, -4000, 0},     // where it was
+      {0, 6000, 2048, -4000, 1},     // next door
+      {0, 6000, 2048, -1000, -1},    // under the next room's raised floor
+      {-1, 10000, 2048, -4000, 2},   // no start: the whole map
+      {0, 10000, 2048, -30000, -1},  // above every ceiling
   };
   for (const auto& c : cases) {
     int16_t s = c.start;
