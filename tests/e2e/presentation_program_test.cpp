@@ -50,7 +50,18 @@ Shot screenshot(const testsupport::TempDir& dir, const std::string& name, const 
   e2e::Env env = {{"TOLMAR_AUTOKEYS", ""}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
                   {"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"},    {"LSAN_OPTIONS", LSAN}};
   e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", map}, env, dir.file(name + "-log.txt"));
-  EXPECT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 4; }, 30s)) << "no screenshots";
+  // A loaded machine may take its first shots before the level's first frame.
+  auto drawn = [](const std::string& shot) {
+    const std::vector<uint8_t> bmp = testsupport::read_file(shot);
+    return bmp.size() > 60 && std::any_of(bmp.begin() + 54, bmp.end(), [&](uint8_t b) { return b != bmp[54]; });
+  };
+  EXPECT_TRUE(e2e::wait_until(
+      [&] {
+        const std::vector<std::string> taken = files_in(shots);
+        return taken.size() >= 4 && drawn(taken.back());
+      },
+      30s))
+      << "no screenshots";
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0));
   Shot shot{width, height, {}};

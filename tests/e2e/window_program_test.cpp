@@ -2,7 +2,9 @@
 // fullscreen window on a virtual X display with a window manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -42,9 +44,11 @@ std::vector<std::string> files_in(const std::string& folder) {
 // Runs the program on the dummy drivers until it has taken three
 // screenshots into the folder, then ends it with a quit request (SDL turns
 // the signal into one), which must end it cleanly.
+// With `last_shot_ready`, the newest shot must pass it too.
 void run_until_three_shots(const testsupport::TempDir& dir, const std::string& data, const std::string& shots,
                            const std::string& interval_ms, const e2e::Env& more,
-                           const std::vector<std::string>& args = {}) {
+                           const std::vector<std::string>& args = {},
+                           const std::function<bool(const std::string&)>& last_shot_ready = {}) {
   fs::create_directories(shots);
   // An empty key script skips the launcher: straight to the game's window.
   e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},
@@ -57,7 +61,13 @@ void run_until_three_shots(const testsupport::TempDir& dir, const std::string& d
   std::vector<std::string> argv{TOLMAR_PROGRAM, "--data", data};
   argv.insert(argv.end(), args.begin(), args.end());
   e2e::Process program(argv, env, dir.file("log.txt"));
-  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= 3; }, 20s)) << "no screenshots";
+  ASSERT_TRUE(e2e::wait_until(
+      [&] {
+        const std::vector<std::string> taken = files_in(shots);
+        return taken.size() >= 3 && (!last_shot_ready || last_shot_ready(taken.back()));
+      },
+      20s))
+      << "no screenshots";
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
 }
@@ -122,7 +132,11 @@ void take_first_view(const testsupport::TempDir& dir, const std::string& map, co
                                       "[Screen Setup]\nScreenMode = 1\nScreenWidth = 640\nScreenHeight = 480\n"
                                       "ScreenSize = 0\nMessages = 0\n[Misc]\nCrosshairs = 0\n");
   std::string shots = dir.file("shots");
-  run_until_three_shots(dir, data, shots, "100", {}, {"-map", map});
+  // A loaded program may take its first shots before the level's first frame.
+  run_until_three_shots(dir, data, shots, "100", {}, {"-map", map}, [](const std::string& shot) {
+    std::vector<uint8_t> bmp = read_bytes(shot);
+    return bmp.size() > 60 && std::any_of(bmp.begin() + 54, bmp.end(), [&](uint8_t b) { return b != bmp[54]; });
+  });
   std::string picture = dir.file("picture");
   ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " " + tool_options + " '" + data + "/TOLMAR.GRP' " + map +
                         ".MAP 640x480 '" + picture + "'"),
