@@ -1,35 +1,16 @@
 #pragma once
-// Calls from the script interpreter and the actor movement into the rest of
-// the game: spawning, damage and debris, weapons, the sector operations, the
-// player's palette and spawn spots, the input record, quotes, menus and the
-// sound module. Most live in folders above this one; the game fills the
-// slots at start-up and the tests fill them with recording fakes. An empty
-// slot does what is said beside it.
+// Calls from the script interpreter and the actor movement into the folders
+// above this one: shooting, weapons, the sector operations, the player's
+// palette and spawn spots, the input record, menus, the sound module and the
+// hit reactions. The game fills the slots at start-up and the tests fill
+// them with recording fakes. An empty slot does what is said beside it.
 #include <cstdint>
 
 namespace tolmar {
 
 struct ActorServices {
-  // A new sprite of the picture made from the parent; its index, or -1.
-  // Empty: nothing is made (-1).
-  int16_t (*spawn_by_picture)(int16_t parent, int16_t picture);
   // Fires the picture from the shooter. Empty: nothing.
   void (*shoot_projectile)(int16_t shooter, int16_t picture);
-  // Blast from the source; the damages bound the far, middle and near bands.
-  void (*radius_damage)(int16_t source, int32_t radius, int32_t damage1, int32_t damage2, int32_t damage3,
-                        int32_t damage4);
-  // Consumes the actor's pending hit: the picture that hit it, or -1.
-  // Empty: no hit is ever applied (-1).
-  int16_t (*apply_pending_hit)(int16_t actor);
-  // Whether the sprite is crushed between floor and ceiling. Empty: never.
-  bool (*is_squished)(int16_t sprite, int16_t player);
-  void (*spawn_debris_pieces)(int16_t source, int16_t picture, int32_t count, int16_t player);
-  void (*spawn_money_pieces)(int16_t source, int32_t count);
-  void (*spawn_mail_pieces)(int16_t source, int32_t count);
-  void (*spawn_paper_pieces)(int16_t source, int32_t count);
-  void (*spawn_glass_at_sprite)(int16_t sprite, int32_t count);
-  // Gives the player the weapon and switches to it. Empty: nothing.
-  void (*add_weapon_to_player)(int16_t player, int16_t weapon);
   void (*drop_current_weapon)(int16_t player);
   // Operates the sector by its tag for the actor. Empty: nothing.
   void (*trigger_sector_by_tag)(int16_t sector, int16_t actor);
@@ -49,8 +30,6 @@ struct ActorServices {
   // The buttons of the player's input for this tick. Empty: those of the
   // tick's input record (current_inputs).
   uint32_t (*player_buttons)(int16_t player);
-  // Shows a quote on the player's screen. Empty: nothing.
-  void (*show_player_quote)(int16_t quote, int16_t player);
   // The save slot last saved or loaded, -1 for none. Empty: -1.
   int32_t (*last_save_slot)();
   // Opens a menu page with the cursor on its first line and no page to go
@@ -63,9 +42,6 @@ struct ActorServices {
   // The sprite that owns the sound's first voice slot, -1 when free.
   // Empty: -1.
   int16_t (*first_voice_owner)(int32_t sound);
-  // Sets up a sector effector (picture 1) by its kind while it is spawned.
-  // Empty: the effector is only made invisible and put on its list (3).
-  void (*set_up_sector_effector)(int16_t sprite);
   // The hit reactions: a sprite (or a clip result 0xC000 + sprite) struck
   // by the hitter, a wall struck at a point by a weapon picture (-1 for a
   // body), a ceiling struck (true when it was a breakable light).

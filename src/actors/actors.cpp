@@ -6,6 +6,7 @@
 #include "actor_seams.h"
 #include "engine/automap_bits.h"
 #include "gamedef.h"
+#include "pictures.h"
 
 namespace tolmar {
 
@@ -166,21 +167,25 @@ void play_first_sight_sound(int16_t sprite) {
   const SpriteRecord& s = sprites[sprite];
   if (s.extra <= 0) return;
   switch (s.picnum) {
-    case 1680: case 1681: case 1715: case 1725: case 1741: case 1742: case 1744:
+    case GRAVEL_MITE_PICTURE: case GRAVEL_MITE_2_PICTURE: case GRAVEL_MITE_LYING_PICTURE:
+    case GRAVEL_MITE_LEAPING_PICTURE: case GRAVEL_MITE_CURLED_PICTURE: case GRAVEL_MITE_CURLED_2_PICTURE:
+    case GRAVEL_MITE_CURLED_3_PICTURE:
       play_sprite_sound_seam(111, sprite);
       break;
-    case 1820: case 1821: play_sprite_sound_seam(141, sprite); break;
-    case 1880: play_sprite_sound_seam(131, sprite); break;
-    case 1920: case 1921: play_sprite_sound_seam(136, sprite); break;
-    case 1960: play_sprite_sound_seam(126, sprite); break;
-    case 2000: case 2045: play_sprite_sound_seam(121, sprite); break;
-    case 2120: case 2150: case 2160: case 2165: play_sprite_sound_seam(117, sprite); break;
-    case 2370: play_sprite_sound_seam(26, sprite); break;
-    case 2420: play_sprite_sound_seam(146, sprite); break;
-    case 2630: play_global_sound_seam(97); break;
-    case 2710: play_global_sound_seam(s.remap == 1 ? 102 : 294); break;
-    case 2760: play_global_sound_seam(s.remap == 1 ? 151 : 284); break;
-    case 4740: case 4741:
+    case HEAVY_PICTURE: case HEAVY_POSTED_PICTURE: play_sprite_sound_seam(141, sprite); break;
+    case SENTRY_PICTURE: play_sprite_sound_seam(131, sprite); break;
+    case LAMP_HOUND_PICTURE: case LAMP_HOUND_POSTED_PICTURE: play_sprite_sound_seam(136, sprite); break;
+    case PATROL_FLYER_PICTURE: play_sprite_sound_seam(126, sprite); break;
+    case SPOREHEAD_PICTURE: case BEAST_PICTURE: play_sprite_sound_seam(121, sprite); break;
+    case WICK_STALKER_PICTURE: case WICK_SQUAT_PICTURE: case WICK_POSTED_PICTURE: case WICK_TALL_PICTURE:
+      play_sprite_sound_seam(117, sprite);
+      break;
+    case CRAWLER_PICTURE: play_sprite_sound_seam(26, sprite); break;
+    case ROBOT_PICTURE: play_sprite_sound_seam(146, sprite); break;
+    case GIANT_MACHINE_PICTURE: play_global_sound_seam(97); break;
+    case GIANT_BRUTE_PICTURE: play_global_sound_seam(s.remap == 1 ? 102 : 294); break;
+    case GIANT_HORNED_PICTURE: play_global_sound_seam(s.remap == 1 ? 151 : 284); break;
+    case GIANT_PICTURE: case GIANT_POSTED_PICTURE:
       if (s.remap == 1) play_global_sound_seam(342);
       play_global_sound_seam(371);
       break;

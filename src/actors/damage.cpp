@@ -9,6 +9,7 @@
 #include "game_settings.h"
 #include "movement.h"
 #include "movement_internal.h"
+#include "pictures.h"
 #include "player_record.h"
 #include "player_screen.h"
 #include "sprite_walk.h"
@@ -27,12 +28,6 @@ namespace {
 // The queue starts empty, not full of sprite 0.
 [[maybe_unused]] const bool DEAD_BODY_QUEUE_EMPTY = (reset_dead_body_queue(), true);
 
-constexpr int16_t GROWN_BLAST_PICTURE = 2605;
-constexpr int16_t ROCKET_PICTURE = 1650;
-constexpr int16_t SHRINKER_ENEMY_PICTURE = 1550;
-constexpr int16_t FREEZE_PICTURE = 1641;
-constexpr int16_t FLASH_PICTURE = 1890;
-constexpr int16_t NEVER_REOWNED_PICTURE = 1960;
 constexpr int16_t CRUSH_SAFE_SECTOR_TAG = 23;
 
 // Blast order of the lists: standing objects and players before the
@@ -160,11 +155,11 @@ bool blast_skips(int16_t source, int16_t i) {
   bool candidate = picture_listed(ALWAYS_DAMAGEABLE, s.picnum) || sprite_is_enemy(s) ||
                    (s.cstat & (SPRITE_BLOCKS_MOVEMENT | SPRITE_HITTABLE));
   if (!candidate) return true;
-  if (src.picnum == SHRINK_BLAST_PICTURE && s.picnum != SHRINKER_ENEMY_PICTURE &&
+  if (src.picnum == SHRINK_BLAST_PICTURE && s.picnum != BRUTE_PICTURE &&
       (i == src.owner_sprite || s.xrepeat <= 23)) {
     return true;
   }
-  return src.picnum == ROCKET_PICTURE && i == src.owner_sprite;
+  return src.picnum == BOUNCING_BOMB_PICTURE && i == src.owner_sprite;
 }
 
 // The owner of the blast is credited, and a player caught looking through
@@ -192,8 +187,8 @@ void damaging_blast_hit(int16_t source, int16_t i, int32_t radius, Bands& bands)
     a.hit_weapon_picture = SHRINK_BLAST_PICTURE;
     if (src.extra == 0) a.hit_damage = 0;
   } else {
-    bool grown = src.picnum == GROWN_BLAST_PICTURE && s.extra > 0;
-    a.hit_weapon_picture = grown ? GROWN_BLAST_PICTURE : BLAST_PICTURE;
+    bool grown = src.picnum == ROCKET_PICTURE && s.extra > 0;
+    a.hit_weapon_picture = grown ? ROCKET_PICTURE : BLAST_PICTURE;
     a.hit_damage = bands.draw_damage(distance);
     if (!picture_listed(NEVER_PUSHED, s.picnum)) {
       s.vel_x = static_cast<int16_t>(std::max<int32_t>(s.vel_x, 0) + 4 * src.extra);
@@ -239,7 +234,7 @@ int16_t apply_hit_to_player(int16_t actor) {
   }
   s.extra = static_cast<int16_t>(s.extra - a.hit_damage);
   int16_t p = s.vel_y;
-  if (owner >= 0 && s.extra <= 0 && a.hit_weapon_picture != FREEZE_PICTURE) {
+  if (owner >= 0 && s.extra <= 0 && a.hit_weapon_picture != FREEZER_SHOT_PICTURE) {
     s.extra = 0;
     if (valid_player(p)) {
       players[p].killer_sprite = owner;
@@ -257,7 +252,7 @@ int16_t apply_hit_to_other(int16_t actor) {
   ActorState& a = actor_states[actor];
   if (a.hit_damage == 0 && a.hit_weapon_picture == SHRINK_BLAST_PICTURE && s.xrepeat < 24) return -1;
   s.extra = static_cast<int16_t>(s.extra - a.hit_damage);
-  if (s.picnum != NEVER_REOWNED_PICTURE && sprite_slot(s.owner_sprite) &&
+  if (s.picnum != PATROL_FLYER_PICTURE && sprite_slot(s.owner_sprite) &&
       sprites[s.owner_sprite].statnum < MAX_STATUS) {
     s.owner_sprite = a.hit_owner;
   }
@@ -277,7 +272,7 @@ void radius_damage(int16_t source, int32_t radius, int32_t damage1, int32_t dama
   const SpriteRecord& src = sprites[source];
   if (!sector_in_world(src.sector_index)) return;
   bool breaks_nothing =
-      src.picnum == SHRINK_BLAST_PICTURE || (src.picnum == GROWN_BLAST_PICTURE && src.xrepeat <= 10);
+      src.picnum == SHRINK_BLAST_PICTURE || (src.picnum == ROCKET_PICTURE && src.xrepeat <= 10);
   if (!breaks_nothing) blast_ceilings_and_walls(source, radius);
   Bands bands{{damage1, damage2, damage3, damage4}, radius / 3, (2 * radius) / 3};
   blast_sprites(source, radius, bands);
@@ -342,7 +337,7 @@ int16_t find_sector_effect_sprite(int16_t sector) {
   int32_t guard = 0;
   for (int16_t i = status_list_head[STATUS_EFFECTS]; sprite_slot(i) && guard <= MAX_SPRITES;
        i = status_list_next[i], ++guard) {
-    if (sprites[i].picnum == FLASH_PICTURE && sprites[i].sector_index == sector) return i;
+    if (sprites[i].picnum == EXPLOSION_PICTURE && sprites[i].sector_index == sector) return i;
   }
   return -1;
 }

@@ -9,13 +9,9 @@
 
 #include "engine/world.h"
 #include "gamedef_tables.h"
+#include "pictures.h"
 
 namespace tolmar {
-
-// Weapon pictures of pending hits.
-inline constexpr int16_t BLAST_PICTURE = 1670;
-inline constexpr int16_t SHRINK_BLAST_PICTURE = 1646;
-inline constexpr int16_t CRUSH_PICTURE = 2595;
 
 // Corpses kept; -1 for an empty slot. dead_body_limit (the script's) is the
 // number of slots in use.

@@ -6,6 +6,7 @@
 #include "actors.h"
 #include "movement.h"
 #include "movement_internal.h"
+#include "pictures.h"
 #include "player_record.h"
 #include "engine/clip_move.h"
 #include "engine/geometry.h"
@@ -18,11 +19,6 @@ namespace {
 constexpr int8_t PIECE_SHADE = -32;
 constexpr uint8_t GLASS_SIZE = 36;
 constexpr uint8_t SCRAP_SIZE = 8;
-constexpr int16_t SMALL_DEBRIS_PICTURE = 2250;
-constexpr int16_t TALL_ENEMY_PICTURE = 1920;
-constexpr int16_t MAIL_PICTURE = 4410;
-constexpr int16_t MONEY_PICTURE = 1233;
-constexpr int16_t PAPER_PICTURE = 4460;
 constexpr int32_t SHARD_HEIGHT_LIMIT = 8192;
 
 // One draw of the generator, as the pieces take it: the new state >> 16.
@@ -58,7 +54,7 @@ uint8_t debris_size(const SpriteRecord& s) { return (sprite_is_enemy(s) && s.xre
 int32_t debris_base(const SpriteRecord& s) {
   int32_t floor = floor_z_at(s.sector_index, s.x, s.y) - 2048;
   int32_t base = std::min(s.z - 2048, floor);
-  if (s.picnum == TALL_ENEMY_PICTURE) base -= 6144;
+  if (s.picnum == LAMP_HOUND_PICTURE) base -= 6144;
   return base;
 }
 

@@ -8,10 +8,11 @@
 // on. Main thread only.
 #include <cstdint>
 
+#include "pictures.h"
+
 namespace tolmar {
 
-// Glass shards: three pictures from this one, shade -32, 36 x 36.
-inline constexpr int16_t GLASS_PICTURE = 1031;
+// Glass shards are three pictures from GLASS_PICTURE, shade -32, 36 x 36.
 
 // Pieces flying out around the source, owned by the player's sprite.
 void spawn_debris_pieces(int16_t source, int16_t picture, int32_t count, int16_t player);

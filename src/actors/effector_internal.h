@@ -8,6 +8,7 @@
 #include "actor_seams.h"
 #include "actor_services.h"
 #include "actors.h"
+#include "effector_registers.h"
 #include "effector_services.h"
 #include "effectors.h"
 #include "engine/world.h"
@@ -21,14 +22,14 @@
 
 namespace tolmar {
 
-// The effector being moved (E) with its sector (S).
+// The effector being moved (E) with its sector (S); its registers are read
+// through the view of its kind (effector_registers.h).
 struct Effector {
   int16_t index;
   SpriteRecord& sprite;
   ActorState& state;
   int16_t sector;
   Sector& sec;
-  int64_t& t(int32_t n) { return state.script_temps[n]; }
 };
 
 inline bool sector_index_ok(int32_t s) { return s >= 0 && s < MAX_SECTORS; }

@@ -5,14 +5,13 @@
 #include "damage.h"
 #include "effector_internal.h"
 #include "engine/engine_math.h"
+#include "pictures.h"
+#include "player_screen.h"
 
 namespace tolmar {
 
 namespace {
 
-constexpr int16_t SWITCH_MARK_PICTURE = 2;  // an activator sprite that operates its sector
-constexpr int16_t EXPLOSION_PICTURE = 1890;
-constexpr int16_t SPARK_PICTURE = 2329;
 
 bool any_player_sprite_in(int16_t sector) {
   bool found = false;
@@ -51,9 +50,10 @@ void approach(int32_t& height, int32_t goal, int32_t step) {
 }
 
 void open_ceiling_to_sky(Effector& e) {
+  BlownOpenRegisters blown(e.state);
   Sector& sec = e.sec;
   sec.ceiling_flags ^= SURFACE_PARALLAX;
-  e.t(3) = 2;
+  blown.sky() = 2;
   if (e.sprite.ang != 512) return;
   WallRange r = walls_of(sec);
   for (int32_t w = r.first; w < r.end; ++w) walls[w].shade = e.sprite.shade;
@@ -67,7 +67,7 @@ void open_ceiling_to_sky(Effector& e) {
 
 // Sets off what shares the shot-down ceiling's high tag.
 void set_off_linked(Effector& e) {
-  actor_services().show_player_quote(8, local_player);
+  show_player_quote(local_player, 8);
   for_each_on_status(STATUS_EFFECTORS, [&](int16_t k) {
     SpriteRecord& other = sprites[k];
     if (other.hitag != e.sprite.hitag) return;
@@ -78,9 +78,13 @@ void set_off_linked(Effector& e) {
       q.ceiling_shade = q.floor_shade = pivot.shade;
       q.ceiling_remap = q.floor_remap = pivot.remap;
     }
+    if (kind != 1 && kind != 12 && kind != 19) return;
+    // The pivot's run, the fading light's state and the ceiling's stage.
     ActorState& a = actor_states[k];
-    if ((kind == 1 || kind == 12 || kind == 19) && a.script_temps[0] == 0) {
-      a.script_temps[0] = 1;
+    int64_t& set_off = kind == 1 ? PivotRegisters(a).run() : kind == 12 ? FadingLightRegisters(a).state()
+                                                                       : StateRegisters(a).state();
+    if (set_off == 0) {
+      set_off = 1;
       other.owner_sprite = e.index;
     }
   });
@@ -99,7 +103,7 @@ void end_linked_turning(Effector& e) {
       q.ceiling_remap = q.floor_remap = ps.floor_remap;
       q.ceiling_shade = q.floor_shade = ps.floor_shade;
     }
-    actor_states[other.owner_sprite].script_temps[0] = 2;
+    PivotRegisters(actor_states[other.owner_sprite]).run() = 2;
   });
 }
 
@@ -143,11 +147,12 @@ void warp_contents(Effector& e, const SpriteRecord& partner) {
 }
 
 void find_warp_partner(Effector& e) {
+  WarpElevatorRegisters warp(e.state);
   int16_t partner = -1;
   for_each_on_status(STATUS_EFFECTORS, [&](int16_t k) {
     const SpriteRecord& other = sprites[k];
     if (partner >= 0 || k == e.index || other.lotag != 17 || other.hitag != e.sprite.hitag) return;
-    if (sector_index_ok(other.sector_index) && sectors[other.sector_index].hitag == e.sec.hitag - e.t(0))
+    if (sector_index_ok(other.sector_index) && sectors[other.sector_index].hitag == e.sec.hitag - warp.direction())
       partner = k;
   });
   if (partner >= 0) warp_contents(e, sprites[partner]);
@@ -156,57 +161,60 @@ void find_warp_partner(Effector& e) {
 // The floor (kind 31) or ceiling (kind 32) step toward z or toward t1; the
 // way toward t1 is that of t1 - z, however far the surface went.
 int32_t two_height_step(Effector& e, int32_t height, bool toward_z) {
-  int64_t way = toward_z ? e.sprite.z - height : e.t(1) - e.sprite.z;
+  TwoHeightRegisters heights(e.state);
+  int64_t way = toward_z ? e.sprite.z - height : heights.home_height() - e.sprite.z;
   return e.sprite.vel_y * sign_of(way);
 }
 
 }  // namespace
 
 void move_door_timer(Effector& e) {
+  DoorTimerRegisters timer(e.state);
   uint16_t tag = static_cast<uint16_t>(e.sec.lotag);
   if ((tag & 0xFF) != 27) {
     if (tag != 0x8017 && ((tag & 0xFF) == 23 || e.sec.floor_height <= e.sec.ceiling_height)) {
-      e.t(0) = 0;
+      timer.count() = 0;
       return;
     }
     if (tag != 0 && tag != 30 && tag != 31 && any_player_sprite_in(e.sector)) return;
   }
-  if (e.t(0) <= e.sprite.hitag) {
-    e.t(0)++;
+  if (timer.count() <= e.sprite.hitag) {
+    timer.count()++;
     return;
   }
   if ((tag == 20 || tag == 24 || tag == 25 || tag == 26) && value_is_animated(&e.sec.ceiling_height)) return;
   bool marked = false;
   for_each_sprite_in_sector(e.sector, [&](int16_t j) {
-    if (sprites[j].picnum != SWITCH_MARK_PICTURE) return;
+    if (sprites[j].picnum != ACTIVATOR_PICTURE) return;
     marked = true;
     effector_services().fire_activators_by_tag(sprites[j].lotag, -1);
   });
   if (!marked) actor_services().trigger_sector_by_tag(e.sector, e.index);
-  e.t(0) = 0;
+  timer.count() = 0;
 }
 
 void move_blown_open(Effector& e) {
-  if (e.t(2) == 0) return;
+  BlownOpenRegisters blown(e.state);
+  if (blown.clock() == 0) return;
   Sector& sec = e.sec;
   int32_t step = e.sprite.vel_y * 32;
   if (e.sprite.ang == 512) {
     if (e.sprite.owner_sprite == 1) {
-      approach(sec.ceiling_height, static_cast<int32_t>(e.t(0)), step);
+      approach(sec.ceiling_height, static_cast<int32_t>(blown.ceiling_goal()), step);
     } else {
-      approach(sec.floor_height, static_cast<int32_t>(e.t(1)), step);
+      approach(sec.floor_height, static_cast<int32_t>(blown.floor_goal()), step);
     }
   } else {
-    approach(sec.floor_height, static_cast<int32_t>(e.t(1)), step);
-    sec.ceiling_height = static_cast<int32_t>(e.t(0));
+    approach(sec.floor_height, static_cast<int32_t>(blown.floor_goal()), step);
+    sec.ceiling_height = static_cast<int32_t>(blown.ceiling_goal());
   }
-  if (e.t(3) == 1) open_ceiling_to_sky(e);
-  e.t(2)++;
-  if (e.t(2) > 256) {
+  if (blown.sky() == 1) open_ceiling_to_sky(e);
+  blown.clock()++;
+  if (blown.clock() > 256) {
     remove_effector(e);
     return;
   }
-  if (e.t(2) == 4 && e.sprite.ang != 512) {
+  if (blown.clock() == 4 && e.sprite.ang != 512) {
     for (int32_t n = 0; n < 7; ++n) throw_ceiling_piece(e);
   }
 }
@@ -217,7 +225,7 @@ void throw_ceiling_piece(Effector& e) {
   int32_t x = s.x + (effector_draw() & 255) - 128;
   int32_t y = s.y + (effector_draw() & 255) - 128;
   int32_t z = s.z - (effector_draw() & 0x1FFF) - 2048;
-  int16_t picture = static_cast<int16_t>(2390 + (effector_draw() & 15));
+  int16_t picture = static_cast<int16_t>(SCRAP_PICTURE + (effector_draw() & 15));
   int16_t angle = static_cast<int16_t>(effector_draw() & 0x7FF);
   int16_t speed = static_cast<int16_t>((effector_draw() & 63) | 64);
   int16_t rise = static_cast<int16_t>(-512 - (effector_draw() & 0x7FF));
@@ -225,8 +233,9 @@ void throw_ceiling_piece(Effector& e) {
 }
 
 void move_warp_elevator(Effector& e) {
+  WarpElevatorRegisters warp(e.state);
   Sector& sec = e.sec;
-  int32_t q = static_cast<int32_t>(e.t(0) * e.sprite.vel_y * 4);
+  int32_t q = static_cast<int32_t>(warp.direction() * e.sprite.vel_y * 4);
   const bool network = connected_players() >= 2;
   sec.ceiling_height += q;
   sec.floor_height += q;
@@ -248,19 +257,21 @@ void move_warp_elevator(Effector& e) {
     a.floor_under = sec.floor_height;
     a.ceiling_under = sec.ceiling_height;
   });
-  if (e.t(0) == 0) return;
-  if (abs32(sec.floor_height - static_cast<int32_t>(e.t(2))) < e.sprite.vel_y) {
+  if (warp.direction() == 0) return;
+  if (abs32(sec.floor_height - static_cast<int32_t>(warp.home_floor())) < e.sprite.vel_y) {
     effector_services().operate_warp_elevator(e.index, 0);
     return;
   }
-  bool arrived = (e.t(0) == -1 && sec.floor_height <= e.t(3)) || (e.t(0) == 1 && sec.ceiling_height >= e.t(4));
-  if (!arrived || e.t(1) == 0) return;
-  e.t(1) = 0;
+  bool arrived = (warp.direction() == -1 && sec.floor_height <= warp.top()) ||
+                 (warp.direction() == 1 && sec.ceiling_height >= warp.bottom());
+  if (!arrived || warp.travelling() == 0) return;
+  warp.travelling() = 0;
   find_warp_partner(e);
 }
 
 void move_stepping_lift(Effector& e) {
-  if (e.t(0) == 0) return;
+  SteppingLiftRegisters lift(e.state);
+  if (lift.running() == 0) return;
   Sector& sec = e.sec;
   const SpriteRecord& s = e.sprite;
   int32_t step = sec.extra;
@@ -274,30 +285,31 @@ void move_stepping_lift(Effector& e) {
     if ((arrived = sec.floor_height <= s.z)) sec.floor_height = s.z;
   } else if (s.ang == 512) {
     sec.ceiling_height -= step;
-    if ((arrived = sec.ceiling_height <= e.t(1))) sec.ceiling_height = static_cast<int32_t>(e.t(1));
+    if ((arrived = sec.ceiling_height <= lift.goal())) sec.ceiling_height = static_cast<int32_t>(lift.goal());
   } else {
     sec.floor_height += step;
     carry_vertically(e, step);
-    if ((arrived = sec.floor_height >= e.t(1))) sec.floor_height = static_cast<int32_t>(e.t(1));
+    if ((arrived = sec.floor_height >= lift.goal())) sec.floor_height = static_cast<int32_t>(lift.goal());
   }
   if (arrived) {
     remove_effector(e);
     return;
   }
-  if (++e.t(2) >= s.hitag) {  // one operation's worth of steps
-    e.t(2) = 0;
-    e.t(0) = 0;
+  if (++lift.ticks() >= s.hitag) {  // one operation's worth of steps
+    lift.ticks() = 0;
+    lift.running() = 0;
   }
 }
 
 void move_shot_down_ceiling(Effector& e) {
+  StateRegisters ceiling(e.state);
   Sector& sec = e.sec;
-  if (e.t(0) == 0 && find_sector_effect_sprite(e.sector) >= 0) set_off_linked(e);
-  if (e.t(0) == 1) {
-    e.t(0) = 2;
+  if (ceiling.state() == 0 && find_sector_effect_sprite(e.sector) >= 0) set_off_linked(e);
+  if (ceiling.state() == 1) {
+    ceiling.state() = 2;
     WallRange r = walls_of(sec);
     for (int32_t w = r.first; w < r.end; ++w) {
-      if (walls[w].mask_tile != 230) continue;
+      if (walls[w].mask_tile != FORCE_FIELD_PICTURE) continue;
       walls[w].mask_tile = 0;
       walls[w].cstat &= 0xAE;
       int16_t other = walls[w].other_wall;
@@ -307,7 +319,7 @@ void move_shot_down_ceiling(Effector& e) {
       }
     }
   }
-  if (e.t(0) == 0) return;
+  if (ceiling.state() == 0) return;
   if (sec.floor_height <= sec.ceiling_height) {
     sec.ceiling_height = sec.floor_height;
     end_linked_turning(e);
@@ -318,12 +330,13 @@ void move_shot_down_ceiling(Effector& e) {
 }
 
 void move_delayed_height(Effector& e) {
-  if (e.t(0) == 0) return;
+  StateRegisters move(e.state);
+  if (move.state() == 0) return;
   SpriteRecord& s = e.sprite;
   int32_t& height = s.ang != 1536 ? e.sec.floor_height : e.sec.ceiling_height;
-  if (e.t(0) == 1) {
+  if (move.state() == 1) {
     s.vel_z = static_cast<int16_t>(s.vel_y * 16 * sign_of(s.z - height));
-    e.t(0) = 2;
+    move.state() = 2;
   }
   if (e.sec.extra != 0) {
     e.sec.extra--;  // the delay
@@ -337,23 +350,25 @@ void move_delayed_height(Effector& e) {
 }
 
 void move_piston_follower(Effector& e) {
-  if (e.t(1) == 0) return;
-  int64_t piston = e.t(0);
+  PistonFollowerRegisters follower(e.state);
+  if (follower.following() == 0) return;
+  int64_t piston = follower.piston_sector();
   if (sector_index_ok(static_cast<int32_t>(piston)) && value_is_animated(&sectors[piston].ceiling_height)) {
     e.sec.ceiling_height += e.sec.extra * 9;
   } else {
-    e.t(1) = 0;
+    follower.following() = 0;
   }
 }
 
 void move_piston_ceiling(Effector& e) {
-  if (e.t(4) == 0) return;
+  PistonRegisters piston(e.state);
+  if (piston.running() == 0) return;
   Sector& sec = e.sec;
   SpriteRecord& s = e.sprite;
   int32_t step = s.vel_y * 16;
   bool up;
   if (sec.ceiling_height < sec.floor_height) {
-    if (sec.ceiling_height > e.t(3)) {
+    if (sec.ceiling_height > piston.top()) {
       up = s.shade == 0;
     } else {
       s.shade = 1;
@@ -365,7 +380,7 @@ void move_piston_ceiling(Effector& e) {
   }
   if (up) {
     sec.ceiling_height -= step;
-    if (sec.ceiling_height < e.t(3)) sec.ceiling_height = static_cast<int32_t>(e.t(3));
+    if (sec.ceiling_height < piston.top()) sec.ceiling_height = static_cast<int32_t>(piston.top());
   } else {
     sec.ceiling_height += step;
     if (sec.ceiling_height >= sec.floor_height) sec.ceiling_height = sec.floor_height;
@@ -404,22 +419,23 @@ void slope_wave_floors() {
 }
 
 void move_two_height_floor(Effector& e) {
-  if (e.t(0) != 1) return;
-  if (e.t(3) > 0) {
-    e.t(3)--;  // the wait at each end
+  TwoHeightRegisters heights(e.state);
+  if (heights.running() != 1) return;
+  if (heights.wait() > 0) {
+    heights.wait()--;  // the wait at each end
     return;
   }
   Sector& sec = e.sec;
   SpriteRecord& s = e.sprite;
   int32_t& f = sec.floor_height;
-  if (e.t(2) == 1) {
-    int32_t goal = s.ang == 1536 ? static_cast<int32_t>(e.t(1)) : s.z;
+  if (heights.returning() == 1) {
+    int32_t goal = s.ang == 1536 ? static_cast<int32_t>(heights.home_height()) : s.z;
     if (abs32(f - goal) < s.vel_y) {
       f = goal;
       sound_cue(e);
-      e.t(2) = 0;
-      e.t(0) = 0;
-      e.t(3) = s.hitag;
+      heights.returning() = 0;
+      heights.running() = 0;
+      heights.wait() = s.hitag;
       return;
     }
     int32_t step = s.vel_y * sign_of(goal - f);
@@ -428,12 +444,12 @@ void move_two_height_floor(Effector& e) {
     return;
   }
   bool toward_z = (s.ang & 2047) == 1536;
-  int32_t goal = toward_z ? s.z : static_cast<int32_t>(e.t(1));
+  int32_t goal = toward_z ? s.z : static_cast<int32_t>(heights.home_height());
   if (abs32(f - goal) < s.vel_y) {
-    e.t(0) = 0;  // it stops short of the goal, as it is
+    heights.running() = 0;  // it stops short of the goal, as it is
     sound_cue(e);
-    e.t(2) = 1;
-    e.t(3) = s.hitag;
+    heights.returning() = 1;
+    heights.wait() = s.hitag;
     return;
   }
   int32_t step = two_height_step(e, f, toward_z);
@@ -442,27 +458,28 @@ void move_two_height_floor(Effector& e) {
 }
 
 void move_two_height_ceiling(Effector& e) {
-  if (e.t(0) != 1) return;
+  TwoHeightRegisters heights(e.state);
+  if (heights.running() != 1) return;
   SpriteRecord& s = e.sprite;
   int32_t& c = e.sec.ceiling_height;
   int32_t tolerance = 2 * s.vel_y;
-  if (e.t(2) == 1) {
-    int32_t goal = s.ang == 1536 ? static_cast<int32_t>(e.t(1)) : s.z;
+  if (heights.returning() == 1) {
+    int32_t goal = s.ang == 1536 ? static_cast<int32_t>(heights.home_height()) : s.z;
     if (abs32(c - goal) < tolerance) {
       c = goal;
       sound_cue(e);
-      e.t(2) = 0;
-      e.t(0) = 0;
+      heights.returning() = 0;
+      heights.running() = 0;
     } else {
       c += s.vel_y * sign_of(goal - c);
     }
     return;
   }
   bool toward_z = (s.ang & 2047) == 1536;
-  int32_t goal = toward_z ? s.z : static_cast<int32_t>(e.t(1));
+  int32_t goal = toward_z ? s.z : static_cast<int32_t>(heights.home_height());
   if (abs32(c - goal) < tolerance) {
-    e.t(0) = 0;
-    if (e.t(2) == 0) e.t(2) = 1;
+    heights.running() = 0;
+    if (heights.returning() == 0) heights.returning() = 1;
     sound_cue(e);
     if (toward_z) c = s.z;
     return;
@@ -471,12 +488,13 @@ void move_two_height_ceiling(Effector& e) {
 }
 
 void move_bursting_ceiling(Effector& e) {
+  BurstingCeilingRegisters burst(e.state);
   SpriteRecord& s = e.sprite;
   Sector& sec = e.sec;
   if (s.z < sec.ceiling_height) {
     for (int32_t n = 0; n < 8; ++n) {
       s.ang = static_cast<int16_t>(s.ang + (effector_draw() & 511));
-      int16_t spark = actor_services().spawn_by_picture(e.index, SPARK_PICTURE);
+      int16_t spark = spawn_by_picture(e.index, SPARK_PICTURE);
       int32_t speed = (effector_draw() & 127) + 96;
       if (sprite_slot(spark)) {
         SpriteRecord& k = sprites[spark];
@@ -485,18 +503,18 @@ void move_bursting_ceiling(Effector& e) {
                             MOVER_CLIP_MASK);
         set_sprite_position(spark, k.x, k.y, k.z);
       }
-      if (effector_draw() >= 61184) actor_services().spawn_by_picture(e.index, EXPLOSION_PICTURE);
+      if (effector_draw() >= 61184) spawn_by_picture(e.index, EXPLOSION_PICTURE);
     }
   }
-  if (e.t(0) == 0) {
+  if (burst.state() == 0) {
     sec.ceiling_height += s.vel_y;
     if (sec.ceiling_height > sec.floor_height) sec.floor_height = sec.ceiling_height;
-    if (sec.ceiling_height > s.z + 8192) e.t(0) = 1;
-  } else if (e.t(0) == 1) {
+    if (sec.ceiling_height > s.z + 8192) burst.state() = 1;
+  } else if (burst.state() == 1) {
     sec.ceiling_height -= 4 * s.vel_y;
-    if (sec.ceiling_height < e.t(4)) {
-      sec.ceiling_height = static_cast<int32_t>(e.t(4));
-      e.t(0) = 0;
+    if (sec.ceiling_height < burst.top()) {
+      sec.ceiling_height = static_cast<int32_t>(burst.top());
+      burst.state() = 0;
     }
   }
 }

@@ -4,14 +4,12 @@
 #include "effector_internal.h"
 #include "engine/engine_math.h"
 #include "engine/probes.h"
+#include "pictures.h"
 
 namespace tolmar {
 
 namespace {
 
-constexpr int16_t STRIKE_PICTURE = 4890;
-constexpr int16_t EXPLOSION_PICTURE = 1890;
-constexpr int16_t SPARK_PICTURE = 2329;
 
 // Whether the light flashes this tick: bits of the tick's shared number
 // scaled down by the high tag. A high tag of -1 takes the number as it is.
@@ -49,19 +47,19 @@ int8_t clamp_shade(int32_t v, int32_t low, int64_t high) {
 void step_door_light(int16_t k, int32_t j) {
   const SpriteRecord& light = sprites[k];
   if (!sector_index_ok(light.sector_index)) return;
-  const int64_t* t = actor_states[k].script_temps;
+  DoorLightRegisters bounds(actor_states[k]);
   int32_t s = light.shade;
   Sector& q = sectors[light.sector_index];
   WallRange r = walls_of(q);
   for (int32_t w = r.first; w < r.end; ++w) {
     Wall& wall = walls[w];
     if (wall.hitag == 1) continue;
-    wall.shade = clamp_shade(wall.shade + j, s, t[2]);
+    wall.shade = clamp_shade(wall.shade + j, s, bounds.darkest_wall());
     int16_t other = wall.other_wall;
     if (wall_index_ok(other) && walls[other].hitag != 1) walls[other].shade = wall.shade;
   }
-  q.floor_shade = clamp_shade(q.floor_shade + j, s, t[0]);
-  q.ceiling_shade = clamp_shade(q.ceiling_shade + j, s, t[1]);
+  q.floor_shade = clamp_shade(q.floor_shade + j, s, bounds.darkest_floor());
+  q.ceiling_shade = clamp_shade(q.ceiling_shade + j, s, bounds.darkest_ceiling());
 }
 
 void light_wall_sprites(Effector& e) {
@@ -69,21 +67,23 @@ void light_wall_sprites(Effector& e) {
 }
 
 void restore_fading_light(Effector& e) {
+  FadingLightRegisters light(e.state);
   Sector& sec = e.sec;
   sec.floor_remap = sec.ceiling_remap = 0;
   WallRange r = walls_of(sec);
   for (int32_t w = r.first; w < r.end; ++w) {
     if (walls[w].hitag == 1) continue;
-    walls[w].shade = static_cast<int8_t>(e.t(1));
+    walls[w].shade = static_cast<int8_t>(light.floor_shade());
     walls[w].remap = 0;
   }
-  sec.floor_shade = static_cast<int8_t>(e.t(1));
-  sec.ceiling_shade = static_cast<int8_t>(e.t(2));
-  e.t(0) = 0;
+  sec.floor_shade = static_cast<int8_t>(light.floor_shade());
+  sec.ceiling_shade = static_cast<int8_t>(light.ceiling_shade());
+  light.state() = 0;
   light_wall_sprites(e);
 }
 
 void dim_fading_light(Effector& e) {
+  FadingLightRegisters light(e.state);
   Sector& sec = e.sec;
   const SpriteRecord& s = e.sprite;
   if (s.shade < sec.floor_shade) {
@@ -97,25 +97,32 @@ void dim_fading_light(Effector& e) {
       walls[w].shade = static_cast<int8_t>(walls[w].shade - 2);
     }
   } else {
-    e.t(0) = 2;
+    light.state() = 2;
   }
   light_wall_sprites(e);
 }
 
+bool in_run(int16_t picture, int16_t first, int16_t last) { return picture >= first && picture <= last; }
+
+// Marks and pools.
 bool conveyor_hides(int16_t picture) {
-  return picture == 550 || (picture >= 672 && picture <= 674) || picture == 952 || picture == 1226 ||
-         (picture >= 2296 && picture <= 2299) || picture == 4389;
+  return picture == FOOTPRINT_PICTURE || in_run(picture, FOOTPRINT_STEP_FIRST_PICTURE, FOOTPRINT_STEP_LAST_PICTURE) ||
+         picture == BULLET_HOLE_PICTURE || picture == BLOOD_POOL_PICTURE ||
+         in_run(picture, WALL_SPLAT_FIRST_PICTURE, WALL_SPLAT_LAST_PICTURE) || picture == CLEAR_POOL_PICTURE;
+}
+
+bool lights_its_sector(int16_t picture) {
+  return in_run(picture, FLICKER_LIGHT_FIRST_PICTURE, FLICKER_LIGHT_LAST_PICTURE) ||
+         in_run(picture, SECOND_FLICKER_LIGHT_FIRST_PICTURE, SECOND_FLICKER_LIGHT_LAST_PICTURE);
 }
 
 bool conveyor_leaves_on_effects(int16_t picture) {
-  return (picture >= 634 && picture <= 637) || picture == 2566 || picture == 2567 ||
-         (picture >= 4525 && picture <= 4528);
+  return lights_its_sector(picture) || picture == TRIPBOMB_PICTURE || picture == TRIPBOMB_BEAM_PICTURE;
 }
 
 bool conveyor_never_carries(int16_t sprite) {
   int16_t p = sprites[sprite].picnum;
-  return (p >= 634 && p <= 637) || (p >= 4525 && p <= 4528) || (p >= 1222 && p <= 1225) ||
-         picture_is_wall_switch(sprite);
+  return lights_its_sector(p) || in_run(p, CRANE_PICTURE, CRANE_LAST_PICTURE) || picture_is_wall_switch(sprite);
 }
 
 void carry_on_conveyor(Effector& e, int32_t v) {
@@ -124,7 +131,7 @@ void carry_on_conveyor(Effector& e, int32_t v) {
     SpriteRecord& s = sprites[j];
     if (s.vel_z < 0) return;
     bool kind_ok = s.statnum == 0 || s.statnum == STATUS_ACTORS || s.statnum == STATUS_EFFECTS ||
-                   (s.statnum == STATUS_STANDING && s.picnum != 2566);
+                   (s.statnum == STATUS_STANDING && s.picnum != TRIPBOMB_PICTURE);
     if (s.statnum == STATUS_EFFECTS) {
       if (conveyor_hides(s.picnum)) {
         s.xrepeat = s.yrepeat = 0;  // marks and pools do not ride
@@ -147,14 +154,14 @@ void strike_lightning(Effector& e, int32_t tick) {
   bool struck = false;
   for_each_on_status(0, [&](int16_t k) {
     SpriteRecord& bolt = sprites[k];
-    if (struck || bolt.picnum != STRIKE_PICTURE || bolt.hitag != e.sprite.hitag) return;
+    if (struck || bolt.picnum != LIGHTNING_STRIKE_PICTURE || bolt.hitag != e.sprite.hitag) return;
     if (effector_draw() < 57088 || (tick & 1) == 0) {
       bolt.cstat |= SPRITE_INVISIBLE;
       return;
     }
     struck = true;
     bolt.cstat &= static_cast<uint16_t>(~SPRITE_INVISIBLE);
-    actor_services().spawn_by_picture(k, SPARK_PICTURE);
+    spawn_by_picture(k, SPARK_PICTURE);
     if (!valid_player(pn)) return;
     PlayerState& p = players[pn];
     SpriteRecord* own = player_sprite(p);
@@ -181,28 +188,30 @@ void lightning_flash(Effector& e, int32_t tick) {
 
 void hide_strike_sprites(int16_t tag) {
   for_each_on_status(0, [&](int16_t k) {
-    if (sprites[k].picnum == STRIKE_PICTURE && sprites[k].hitag == tag) sprites[k].cstat |= SPRITE_INVISIBLE;
+    const SpriteRecord& s = sprites[k];
+    if (s.picnum == LIGHTNING_STRIKE_PICTURE && s.hitag == tag) sprites[k].cstat |= SPRITE_INVISIBLE;
   });
 }
 
 // The camera follows the player it can see within its range; when it loses
 // him it hands the view back after a while.
 void follow_with_camera(Effector& e, const PlayerState& p, int32_t distance) {
+  DemoCameraRegisters camera(e.state);
   SpriteRecord& s = e.sprite;
   int16_t& active = game_settings.active_camera;
   if (!effector_sees(s, p)) {
     s.ang = static_cast<int16_t>(angle_to(s, p.x, p.y));
-    if (e.t(0) == 999) {
-      e.t(0) = active == e.index ? 0 : -20;
+    if (camera.follow() == 999) {
+      camera.follow() = active == e.index ? 0 : -20;
       active = e.index;
     }
   } else if (static_cast<uint32_t>(distance) < static_cast<uint32_t>(static_cast<int32_t>(s.hitag))) {
     active = e.index;
-    e.t(0) = 999;
+    camera.follow() = 999;
     s.ang = static_cast<int16_t>(s.ang + (turn_toward(s.ang, angle_to(s, p.x, p.y)) >> 3));
     s.vel_y = static_cast<int16_t>(100 + (s.z - p.z) / 257);
-  } else if (e.t(0) == 999) {
-    e.t(0) = active == e.index ? 0 : -10;
+  } else if (camera.follow() == 999) {
+    camera.follow() = active == e.index ? 0 : -10;
     active = e.index;
   }
 }
@@ -210,25 +219,27 @@ void follow_with_camera(Effector& e, const PlayerState& p, int32_t distance) {
 }  // namespace
 
 void move_flicker_while_on(Effector& e) {
-  if (e.t(4) == 0) return;
+  FlickerWhileOnRegisters light(e.state);
+  if (light.on() == 0) return;
   Sector& sec = e.sec;
   const SpriteRecord& s = e.sprite;
   int32_t r = static_cast<int16_t>(tic_random);
   int32_t v;
-  if (flash_now(r, s.hitag) && e.t(2) == 0) {
+  if (flash_now(r, s.hitag) && light.held_dark() == 0) {
     sec.ceiling_remap = static_cast<uint8_t>(s.owner_sprite >> 8);
     sec.floor_remap = static_cast<uint8_t>(s.owner_sprite & 0xFF);
     v = (r & 15) + s.shade;
   } else {
     sec.ceiling_remap = sec.floor_remap = s.remap;
-    v = static_cast<int32_t>(e.t(3));
+    v = static_cast<int32_t>(light.dark_shade());
   }
-  e.t(0) = v;
+  light.shade() = v;
   sec.floor_shade = sec.ceiling_shade = static_cast<int8_t>(v);
   shade_flicker_walls(sec, v);
 }
 
 void move_flicker_until_off(Effector& e) {
+  FlickerUntilOffRegisters light(e.state);
   Sector& sec = e.sec;
   const SpriteRecord& s = e.sprite;
   int32_t r = static_cast<int16_t>(tic_random);
@@ -239,31 +250,32 @@ void move_flicker_until_off(Effector& e) {
     sec.ceiling_remap = static_cast<uint8_t>(s.owner_sprite >> 8);
     sec.floor_remap = wall_remap = static_cast<uint8_t>(s.owner_sprite & 0xFF);
   } else {
-    plane = static_cast<int32_t>(e.t(2));
-    wall_shade = static_cast<int32_t>(e.t(3));
+    plane = static_cast<int32_t>(light.dark_plane_shade());
+    wall_shade = static_cast<int32_t>(light.dark_wall_shade());
     sec.ceiling_remap = sec.floor_remap = wall_remap = s.remap;
   }
-  e.t(1) = plane;
-  e.t(0) = wall_shade;
+  light.plane_shade() = plane;
+  light.wall_shade() = wall_shade;
   sec.floor_shade = sec.ceiling_shade = static_cast<int8_t>(plane);
   WallRange r2 = walls_of(sec);
   for (int32_t w = r2.first; w < r2.end; ++w) walls[w].remap = wall_remap;
   shade_flicker_walls(sec, wall_shade);
   shade_wall_sprites(e.sector, plane);
-  if (e.t(4) != 0) remove_effector(e);
+  if (light.off() != 0) remove_effector(e);
 }
 
 void move_door_lights(Effector& e) {
+  DoorLightRegisters light(e.state);
   int64_t k;
-  if (e.t(4) == 0) {
+  if (light.ending() == 0) {
     if (!value_is_animated(&e.sec.ceiling_height)) return;
-    k = (e.sec.lotag & 0x8000) ? -e.t(3) : e.t(3);
+    k = (e.sec.lotag & 0x8000) ? -light.step() : light.step();
   } else {
-    if (++e.t(4) > 8) {
+    if (++light.ending() > 8) {
       remove_effector(e);
       return;
     }
-    k = -e.t(3);
+    k = -light.step();
   }
   int32_t j = static_cast<int32_t>(e.sprite.lotag == 8 ? k : -k);
   const int16_t kind = e.sprite.lotag, tag = e.sprite.hitag;
@@ -273,18 +285,20 @@ void move_door_lights(Effector& e) {
 }
 
 void move_fading_light(Effector& e) {
-  if (e.t(0) == 3 || e.t(3) == 1) {
+  FadingLightRegisters light(e.state);
+  if (light.state() == 3 || light.restore() == 1) {
     restore_fading_light(e);
-    if (e.t(3) == 1) {
+    if (light.restore() == 1) {
       remove_effector(e);
       return;
     }
   }
-  if (e.t(0) == 1) dim_fading_light(e);
+  if (light.state() == 1) dim_fading_light(e);
 }
 
 void move_conveyor(Effector& e) {
-  if (e.t(4) != 0) return;
+  ConveyorRegisters conveyor(e.state);
+  if (conveyor.stopped() != 0) return;
   int32_t v = e.sprite.vel_y;
   carry_on_conveyor(e, v);
   if (valid_player(local_player)) {
@@ -298,6 +312,7 @@ void move_conveyor(Effector& e) {
 }
 
 void move_escalator(Effector& e) {
+  EscalatorRegisters escalator(e.state);
   SpriteRecord& s = e.sprite;
   Sector& sec = e.sec;
   s.vel_x = 32;
@@ -306,8 +321,8 @@ void move_escalator(Effector& e) {
   if (s.shade < 8) {
     sec.floor_height += s.vel_z;
   } else if (s.shade == 8) {
-    s.x = static_cast<int32_t>(e.t(3));  // the steps jump back to the start
-    s.y = static_cast<int32_t>(e.t(4));
+    s.x = static_cast<int32_t>(escalator.home_x());  // the steps jump back to the start
+    s.y = static_cast<int32_t>(escalator.home_y());
     sec.floor_height -= 7 * s.vel_z;
     s.shade = 0;
   }
@@ -331,6 +346,7 @@ void move_escalator(Effector& e) {
 }
 
 void move_demo_camera(Effector& e) {
+  DemoCameraRegisters camera(e.state);
   if (game_settings.demo_state == 0) return;
   e.state.saved_palette = e.sprite.ang;
   int32_t distance = 0;
@@ -339,32 +355,33 @@ void move_demo_camera(Effector& e) {
   const PlayerState& p = players[pn];
   const SpriteRecord* own = player_sprite(p);
   if (!own || own->extra <= 0 || local_player != viewed_player) return;
-  if (e.t(0) < 0) {
+  if (camera.follow() < 0) {
     game_settings.active_camera = e.index;
-    e.t(0)++;
+    camera.follow()++;
   } else if (game_settings.demo_state == DEMO_PLAYING && p.camera_sprite == -1) {
     follow_with_camera(e, p, distance);
   }
 }
 
 void move_lightning(Effector& e) {
-  if (e.t(5) > 0) {
-    e.t(5)--;
+  LightningRegisters lightning(e.state);
+  if (lightning.delay() > 0) {
+    lightning.delay()--;
     return;
   }
-  if (e.t(0) == 0) {
+  if (lightning.running() == 0) {
     int32_t distance = 0;
     find_nearest_player(e.index, &distance);
     if (distance > 15500) return;
-    e.t(0) = 1;
-    e.t(1) = (effector_draw() & 0x1FF) + 64;
-    e.t(2) = 0;
+    lightning.running() = 1;
+    lightning.length() = (effector_draw() & 0x1FF) + 64;
+    lightning.clock() = 0;
     return;
   }
-  int32_t tick = static_cast<int32_t>(++e.t(2));
-  int32_t length = static_cast<int32_t>(e.t(1));
+  int32_t tick = static_cast<int32_t>(++lightning.clock());
+  int32_t length = static_cast<int32_t>(lightning.length());
   if (tick > length) {
-    e.t(0) = 0;
+    lightning.running() = 0;
     if (valid_player(viewed_player)) players[viewed_player].visibility = game_settings.default_visibility;
   } else if (tick == length >> 1) {
     play_sprite_sound_seam(352, e.index);
@@ -382,13 +399,15 @@ void move_debris_rain(Effector& e) {
 }
 
 void move_shooter(Effector& e) {
-  if (e.t(0) == 0) return;
-  if (e.t(0) == 1) actor_services().shoot_projectile(e.index, e.sec.extra);
-  if (++e.t(0) > 130) e.t(0) = 1;
+  ClockRegisters shooter(e.state);
+  if (shooter.clock() == 0) return;
+  if (shooter.clock() == 1) actor_services().shoot_projectile(e.index, e.sec.extra);
+  if (++shooter.clock() > 130) shooter.clock() = 1;
 }
 
 void move_breaking_glass(Effector& e) {
-  int64_t w = e.t(2);
+  BreakingGlassRegisters glass(e.state);
+  int64_t w = glass.wall();
   if (!wall_index_ok(static_cast<int32_t>(w))) return;
   Wall& wall = walls[w];
   int16_t other = wall.other_wall;
@@ -398,8 +417,8 @@ void move_breaking_glass(Effector& e) {
     side->cstat = static_cast<uint16_t>((side->cstat & 0xCF) | 0x10);
     side->mask_tile = static_cast<int16_t>(side->mask_tile + 1);  // the next frame of the break
   }
-  if (e.t(0) < e.t(1)) {
-    e.t(0)++;
+  if (glass.frame() < glass.frames()) {
+    glass.frame()++;
     return;
   }
   wall.cstat = start & 0x8E;
@@ -408,13 +427,14 @@ void move_breaking_glass(Effector& e) {
 }
 
 void move_explosion_rain(Effector& e) {
+  ClockRegisters rain(e.state);
   const bool large = e.sprite.lotag == 130;
-  if (++e.t(0) > (large ? 80 : 40)) {
+  if (++rain.clock() > (large ? 80 : 40)) {
     remove_effector(e);
     return;
   }
   if (effector_draw() < (large ? 48896 : 57088)) return;
-  int16_t k = actor_services().spawn_by_picture(e.index, EXPLOSION_PICTURE);
+  int16_t k = spawn_by_picture(e.index, EXPLOSION_PICTURE);
   // The draws are made whether or not the explosion was made.
   int32_t size = (effector_draw() & (large ? 7 : 3)) + 2;
   int32_t height = e.sec.floor_height - e.sec.ceiling_height;

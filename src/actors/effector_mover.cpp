@@ -71,14 +71,14 @@ void move_sector_effectors() {
 void move_effector_walls(int16_t i) {
   if (!sprite_slot(i) || !sector_index_ok(sprites[i].sector_index)) return;
   SpriteRecord& s = sprites[i];
-  const ActorState& a = actor_states[i];
+  MovingSectorRegisters r(actor_states[i]);
   s.x += (s.vel_x * cosine_of(s.ang)) >> 14;
   s.y += (s.vel_x * sine_of(s.ang)) >> 14;
-  int32_t turn = static_cast<int32_t>(a.script_temps[2] & 2047);
+  int32_t turn = static_cast<int32_t>(r.turn() & 2047);
   int64_t c = cosine_of(turn), sn = sine_of(turn);
-  int64_t k = a.script_temps[1];
-  WallRange r = walls_of(sectors[s.sector_index]);
-  for (int32_t w = r.first; w < r.end; ++w, ++k) {
+  int64_t k = r.wall_offsets();
+  WallRange walls = walls_of(sectors[s.sector_index]);
+  for (int32_t w = walls.first; w < walls.end; ++w, ++k) {
     if (k < 0 || k >= EFFECTOR_OFFSET_COUNT) return;  // a run that never fitted the tables
     int64_t dx = effector_wall_dx[k], dy = effector_wall_dy[k];
     int32_t x = s.x + static_cast<int32_t>((dx * c - dy * sn) >> 14);

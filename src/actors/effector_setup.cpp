@@ -7,6 +7,7 @@
 #include "effector_internal.h"
 #include "engine/geometry.h"
 #include "interpolation.h"
+#include "pictures.h"
 
 namespace tolmar {
 
@@ -40,10 +41,11 @@ int16_t first_effector_where(int16_t self, F wanted) {
 }
 
 Next setup_turning_sector(Effector& e) {
+  TurningSectorRegisters turning(e.state);
   SpriteRecord& s = e.sprite;
   if (e.sec.lotag == 30) {
     s.clipdist = s.remap != 0 ? 1 : 0;
-    e.t(3) = e.sec.floor_height;
+    turning.home_floor() = e.sec.floor_height;
     e.sec.hitag = e.index;
   }
   int16_t pivot =
@@ -61,8 +63,9 @@ Next setup_turning_sector(Effector& e) {
 }
 
 Next setup_steady_light(Effector& e) {
+  FlickerWhileOnRegisters light(e.state);
   SpriteRecord& s = e.sprite;
-  e.t(3) = e.sec.floor_shade;
+  light.dark_shade() = e.sec.floor_shade;
   e.sec.floor_shade = e.sec.ceiling_shade = s.shade;
   s.owner_sprite = static_cast<int16_t>(e.sec.ceiling_remap * 256 + e.sec.floor_remap);
   WallRange r = walls_of(e.sec);
@@ -75,6 +78,7 @@ Next setup_steady_light(Effector& e) {
 }
 
 Next setup_transport(Effector& e) {
+  TransportRegisters transport(e.state);
   SpriteRecord& s = e.sprite;
   int16_t partner = e.index;
   if (s.lotag == 7) {
@@ -83,21 +87,22 @@ Next setup_transport(Effector& e) {
     if (partner < 0) partner = e.index;  // a transport without a partner points at itself
   }
   s.owner_sprite = partner;
-  e.t(4) = e.sec.floor_height == s.z ? 1 : 0;
+  transport.on_floor() = e.sec.floor_height == s.z ? 1 : 0;
   s.cstat = 0;
   move_sprite_to_status(e.index, STATUS_TRANSPORTS);
   return Next::finished;
 }
 
 Next setup_door_light(Effector& e) {
+  DoorLightRegisters light(e.state);
   const SpriteRecord& s = e.sprite;
   int32_t c = e.sec.ceiling_height;
   if (s.lotag == 9 && e.sec.lotag != 0 && (c < s.z - 1024 || c > s.z + 1024))
     e.sec.lotag = static_cast<int16_t>(e.sec.lotag | 0x8000);
-  e.t(0) = e.sec.floor_shade;
-  e.t(1) = e.sec.ceiling_shade;
-  e.t(2) = largest_wall_shade(e.sec);
-  e.t(3) = 1;
+  light.darkest_floor() = e.sec.floor_shade;
+  light.darkest_ceiling() = e.sec.ceiling_shade;
+  light.darkest_wall() = largest_wall_shade(e.sec);
+  light.step() = 1;
   return Next::interpolation;
 }
 
@@ -112,10 +117,11 @@ int16_t neighbour_with_closed_ceiling(const Sector& sec) {
 }
 
 Next setup_blown_open(Effector& e) {
+  BlownOpenRegisters blown(e.state);
   SpriteRecord& s = e.sprite;
   Sector& sec = e.sec;
-  e.t(0) = sec.ceiling_height;
-  e.t(1) = sec.floor_height;
+  blown.ceiling_goal() = sec.ceiling_height;
+  blown.floor_goal() = sec.floor_height;
   int32_t c = abs32(sec.ceiling_height - s.z), f = abs32(sec.floor_height - s.z);
   s.owner_sprite = c < f ? 1 : 0;
   if (s.ang == 512) {
@@ -126,9 +132,9 @@ Next setup_blown_open(Effector& e) {
   if ((sec.ceiling_flags & SURFACE_PARALLAX) == 0) return Next::interpolation;
   if (s.ang != 512 || s.owner_sprite == 1) {
     sec.ceiling_flags &= static_cast<uint16_t>(~SURFACE_PARALLAX);
-    e.t(3) = 1;
+    blown.sky() = 1;
   } else {
-    e.t(3) = 0;
+    blown.sky() = 0;
   }
   sec.ceiling_shade = sec.floor_shade;
   if (s.ang == 512) {
@@ -148,15 +154,16 @@ int32_t neighbour_height(int16_t n, HeightOf which, int32_t fallback) {
 }
 
 Next setup_warp_elevator(Effector& e) {
+  WarpElevatorRegisters warp(e.state);
   Sector& sec = e.sec;
-  e.t(2) = sec.floor_height;
+  warp.home_floor() = sec.floor_height;
   // Without a neighbour above (or below) the trip ends where it starts.
   int16_t above = find_neighbour_sector_by_height(e.sector, sec.floor_height, HeightOf::ceilings,
                                                   HeightDirection::next_above);
-  e.t(3) = neighbour_height(above, HeightOf::ceilings, sec.floor_height);
+  warp.top() = neighbour_height(above, HeightOf::ceilings, sec.floor_height);
   int16_t below = find_neighbour_sector_by_height(e.sector, sec.ceiling_height, HeightOf::floors,
                                                   HeightDirection::next_below);
-  e.t(4) = neighbour_height(below, HeightOf::floors, sec.ceiling_height);
+  warp.bottom() = neighbour_height(below, HeightOf::floors, sec.ceiling_height);
   if (connected_players() < 2) {
     interp_register(&sec.floor_height);
     interp_register(&sec.ceiling_height);
@@ -165,9 +172,10 @@ Next setup_warp_elevator(Effector& e) {
 }
 
 Next setup_stepping_lift(Effector& e) {
+  SteppingLiftRegisters lift(e.state);
   SpriteRecord& s = e.sprite;
   int32_t& height = s.ang == 512 ? e.sec.ceiling_height : e.sec.floor_height;
-  e.t(1) = height;
+  lift.goal() = height;
   if (s.remap != 0) height = s.z;
   s.hitag = static_cast<int16_t>(s.hitag * 4);
   return Next::interpolation;
@@ -187,8 +195,9 @@ int16_t nearest_wall(const Effector& e, int32_t skip) {
 }
 
 Next setup_extending_bridge(Effector& e) {
-  e.t(1) = nearest_wall(e, -1);
-  e.t(2) = nearest_wall(e, static_cast<int32_t>(e.t(1)));
+  BridgeRegisters bridge(e.state);
+  bridge.wall() = nearest_wall(e, -1);
+  bridge.other_wall() = nearest_wall(e, static_cast<int32_t>(bridge.wall()));
   return Next::interpolation;
 }
 
@@ -200,8 +209,9 @@ void mark_untagged_walls(const Sector& sec) {
 }
 
 Next setup_two_height(Effector& e, int32_t& height) {
-  e.t(1) = height;
-  if (e.sprite.lotag == 32) e.t(2) = e.sprite.hitag;
+  TwoHeightRegisters heights(e.state);
+  heights.home_height() = height;
+  if (e.sprite.lotag == 32) heights.returning() = e.sprite.hitag;
   if (e.sprite.ang != 1536) height = e.sprite.z;
   mark_untagged_walls(e.sec);
   interp_register(&height);
@@ -219,18 +229,25 @@ Next first_switch(Effector& e, uint16_t map_cstat) {
   Sector& sec = e.sec;
   switch (s.lotag) {
     case 0: return setup_turning_sector(e);
-    case 1: s.owner_sprite = -1; e.t(0) = 1; return Next::interpolation;
+    case 1: s.owner_sprite = -1; PivotRegisters(e.state).run() = 1; return Next::interpolation;
     case 2: case 5: case 6: case 14: case 15: case 16: case 26: case 30: return Next::offsets;
     case 3: return setup_steady_light(e);
-    case 4:
-      e.t(2) = sec.floor_shade;
+    case 4: {
+      FlickerUntilOffRegisters light(e.state);
+      light.dark_plane_shade() = sec.floor_shade;
       s.owner_sprite = static_cast<int16_t>(sec.ceiling_remap * 256 + sec.floor_remap);
-      e.t(3) = largest_wall_shade(sec);
+      light.dark_wall_shade() = largest_wall_shade(sec);
       return Next::interpolation;
+    }
     case 7: case 23: return setup_transport(e);
     case 8: case 9: return setup_door_light(e);
-    case 11: e.t(3) = s.ang > 1024 ? 2 : -2; return Next::offsets;
-    case 12: e.t(1) = sec.floor_shade; e.t(2) = sec.ceiling_shade; return Next::interpolation;
+    case 11: SwingingDoorRegisters(e.state).direction() = s.ang > 1024 ? 2 : -2; return Next::offsets;
+    case 12: {
+      FadingLightRegisters light(e.state);
+      light.floor_shade() = sec.floor_shade;
+      light.ceiling_shade() = sec.ceiling_shade;
+      return Next::interpolation;
+    }
     case 13: return setup_blown_open(e);
     case 17: return setup_warp_elevator(e);
     case 18: return setup_stepping_lift(e);
@@ -238,8 +255,8 @@ Next first_switch(Effector& e, uint16_t map_cstat) {
     case 20: return setup_extending_bridge(e);
     case 24: s.vel_y = static_cast<int16_t>(sec.extra * 2); return setup_status_now(e);
     case 25:
-      e.t(3) = sec.ceiling_height;
-      e.t(4) = 1;
+      PistonRegisters(e.state).top() = sec.ceiling_height;
+      PistonRegisters(e.state).running() = 1;
       sec.ceiling_height = s.z;
       interp_register(&sec.ceiling_height);
       return Next::interpolation;
@@ -248,7 +265,7 @@ Next first_switch(Effector& e, uint16_t map_cstat) {
       s.xrepeat = s.yrepeat = 64;  // the camera shows in a recording
       s.cstat = static_cast<uint16_t>(map_cstat & ~SPRITE_INVISIBLE);
       return Next::interpolation;
-    case 28: e.t(5) = 65; return setup_status_now(e);
+    case 28: LightningRegisters(e.state).delay() = 65; return setup_status_now(e);
     case 31: return setup_two_height(e, sec.floor_height);
     case 32: return setup_two_height(e, sec.ceiling_height);
     case 35: sec.ceiling_height = s.z; return Next::interpolation;
@@ -258,7 +275,8 @@ Next first_switch(Effector& e, uint16_t map_cstat) {
 
 // Every wall point's offset from the effector; false when the tables are full.
 bool store_wall_offsets(Effector& e) {
-  e.t(1) = spawn_serial;
+  MovingSectorRegisters moving(e.state);
+  moving.wall_offsets() = spawn_serial;
   WallRange r = walls_of(e.sec);
   for (int32_t w = r.first; w < r.end; ++w) {
     if (spawn_serial >= 0 && spawn_serial < EFFECTOR_OFFSET_COUNT) {
@@ -284,8 +302,9 @@ bool find_track_sector(Effector& e) {
     int16_t n = walls[w].other_sector;
     if (!sector_index_ok(n) || sectors[n].hitag != 0 || sectors[n].lotag >= 3) continue;
     s.owner_sprite = -1;
-    e.t(0) = n;
-    if (s.lotag != 30) e.t(3) = s.hitag;
+    TrackRegisters(e.state).track_sector() = n;
+    // The first locator number; the turret counts its hits on from it.
+    if (s.lotag != 30) TrainRegisters(e.state).target_locator() = s.hitag;
     return true;
   }
   end_level("Subway found no zero'd sectors with locators\nat (%d,%d).\n", s.x, s.y);
@@ -297,14 +316,14 @@ bool second_switch(Effector& e) {
   SpriteRecord& s = e.sprite;
   switch (s.lotag) {
     case 2:
-      e.t(5) = e.sec.floor_slope;
+      EarthquakeRegisters(e.state).home_slope() = e.sec.floor_slope;
       e.sec.floor_slope = 0;
       return true;
     case 5: case 6: case 14: case 30: return find_track_sector(e);
-    case 16: e.t(3) = e.sec.ceiling_height; return true;
+    case 16: SpinningCeilingRegisters(e.state).home_ceiling() = e.sec.ceiling_height; return true;
     case 26:
-      e.t(3) = s.x;
-      e.t(4) = s.y;
+      EscalatorRegisters(e.state).home_x() = s.x;
+      EscalatorRegisters(e.state).home_y() = s.y;
       s.vel_z = static_cast<int16_t>(s.shade != e.sec.floor_shade ? 256 : -256);
       s.shade = 0;
       return true;

@@ -3,10 +3,13 @@
 // locator and fires at players.
 #include <cstdio>
 
+#include "damage.h"
 #include "debris.h"
 #include "effector_internal.h"
 #include "engine/engine_math.h"
 #include "engine/geometry.h"
+#include "pictures.h"
+#include "player_screen.h"
 #include "sprite_walk.h"
 
 namespace tolmar {
@@ -15,9 +18,6 @@ namespace {
 
 constexpr int32_t CRUSH_HEIGHT = 27648;   // lower sectors than this can run a player over
 constexpr int32_t CRUSH_SPEED = 191;      // trains above this speed crush
-constexpr int16_t PIECES_PICTURE = 2286;
-constexpr int16_t TRAIN_SHOT = 2605;
-constexpr int16_t TURRET_SHOT = 1625;
 
 bool open_to_sky(const Sector& sec) { return ((sec.floor_flags | sec.ceiling_flags) & SURFACE_PARALLAX) != 0; }
 
@@ -47,7 +47,7 @@ void crush_players(Effector& e, bool after_move) {
     p.tint_amount = 48;
     own->extra = 0;
     own->cstat |= SPRITE_INVISIBLE;
-    if (!game_settings.invulnerable) actor_services().spawn_debris_pieces(p.sprite, PIECES_PICTURE, 8, local_player);
+    if (!game_settings.invulnerable) spawn_debris_pieces(p.sprite, BLOOD_PICTURE, 8, local_player);
   });
 }
 
@@ -63,7 +63,7 @@ void squash_enemies(Effector& e, int32_t pieces, bool sound_at_effector) {
     int16_t sector = t.sector_index;
     find_sector_of_point(t.x, t.y, &sector);
     if (sector != e.sector) return;
-    spawn_debris_directed(j, PIECES_PICTURE, pieces, local_player);
+    spawn_debris_directed(j, BLOOD_PICTURE, pieces, local_player);
     play_sprite_sound_seam(69, sound_at_effector ? e.index : j);
     delete_sprite(j);
   });
@@ -99,7 +99,7 @@ void train_sound_and_fire(Effector& e) {
   if (effector_draw() < 63232) return;
   int32_t distance = 0;
   int16_t p = find_nearest_player(e.index, &distance);
-  if (distance < 20480 && valid_player(p)) fire_from(e, TRAIN_SHOT, players[p]);
+  if (distance < 20480 && valid_player(p)) fire_from(e, ROCKET_PICTURE, players[p]);
 }
 
 void carry_train_load(Effector& e, int32_t q, int32_t dx, int32_t dy) {
@@ -146,30 +146,32 @@ void carry_train_load(Effector& e, int32_t q, int32_t dx, int32_t dy) {
 
 // The locator with the number on the train's track, or -1.
 int16_t track_locator(Effector& e, int64_t number) {
-  return find_locator(static_cast<int16_t>(number), static_cast<int16_t>(e.t(0)));
+  TrackRegisters track(e.state);
+  return find_locator(static_cast<int16_t>(number), static_cast<int16_t>(track.track_sector()));
 }
 
 // Steps 1 and 2 of every train: the target locator, and the next one on
 // arrival (after the last, locator 0 again). False when the level ended.
 bool choose_train_target(Effector& e) {
+  TrainRegisters train(e.state);
   SpriteRecord& s = e.sprite;
   if (s.owner_sprite == -1) {
-    s.owner_sprite = track_locator(e, e.t(3));
+    s.owner_sprite = track_locator(e, train.target_locator());
     if (s.owner_sprite == -1) {
       char text[96];
       std::snprintf(text, sizeof text, "Could not find any locators for SE# 6 and 14 with a hitag of %d.\n",
-                    static_cast<int32_t>(e.t(3)));
+                    static_cast<int32_t>(train.target_locator()));
       exit_game_seam(text, GameExitCode::Failure);
       return false;
     }
   }
   int16_t target = s.owner_sprite;
   if (!sprite_slot(target) || sprite_distance(s, sprites[target]) >= 1024) return true;
-  if (s.lotag == 6 && (sprites[target].hitag & 1)) e.t(4) = e.sec.extra;  // a station: stop
-  e.t(3)++;
-  target = track_locator(e, e.t(3));
+  if (s.lotag == 6 && (sprites[target].hitag & 1)) train.stop_countdown() = e.sec.extra;  // a station: stop
+  train.target_locator()++;
+  target = track_locator(e, train.target_locator());
   if (target < 0) {
-    e.t(3) = 0;
+    train.target_locator() = 0;
     target = track_locator(e, 0);
   }
   s.owner_sprite = target;
@@ -177,12 +179,13 @@ bool choose_train_target(Effector& e) {
 }
 
 void run_train(Effector& e) {
+  TrainRegisters train(e.state);
   SpriteRecord& s = e.sprite;
   if (!choose_train_target(e) || s.vel_x == 0) return;
   int16_t target = s.owner_sprite;
   int32_t q = 0;
   if (sprite_slot(target)) q = turn_toward(s.ang, angle_to(s, sprites[target].x, sprites[target].y)) >> 3;
-  e.t(2) += q;
+  train.turn() += q;
   s.ang = static_cast<int16_t>(s.ang + q);
   train_sound_and_fire(e);
   int32_t sound = e.state.target_x;
@@ -199,42 +202,45 @@ void run_train(Effector& e) {
 // The engine takes each car of its track at its pace: a car that falls
 // behind its rest spacing (or runs ahead) speeds the engine up or slows it.
 void pace_cars(Effector& e) {
+  TrainRegisters engine(e.state);
   SpriteRecord& s = e.sprite;
   for_each_on_status(STATUS_EFFECTORS, [&](int16_t j) {
     SpriteRecord& car = sprites[j];
-    ActorState& c = actor_states[j];
-    if (car.lotag != 14 || car.hitag != s.hitag || c.script_temps[0] != e.t(0)) return;
+    TrainRegisters c(actor_states[j]);
+    if (car.lotag != 14 || car.hitag != s.hitag || c.track_sector() != engine.track_sector()) return;
     car.vel_x = s.vel_x;
     int32_t spacing = approx_distance_3d(s.x - car.x, s.y - car.y, (s.z - car.z) >> 4);
-    if (c.script_temps[5] == 0) c.script_temps[5] = spacing;
-    int32_t step = sign_of(spacing - c.script_temps[5]);
+    if (c.spacing() == 0) c.spacing() = spacing;
+    int32_t step = sign_of(spacing - c.spacing());
     s.vel_x = static_cast<int16_t>(s.vel_x + (car.extra == 0 ? step : -step));
-    c.script_temps[4] = e.t(4);
+    c.stop_countdown() = engine.stop_countdown();
   });
 }
 
 // The shuttle's phases: speeding up away from a stop, slowing into the next.
 void shuttle_phase(Effector& e) {
+  ShuttleRegisters shuttle(e.state);
   SpriteRecord& s = e.sprite;
   const SpriteRecord& stop = sprites[s.owner_sprite];
-  if (e.t(4) == 1) {
+  if (shuttle.phase() == 1) {
     if (sprite_distance(s, stop) > 1919) {
-      if (s.vel_x == 0) effector_services().fire_activators_by_tag(static_cast<int16_t>(s.hitag + (e.t(3) == 0)), -1);
+      int16_t tag = static_cast<int16_t>(s.hitag + (shuttle.stop() == 0));
+      if (s.vel_x == 0) effector_services().fire_activators_by_tag(tag, -1);
       if (s.vel_x < 256) s.vel_x = static_cast<int16_t>(s.vel_x + 16);
       return;
     }
-    e.t(4) = 2;
+    shuttle.phase() = 2;
   }
-  if (e.t(4) != 2) return;
+  if (shuttle.phase() != 2) return;
   if (distance_estimate(stop.x - s.x, stop.y - s.y) >= 129 && s.vel_x >= 1) {
     s.vel_x = static_cast<int16_t>(s.vel_x - 16);
     return;
   }
   s.vel_x = 0;
-  effector_services().fire_activators_by_tag(static_cast<int16_t>(s.hitag + e.t(3)), -1);
+  effector_services().fire_activators_by_tag(static_cast<int16_t>(s.hitag + shuttle.stop()), -1);
   s.owner_sprite = -1;
   s.ang = static_cast<int16_t>(s.ang + 1024);
-  e.t(4) = 0;
+  shuttle.phase() = 0;
   effector_services().toggle_force_fields(e.index, s.hitag);
   for_each_sprite_in_sector(e.sector, [&](int16_t j) {
     const SpriteRecord& t = sprites[j];
@@ -282,6 +288,7 @@ void shuttle_move(Effector& e) {
 // The turret's target: the numbered locator (0, 1, 2, ... anywhere) nearest
 // to the player it fires at.
 void choose_turret_target(Effector& e, const SpriteRecord& player) {
+  TurretRegisters turret(e.state);
   SpriteRecord& s = e.sprite;
   int16_t best = -1;
   int32_t best_distance = 0;
@@ -291,32 +298,33 @@ void choose_turret_target(Effector& e, const SpriteRecord& player) {
     if (best < 0 || d < best_distance) best = j, best_distance = d;
     if (++count > MAX_SPRITES) break;
   }
-  e.t(4) = count;
+  turret.locators_found() = count;
   s.owner_sprite = best;
   if (best >= 0) s.vel_z = static_cast<int16_t>(16 * sign_of(sprites[best].z - s.z));
 }
 
 void turret_travel(Effector& e, const PlayerState& p) {
+  TurretRegisters turret(e.state);
   SpriteRecord& s = e.sprite;
   const SpriteRecord& target = sprites[s.owner_sprite];
   s.vel_x = 256;
   int32_t q = turn_toward(s.ang, angle_to(s, target.x, target.y)) >> 3;
   s.ang = static_cast<int16_t>(s.ang + q);
   if (effector_draw() < 57088) {
-    int32_t aim = turn_toward(static_cast<int32_t>(e.t(2) + 512), angle_to(s, p.x, p.y));
-    e.t(2) += aim >> 2;
+    int32_t aim = turn_toward(static_cast<int32_t>(turret.gun_aim() + 512), angle_to(s, p.x, p.y));
+    turret.gun_aim() += aim >> 2;
     e.sec.ceiling_shade = 0;
   } else {
-    e.t(2) += q;
+    turret.gun_aim() += q;
     e.sec.ceiling_shade = 127;
   }
-  if (actor_services().apply_pending_hit(e.index) >= 0 && ++e.t(3) == 5) {
+  if (apply_pending_hit(e.index) >= 0 && ++turret.hits() == 5) {
     s.vel_z = static_cast<int16_t>(s.vel_z + 1024);  // the fifth hit brings it down
-    actor_services().show_player_quote(7, local_player);
+    show_player_quote(local_player, 7);
   }
   s.z += s.vel_z;
   e.sec.ceiling_height += s.vel_z;
-  int64_t track = e.t(0);
+  int64_t track = turret.track_sector();
   if (sector_index_ok(static_cast<int32_t>(track))) sectors[track].ceiling_height += s.vel_z;
   effector_moves_walls(e);
 }
@@ -324,17 +332,18 @@ void turret_travel(Effector& e, const PlayerState& p) {
 }  // namespace
 
 void move_subway_engine(Effector& e) {
+  TrainRegisters engine(e.state);
   SpriteRecord& s = e.sprite;
   int32_t k = e.sec.extra;
-  if (e.t(4) <= 0) {
+  if (engine.stop_countdown() <= 0) {
     s.vel_x = static_cast<int16_t>(k);
   } else {
-    int64_t t = e.t(4)--;
+    int64_t t = engine.stop_countdown()--;
     if (t > k - (k >> 3)) s.vel_x = static_cast<int16_t>(s.vel_x - (k >> 5));
     if ((k >> 1) - 1 < t - 1 && t <= k - (k >> 3)) s.vel_x = 0;
     if (t <= (k >> 1)) s.vel_x = static_cast<int16_t>(s.vel_x + (k >> 5));
     if (t <= (k >> 1) - (k >> 3)) {
-      e.t(4) = 0;
+      engine.stop_countdown() = 0;
       s.vel_x = static_cast<int16_t>(k);
     }
   }
@@ -345,10 +354,11 @@ void move_subway_engine(Effector& e) {
 void move_subway_car(Effector& e) { run_train(e); }
 
 void move_shuttle(Effector& e) {
+  ShuttleRegisters shuttle(e.state);
   SpriteRecord& s = e.sprite;
   if (s.owner_sprite == -1) {
-    e.t(3) = e.t(3) == 0 ? 1 : 0;
-    s.owner_sprite = find_locator(static_cast<int16_t>(e.t(3)), static_cast<int16_t>(e.t(0)));
+    shuttle.stop() = shuttle.stop() == 0 ? 1 : 0;
+    s.owner_sprite = find_locator(static_cast<int16_t>(shuttle.stop()), static_cast<int16_t>(shuttle.track_sector()));
   } else if (sprite_slot(s.owner_sprite)) {
     shuttle_phase(e);
   }
@@ -361,7 +371,7 @@ void move_turret(Effector& e) {
   int16_t pn = find_nearest_player(e.index, &distance);
   if (!valid_player(pn)) return;
   const PlayerState& p = players[pn];
-  if (distance < 8192) fire_from(e, TURRET_SHOT, p);
+  if (distance < 8192) fire_from(e, TURRET_SHOT_PICTURE, p);
   if (s.owner_sprite == -1) {
     const SpriteRecord* own = player_sprite(p);
     if (!own) return;

@@ -5,6 +5,7 @@
 #include "engine/engine_math.h"
 #include "engine/geometry.h"
 #include "movement.h"
+#include "pictures.h"
 
 namespace tolmar {
 
@@ -28,6 +29,7 @@ int32_t step_floor_toward(Sector& sec, int32_t goal) {
 // A turntable's counter runs up (extra 1) or down (extra 3) and turns it
 // while it runs; false for any other extra, which does not turn at all.
 bool turntable_step(Effector& e, int32_t& dir, int32_t& dz) {
+  TurningSectorRegisters turning(e.state);
   int16_t& counter = e.state.saved_palette;
   const SpriteRecord& s = e.sprite;
   if (s.extra == 1) {
@@ -47,7 +49,7 @@ bool turntable_step(Effector& e, int32_t& dir, int32_t& dz) {
       if (was < 5) sound_cue(e);
       dir = s.clipdist == 0 ? 1 : -1;
     }
-    dz = step_floor_toward(e.sec, static_cast<int32_t>(e.t(3)));
+    dz = step_floor_toward(e.sec, static_cast<int32_t>(turning.home_floor()));
     return true;
   }
   return false;
@@ -72,7 +74,7 @@ void carry_turning_load(Effector& e, const SpriteRecord& pivot, int32_t a, int32
   });
   for_each_sprite_in_sector(e.sector, [&](int16_t j) {
     SpriteRecord& s = sprites[j];
-    if (s.statnum == STATUS_EFFECTORS || s.statnum == STATUS_PROJECTILES || s.picnum == 2567) return;
+    if (s.statnum == STATUS_EFFECTORS || s.statnum == STATUS_PROJECTILES || s.picnum == TRIPBOMB_BEAM_PICTURE) return;
     if (s.picnum == PLAYER_PICTURE && s.owner_sprite >= 0) return;
     s.ang = static_cast<int16_t>((s.ang + a) & 2047);
     s.z += dz;
@@ -83,8 +85,9 @@ void carry_turning_load(Effector& e, const SpriteRecord& pivot, int32_t a, int32
 // The earthquake's slide: the floor's slope returns, the sector and what
 // stands in it drift along the effector's angle.
 void quake_slide(Effector& e) {
+  EarthquakeRegisters quake(e.state);
   int16_t& slope = e.sec.floor_slope;
-  int64_t goal = e.t(5);
+  int64_t goal = quake.home_slope();
   if (slope - goal >= 8 || goal - slope >= 8) {
     slope = static_cast<int16_t>(slope + (slope < goal ? 16 : -16));
   } else {
@@ -123,16 +126,18 @@ bool live_player_near_wall(int16_t wall) {
 }  // namespace
 
 void move_pivot(Effector& e) {
+  PivotRegisters pivot(e.state);
   if (e.sprite.owner_sprite != -1) return;
   e.sprite.owner_sprite = e.index;
   bool held = false;
   for_each_on_status(STATUS_EFFECTORS, [&](int16_t j) {
     held = held || (sprites[j].lotag == 19 && sprites[j].hitag == e.sprite.hitag);
   });
-  if (held) e.t(0) = 0;  // a ceiling yet to be shot down starts it
+  if (held) pivot.run() = 0;  // a ceiling yet to be shot down starts it
 }
 
 void move_turning_sector(Effector& e) {
+  TurningSectorRegisters turning(e.state);
   int16_t pivot = e.sprite.owner_sprite;
   if (!sprite_slot(pivot)) return;
   const SpriteRecord& p = sprites[pivot];
@@ -149,46 +154,47 @@ void move_turning_sector(Effector& e) {
       return;
     }
   } else {
-    int64_t running = actor_states[pivot].script_temps[0];
+    int64_t running = PivotRegisters(actor_states[pivot]).run();
     if (running == 0) return;
     if (running == 2) {
       remove_effector(e);
       return;
     }
-    if (e.t(3) == 0) e.t(3) = sprite_distance(e.sprite, p);
+    if (turning.radius() == 0) turning.radius() = sprite_distance(e.sprite, p);
     dir = p.ang <= 1024 ? 1 : -1;
-    e.sprite.vel_x = static_cast<int16_t>(e.t(3));
+    e.sprite.vel_x = static_cast<int16_t>(turning.radius());
     e.sprite.x = p.x;
     e.sprite.y = p.y;
   }
   e.sprite.ang = static_cast<int16_t>(e.sprite.ang + dir * q);
-  e.t(2) += dir * q;
+  turning.turn() += dir * q;
   if (dir != 0) carry_turning_load(e, p, dir * q, dz);
   move_effector_walls(e.index);
 }
 
 void move_earthquake(Effector& e) {
+  EarthquakeRegisters quake(e.state);
   SpriteRecord& s = e.sprite;
-  if (e.t(4) > 0 && e.t(0) == 0) {
-    if (e.t(4) < s.hitag) {
-      e.t(4)++;
+  if (quake.trigger() > 0 && quake.clock() == 0) {
+    if (quake.trigger() < s.hitag) {
+      quake.trigger()++;
       return;
     }
-    e.t(0) = 2;
+    quake.clock() = 2;
     s.vel_x = 3;
     quake_slide(e);
     return;
   }
-  if (e.t(0) <= 0) return;
-  e.t(0)++;
+  if (quake.clock() <= 0) return;
+  quake.clock()++;
   s.vel_x = 3;
-  if (e.t(0) > 96) {
-    e.t(0) = -1;
-    e.t(4) = -1;
+  if (quake.clock() > 96) {
+    quake.clock() = -1;
+    quake.trigger() = -1;
     remove_effector(e);
     return;
   }
-  if ((e.t(0) & 31) == 8) {
+  if ((quake.clock() & 31) == 8) {
     quake_timer = 48;
     if (valid_player(viewed_player) && sprite_slot(players[viewed_player].sprite))
       play_sprite_sound_seam(81, players[viewed_player].sprite);
@@ -197,64 +203,67 @@ void move_earthquake(Effector& e) {
 }
 
 void move_swinging_door(Effector& e) {
-  if (e.t(5) > 0) {
-    e.t(5)--;
+  SwingingDoorRegisters door(e.state);
+  if (door.wait() > 0) {
+    door.wait()--;
     return;
   }
-  if (e.t(4) == 0) return;
-  int16_t w = static_cast<int16_t>((e.sprite.vel_y >> 3) * e.t(3));
+  if (door.swing() == 0) return;
+  int16_t w = static_cast<int16_t>((e.sprite.vel_y >> 3) * door.direction());
   WallRange r = walls_of(e.sec);
   for (int32_t wall = r.first; wall < r.end; ++wall) {
     if (live_enemy_near_wall(static_cast<int16_t>(wall))) return;
     if (live_player_near_wall(static_cast<int16_t>(wall))) {
       // Someone in the way: one step back, then wait.
-      e.t(5) = 8;
-      e.t(2) -= w;
-      e.t(4) -= w;
+      door.wait() = 8;
+      door.turn() -= w;
+      door.swing() -= w;
       effector_moves_walls(e);
       return;
     }
   }
-  e.t(2) += w;
-  e.t(4) += w;
+  door.turn() += w;
+  door.swing() += w;
   effector_moves_walls(e);
-  if (e.t(4) >= 512 || e.t(4) <= -511) {
-    e.t(4) = 0;
-    e.t(2) &= ~int64_t{0xFF};  // the door rests on a multiple of a quarter turn
+  if (door.swing() >= 512 || door.swing() <= -511) {
+    door.swing() = 0;
+    door.turn() &= ~int64_t{0xFF};  // the door rests on a multiple of a quarter turn
     effector_moves_walls(e);
   }
 }
 
 void move_sliding_door(Effector& e) {
-  if (e.t(4) == 0) return;
+  SlidingDoorRegisters door(e.state);
+  if (door.direction() == 0) return;
   e.sprite.vel_x = 16;
-  if (e.t(4) == 2) {
-    if (e.t(3) < 1) {
-      e.t(4) = 0;
+  if (door.direction() == 2) {
+    if (door.position() < 1) {
+      door.direction() = 0;
       sound_cue(e);
       return;
     }
-    e.t(3)--;
-  } else if (e.t(4) == 1) {
-    if (e.t(3) >= (e.sprite.vel_y >> 3)) {
-      e.t(4) = 0;
+    door.position()--;
+  } else if (door.direction() == 1) {
+    if (door.position() >= (e.sprite.vel_y >> 3)) {
+      door.direction() = 0;
       sound_cue(e);
       return;
     }
-    e.t(3)++;
+    door.position()++;
   }
   effector_moves_walls(e);
 }
 
 void move_spinning_ceiling(Effector& e) {
+  SpinningCeilingRegisters spin(e.state);
   Sector& sec = e.sec;
   SpriteRecord& s = e.sprite;
-  e.t(2) += 32;
+  spin.turn() += 32;
   if (sec.floor_height < sec.ceiling_height) {
     s.shade = 0;
     sec.ceiling_height -= 512;
-  } else if (sec.ceiling_height < e.t(3)) {
-    if (!picture_in_sector(e.sector, 578) && !picture_in_sector(e.sector, 1088)) {
+  } else if (sec.ceiling_height < spin.home_ceiling()) {
+    if (!picture_in_sector(e.sector, MACHINE_PICTURE) && !picture_in_sector(e.sector, SECOND_MACHINE_PICTURE)) {
       remove_effector(e);
       return;
     }
@@ -267,18 +276,19 @@ void move_spinning_ceiling(Effector& e) {
 }
 
 void move_extending_bridge(Effector& e) {
-  if (e.t(0) == 0) return;
+  BridgeRegisters bridge(e.state);
+  if (bridge.direction() == 0) return;
   SpriteRecord& s = e.sprite;
-  int32_t v = e.t(0) == 1 ? 8 : -8;
+  int32_t v = bridge.direction() == 1 ? 8 : -8;
   s.vel_x = static_cast<int16_t>(v);
   int32_t dx = (v * cosine_of(s.ang)) >> 14, dy = (v * sine_of(s.ang)) >> 14;
-  e.t(3) += v;
+  bridge.extension() += v;
   s.x += dx;
   s.y += dy;
-  if (e.t(3) < 1 || (e.t(3) >> 6) >= (s.vel_y >> 6)) {
+  if (bridge.extension() < 1 || (bridge.extension() >> 6) >= (s.vel_y >> 6)) {
     s.x -= dx;
     s.y -= dy;
-    e.t(0) = 0;
+    bridge.direction() = 0;
     sound_cue(e);
     return;
   }
@@ -290,7 +300,7 @@ void move_extending_bridge(Effector& e) {
         (sectors[t.sector_index].floor_flags & SURFACE_SLOPED))
       actor_fall(j);
   });
-  for (int64_t w : {e.t(1), e.t(2)}) {
+  for (int64_t w : {bridge.wall(), bridge.other_wall()}) {
     if (wall_index_ok(static_cast<int32_t>(w))) move_wall_point(static_cast<int16_t>(w), walls[w].x + dx, walls[w].y + dy);
   }
   for_each_chain_player([&](int16_t pn) {

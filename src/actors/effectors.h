@@ -6,10 +6,10 @@
 // actor record (called t0..t5 beside the kinds). Main thread only.
 #include <cstdint>
 
+#include "pictures.h"
+
 namespace tolmar {
 
-inline constexpr int16_t EFFECTOR_PICTURE = 1;
-inline constexpr int16_t LOCATOR_PICTURE = 6;
 inline constexpr int16_t STATUS_EFFECTORS = 3;
 inline constexpr int16_t STATUS_TRANSPORTS = 9;
 inline constexpr int16_t STATUS_FLOOR_MIRRORS = 15;

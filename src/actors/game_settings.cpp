@@ -11,6 +11,7 @@ int16_t first_player = 0;
 int16_t local_player = 0;
 int16_t viewed_player = 0;
 int32_t players_at_start = 0;
+uint8_t uart_8250 = 0;
 
 void start_player_chain(int32_t count) {
   if (count < 1) count = 1;

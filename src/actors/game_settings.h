@@ -106,6 +106,9 @@ extern int16_t first_player;
 extern int16_t local_player;
 extern int16_t viewed_player;
 extern int32_t players_at_start;
+// The serial-line switch "-8": a game of two over a serial line, where the
+// sound makes do with less.
+extern uint8_t uart_8250;
 
 // The chain 0, 1, .., count - 1 with `first_player` 0 and `count` connected
 // (count is clamped to 1..16).

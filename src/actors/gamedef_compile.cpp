@@ -79,8 +79,11 @@ void read_values_then_flags(ScriptCell* cells, LabelKind* kinds, int32_t count) 
 
 void compile_condition(Keyword k) {
   const KeywordShape& shape = script_keyword_shapes[keyword_index(k)];
-  if (shape.form == KeywordForm::FlagCondition) compile_flag_cell();
-  for (int32_t i = 0; i < shape.values; ++i) compile_number_or_label();
+  if (shape.form == KeywordForm::FlagCondition) {
+    compile_flag_cell();
+  } else {
+    for (int32_t i = 0; i < shape.values; ++i) compile_number_or_label();
+  }
   compile_statement_after_skip(true);
   if (script_if_count < UINT8_MAX) script_if_count++;
 }

@@ -8,6 +8,7 @@
 #include "game_settings.h"
 #include "keywords.h"
 #include "movement.h"
+#include "pictures.h"
 #include "script_internal.h"
 #include "sprite_walk.h"
 
@@ -33,120 +34,136 @@ struct Instruction {
   CommandRun run = nullptr;
 };
 
-constexpr Instruction condition(uint8_t values, ConditionTest test) { return {Op::Condition, values, test, nullptr}; }
-constexpr Instruction command(uint8_t values, CommandRun run) { return {Op::Command, values, nullptr, run}; }
-constexpr Instruction flow(Op op, uint8_t values) { return {op, values, nullptr, nullptr}; }
-
 // Keywords left out (the definitions, 'actor', 'define', comments, indices
-// past the table) do not belong in code: reaching one deletes the actor.
+// past the table) do not belong in code: reaching one deletes the actor. The
+// cells each takes come from the keywords' shapes. Long: one line a keyword.
 constexpr std::array<Instruction, SCRIPT_KEYWORD_COUNT> build_instructions() {
   std::array<Instruction, SCRIPT_KEYWORD_COUNT> t{};
-  auto at = [&t](Keyword k) -> Instruction& { return t[static_cast<size_t>(k)]; };
-  at(Keyword::AddAmmo) = command(2, run_addammo);
-  at(Keyword::IfRnd) = condition(1, test_ifrnd);
-  at(Keyword::EndA) = flow(Op::End, 0);
-  at(Keyword::IfCanSee) = condition(0, test_ifcansee);
-  at(Keyword::IfHitWeapon) = condition(0, test_ifhitweapon);
-  at(Keyword::Action) = command(1, run_action);
-  at(Keyword::IfPDistL) = condition(1, test_ifpdistl);
-  at(Keyword::IfPDistG) = condition(1, test_ifpdistg);
-  at(Keyword::Else) = flow(Op::Else, 1);
-  at(Keyword::Strength) = command(1, run_strength);
-  at(Keyword::Break) = flow(Op::End, 0);
-  at(Keyword::Shoot) = command(1, run_shoot);
-  at(Keyword::PalFrom) = command(4, run_palfrom);
-  at(Keyword::Sound) = command(1, run_sound);
-  at(Keyword::Fall) = command(0, run_fall);
-  at(Keyword::State) = flow(Op::State, 1);
-  at(Keyword::EndS) = flow(Op::End, 0);
-  at(Keyword::IfAi) = condition(1, test_ifai);
-  at(Keyword::KillIt) = command(0, run_killit);
-  at(Keyword::AddWeapon) = command(2, run_addweapon);
-  at(Keyword::Ai) = command(1, run_ai);
-  at(Keyword::AddPHealth) = command(1, run_addphealth);
-  at(Keyword::IfDead) = condition(0, test_ifdead);
-  at(Keyword::IfSquished) = condition(0, test_ifsquished);
-  at(Keyword::SizeTo) = command(2, run_sizeto);
-  at(Keyword::OpenBrace) = flow(Op::OpenBrace, 0);
-  at(Keyword::CloseBrace) = flow(Op::CloseBrace, 0);
-  at(Keyword::Spawn) = command(1, run_spawn);
-  at(Keyword::Move) = command(2, run_move);
-  at(Keyword::IfWasWeapon) = condition(1, test_ifwasweapon);
-  at(Keyword::IfAction) = condition(1, test_ifaction);
-  at(Keyword::IfActionCount) = condition(1, test_ifactioncount);
-  at(Keyword::ResetActionCount) = command(0, run_resetactioncount);
-  at(Keyword::Debris) = command(2, run_debris);
-  at(Keyword::PStomp) = command(0, run_pstomp);
-  at(Keyword::Cstat) = command(1, run_cstat);
-  at(Keyword::IfMove) = condition(1, test_ifmove);
-  at(Keyword::ResetPlayer) = command(0, run_resetplayer);
-  at(Keyword::IfOnWater) = condition(0, test_ifonwater);
-  at(Keyword::IfInWater) = condition(0, test_ifinwater);
-  at(Keyword::IfCanShootTarget) = condition(0, test_ifcanshoottarget);
-  at(Keyword::IfCount) = condition(1, test_ifcount);
-  at(Keyword::ResetCount) = command(0, run_resetcount);
-  at(Keyword::AddInventory) = command(2, run_addinventory);
-  at(Keyword::IfActorNotStayPut) = condition(0, test_ifactornotstayput);
-  at(Keyword::HitRadius) = command(5, run_hitradius);
-  at(Keyword::IfP) = condition(1, test_ifp);
-  at(Keyword::Count) = command(1, run_count);
-  at(Keyword::IfActor) = condition(1, test_ifactor);
-  at(Keyword::IfStrength) = condition(1, test_ifstrength);
-  at(Keyword::Guts) = command(2, run_guts);
-  at(Keyword::IfSpawnedBy) = condition(1, test_ifwasweapon);
-  at(Keyword::WackPlayer) = command(0, run_wackplayer);
-  at(Keyword::IfGapZL) = condition(1, test_ifgapzl);
-  at(Keyword::IfHitSpace) = condition(0, test_ifhitspace);
-  at(Keyword::IfOutside) = condition(0, test_ifoutside);
-  at(Keyword::IfMultiplayer) = condition(0, test_ifmultiplayer);
-  at(Keyword::Operate) = command(0, run_operate);
-  at(Keyword::IfInSpace) = condition(0, test_ifinspace);
-  at(Keyword::Debug) = command(1, run_debug);
-  at(Keyword::EndOfGame) = command(1, run_endofgame);
-  at(Keyword::IfBulletNear) = condition(0, test_ifbulletnear);
-  at(Keyword::IfRespawn) = condition(0, test_ifrespawn);
-  at(Keyword::IfFloorDistL) = condition(1, test_iffloordistl);
-  at(Keyword::IfCeilingDistL) = condition(1, test_ifceilingdistl);
-  at(Keyword::SpritePal) = command(1, run_spritepal);
-  at(Keyword::IfPInventory) = condition(2, test_ifpinventory);
-  at(Keyword::CActor) = command(1, run_cactor);
-  at(Keyword::IfPHealthL) = condition(1, test_ifphealthl);
-  at(Keyword::Quote) = command(1, run_quote);
-  at(Keyword::IfInOuterSpace) = condition(0, test_ifinouterspace);
-  at(Keyword::IfNotMoving) = condition(0, test_ifnotmoving);
-  at(Keyword::RespawnHitag) = command(0, run_respawnhitag);
-  at(Keyword::Tip) = command(0, run_tip);
-  at(Keyword::IfSpritePal) = condition(1, test_ifspritepal);
-  at(Keyword::Money) = command(1, run_money);
-  at(Keyword::SoundOnce) = command(1, run_soundonce);
-  at(Keyword::AddKills) = command(1, run_addkills);
-  at(Keyword::StopSound) = command(1, run_stopsound);
-  at(Keyword::IfAwayFromWall) = condition(0, test_ifawayfromwall);
-  at(Keyword::IfCanSeeTarget) = condition(0, test_ifcanseetarget);
-  at(Keyword::GlobalSound) = command(1, run_globalsound);
-  at(Keyword::LotsOfGlass) = command(1, run_lotsofglass);
-  at(Keyword::IfGotWeaponce) = condition(1, test_ifgotweaponce);
-  at(Keyword::GetLastPal) = command(0, run_getlastpal);
-  at(Keyword::PKick) = command(0, run_pkick);
-  at(Keyword::MikeSnd) = command(0, run_mikesnd);
-  at(Keyword::SizeAt) = command(2, run_sizeat);
-  at(Keyword::AddStrength) = command(1, run_addstrength);
-  at(Keyword::CstatOr) = command(1, run_cstator);
-  at(Keyword::Mail) = command(1, run_mail);
-  at(Keyword::Paper) = command(1, run_paper);
-  at(Keyword::TossWeapon) = command(0, run_tossweapon);
-  at(Keyword::SleepTime) = command(1, run_sleeptime);
-  at(Keyword::NullOp) = command(0, run_nullop);
-  at(Keyword::IfNoSounds) = condition(0, test_ifnosounds);
-  at(Keyword::ClipDist) = command(1, run_clipdist);
-  at(Keyword::IfAngDiffL) = condition(1, test_ifangdiffl);
+  auto values = [](Keyword k) { return script_keyword_shapes[static_cast<size_t>(k)].values; };
+  auto condition = [&](Keyword k, ConditionTest test) {
+    t[static_cast<size_t>(k)] = {Op::Condition, values(k), test, nullptr};
+  };
+  auto command = [&](Keyword k, CommandRun run) { t[static_cast<size_t>(k)] = {Op::Command, values(k), nullptr, run}; };
+  auto flow = [&](Keyword k, Op op) { t[static_cast<size_t>(k)] = {op, values(k), nullptr, nullptr}; };
+  command(Keyword::AddAmmo, run_addammo);
+  condition(Keyword::IfRnd, test_ifrnd);
+  flow(Keyword::EndA, Op::End);
+  condition(Keyword::IfCanSee, test_ifcansee);
+  condition(Keyword::IfHitWeapon, test_ifhitweapon);
+  command(Keyword::Action, run_action);
+  condition(Keyword::IfPDistL, test_ifpdistl);
+  condition(Keyword::IfPDistG, test_ifpdistg);
+  flow(Keyword::Else, Op::Else);
+  command(Keyword::Strength, run_strength);
+  flow(Keyword::Break, Op::End);
+  command(Keyword::Shoot, run_shoot);
+  command(Keyword::PalFrom, run_palfrom);
+  command(Keyword::Sound, run_sound);
+  command(Keyword::Fall, run_fall);
+  flow(Keyword::State, Op::State);
+  flow(Keyword::EndS, Op::End);
+  condition(Keyword::IfAi, test_ifai);
+  command(Keyword::KillIt, run_killit);
+  command(Keyword::AddWeapon, run_addweapon);
+  command(Keyword::Ai, run_ai);
+  command(Keyword::AddPHealth, run_addphealth);
+  condition(Keyword::IfDead, test_ifdead);
+  condition(Keyword::IfSquished, test_ifsquished);
+  command(Keyword::SizeTo, run_sizeto);
+  flow(Keyword::OpenBrace, Op::OpenBrace);
+  flow(Keyword::CloseBrace, Op::CloseBrace);
+  command(Keyword::Spawn, run_spawn);
+  command(Keyword::Move, run_move);
+  condition(Keyword::IfWasWeapon, test_ifwasweapon);
+  condition(Keyword::IfAction, test_ifaction);
+  condition(Keyword::IfActionCount, test_ifactioncount);
+  command(Keyword::ResetActionCount, run_resetactioncount);
+  command(Keyword::Debris, run_debris);
+  command(Keyword::PStomp, run_pstomp);
+  command(Keyword::Cstat, run_cstat);
+  condition(Keyword::IfMove, test_ifmove);
+  command(Keyword::ResetPlayer, run_resetplayer);
+  condition(Keyword::IfOnWater, test_ifonwater);
+  condition(Keyword::IfInWater, test_ifinwater);
+  condition(Keyword::IfCanShootTarget, test_ifcanshoottarget);
+  condition(Keyword::IfCount, test_ifcount);
+  command(Keyword::ResetCount, run_resetcount);
+  command(Keyword::AddInventory, run_addinventory);
+  condition(Keyword::IfActorNotStayPut, test_ifactornotstayput);
+  command(Keyword::HitRadius, run_hitradius);
+  condition(Keyword::IfP, test_ifp);
+  command(Keyword::Count, run_count);
+  condition(Keyword::IfActor, test_ifactor);
+  condition(Keyword::IfStrength, test_ifstrength);
+  command(Keyword::Guts, run_guts);
+  condition(Keyword::IfSpawnedBy, test_ifwasweapon);
+  command(Keyword::WackPlayer, run_wackplayer);
+  condition(Keyword::IfGapZL, test_ifgapzl);
+  condition(Keyword::IfHitSpace, test_ifhitspace);
+  condition(Keyword::IfOutside, test_ifoutside);
+  condition(Keyword::IfMultiplayer, test_ifmultiplayer);
+  command(Keyword::Operate, run_operate);
+  condition(Keyword::IfInSpace, test_ifinspace);
+  command(Keyword::Debug, run_debug);
+  command(Keyword::EndOfGame, run_endofgame);
+  condition(Keyword::IfBulletNear, test_ifbulletnear);
+  condition(Keyword::IfRespawn, test_ifrespawn);
+  condition(Keyword::IfFloorDistL, test_iffloordistl);
+  condition(Keyword::IfCeilingDistL, test_ifceilingdistl);
+  command(Keyword::SpritePal, run_spritepal);
+  condition(Keyword::IfPInventory, test_ifpinventory);
+  command(Keyword::CActor, run_cactor);
+  condition(Keyword::IfPHealthL, test_ifphealthl);
+  command(Keyword::Quote, run_quote);
+  condition(Keyword::IfInOuterSpace, test_ifinouterspace);
+  condition(Keyword::IfNotMoving, test_ifnotmoving);
+  command(Keyword::RespawnHitag, run_respawnhitag);
+  command(Keyword::Tip, run_tip);
+  condition(Keyword::IfSpritePal, test_ifspritepal);
+  command(Keyword::Money, run_money);
+  command(Keyword::SoundOnce, run_soundonce);
+  command(Keyword::AddKills, run_addkills);
+  command(Keyword::StopSound, run_stopsound);
+  condition(Keyword::IfAwayFromWall, test_ifawayfromwall);
+  condition(Keyword::IfCanSeeTarget, test_ifcanseetarget);
+  command(Keyword::GlobalSound, run_globalsound);
+  command(Keyword::LotsOfGlass, run_lotsofglass);
+  condition(Keyword::IfGotWeaponce, test_ifgotweaponce);
+  command(Keyword::GetLastPal, run_getlastpal);
+  command(Keyword::PKick, run_pkick);
+  command(Keyword::MikeSnd, run_mikesnd);
+  command(Keyword::SizeAt, run_sizeat);
+  command(Keyword::AddStrength, run_addstrength);
+  command(Keyword::CstatOr, run_cstator);
+  command(Keyword::Mail, run_mail);
+  command(Keyword::Paper, run_paper);
+  command(Keyword::TossWeapon, run_tossweapon);
+  command(Keyword::SleepTime, run_sleeptime);
+  command(Keyword::NullOp, run_nullop);
+  condition(Keyword::IfNoSounds, test_ifnosounds);
+  command(Keyword::ClipDist, run_clipdist);
+  condition(Keyword::IfAngDiffL, test_ifangdiffl);
   return t;
 }
 
 constexpr std::array<Instruction, SCRIPT_KEYWORD_COUNT> INSTRUCTIONS = build_instructions();
 static_assert(INSTRUCTIONS.size() == static_cast<size_t>(Keyword::KeywordCount));
-static_assert(INSTRUCTIONS[static_cast<size_t>(Keyword::IfAngDiffL)].op == Op::Condition);
-static_assert(INSTRUCTIONS[static_cast<size_t>(Keyword::GameStartup)].op == Op::NotCode);
+
+// Every entry runs as the compiler compiled it: a condition keyword is
+// tested, a command keyword runs, a definition is no code.
+constexpr bool instructions_agree_with_shapes() {
+  for (size_t k = 0; k < INSTRUCTIONS.size(); ++k) {
+    KeywordForm form = script_keyword_shapes[k].form;
+    Op op = INSTRUCTIONS[k].op;
+    bool condition = form == KeywordForm::Condition || form == KeywordForm::FlagCondition;
+    bool command = form == KeywordForm::Command || form == KeywordForm::PaddedCommand;
+    if (condition != (op == Op::Condition)) return false;
+    if (command && op == Op::NotCode) return false;
+    if (form == KeywordForm::Definition && op != Op::NotCode) return false;
+  }
+  return true;
+}
+static_assert(instructions_agree_with_shapes());
 
 int32_t SCRIPT_DEPTH = 0;
 
@@ -256,8 +273,10 @@ bool counts_down_to_sleep(const SpriteRecord& s) {
   }
   if (s.statnum != STATUS_STANDING) return false;
   switch (s.picnum) {
-    case 675: case 904: case 1026: case 1062: case 1227: case 1228: case 1229: case 1232: case 1238:
-    case 1240: case 2566:
+    case HOPPER_PICTURE: case DANCING_ROBOT_PICTURE: case POT_PLANT_PICTURE: case SLEEPER_PICTURE:
+    case SPECIMEN_JAR_PICTURE: case SECOND_SPECIMEN_JAR_PICTURE: case THIRD_SPECIMEN_JAR_PICTURE:
+    case FALLING_BREAKABLE_PICTURE: case GENERATOR_PICTURE:
+    case SECOND_GENERATOR_PICTURE: case TRIPBOMB_PICTURE:
       return true;
     default:
       return false;

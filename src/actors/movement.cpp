@@ -8,6 +8,7 @@
 #include "gamedef_tables.h"
 #include "interpreter.h"
 #include "movement_internal.h"
+#include "pictures.h"
 #include "player_record.h"
 #include "sprite_walk.h"
 #include "engine/clip_move.h"
@@ -73,14 +74,14 @@ SpeedRule limit_heights(int16_t i, bool enemy) {
   SpriteRecord& s = sprites[i];
   ActorState& a = actor_states[i];
   int16_t sector = s.sector_index;
-  if (enemy && s.picnum == 1920 && s.extra > 0) {
+  if (enemy && s.picnum == LAMP_HOUND_PICTURE && s.extra > 0) {
     a.floor_under = floor_z_at(sector, s.x, s.y);
     if (s.z > a.floor_under - 2048) s.z = a.floor_under - 2048, s.vel_z = 0;
     a.ceiling_under = ceiling_z_at(sector, s.x, s.y);
     if (s.z - a.ceiling_under < 20480) s.z = a.ceiling_under + 20480, s.vel_z = 0;
     return SpeedRule::Enemy;
   }
-  if (enemy && s.picnum == 1880 && s.extra > 0) {
+  if (enemy && s.picnum == SENTRY_PICTURE && s.extra > 0) {
     if (s.vel_z > 0) {
       a.floor_under = floor_z_at(sector, s.x, s.y);
       if (s.z > a.floor_under - 7680) s.z = a.floor_under - 7680;
@@ -90,8 +91,8 @@ SpeedRule limit_heights(int16_t i, bool enemy) {
     }
     return SpeedRule::Enemy;
   }
-  if (enemy && s.picnum == 2360) return SpeedRule::Plain;
-  if (enemy && s.picnum == 2420) return SpeedRule::Enemy;
+  if (enemy && s.picnum == FLOATING_EYE_PICTURE) return SpeedRule::Plain;
+  if (enemy && s.picnum == ROBOT_PICTURE) return SpeedRule::Enemy;
   if (enemy) {
     if (s.vel_z > 0 && s.z > a.floor_under) s.z = a.floor_under;
     if (s.vel_z < 0) {
@@ -124,7 +125,7 @@ bool enemy_speed(int16_t i, int64_t count, int32_t* speed, int32_t* direction) {
     }
     return true;
   }
-  if (s.picnum == 1550 || s.picnum == 1880 || s.picnum == 1920) return true;
+  if (s.picnum == BRUTE_PICTURE || s.picnum == SENTRY_PICTURE || s.picnum == LAMP_HOUND_PICTURE) return true;
   if (p && p->stomped_actor == i) return false;
   bool hurried = s.z == actor_states[i].prev_z && (game_settings.player_count > 1 || game_settings.skill >= 2);
   if (hurried) {
@@ -143,7 +144,7 @@ void finish_move(int16_t i) {
   SpriteRecord& s = sprites[i];
   if (!sprite_is_enemy(s) || !sector_in_world(s.sector_index)) return;
   s.shade = static_cast<int8_t>(s.shade + ((sector_light_shade(s.sector_index) - s.shade) >> 1));
-  if (sectors[s.sector_index].floor_tile == 560) delete_sprite(i);
+  if (sectors[s.sector_index].floor_tile == MIRROR_PICTURE) delete_sprite(i);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "gamedef_tables.h"
 #include "movement.h"
 #include "movement_internal.h"
+#include "pictures.h"
 #include "weapon_routines.h"
 #include "engine/clip_move.h"
 #include "engine/geometry.h"
@@ -24,7 +25,7 @@ bool probes_floor(int16_t status) {
 int32_t sprite_clip_radius(const SpriteRecord& s, bool enemy) {
   if (!enemy) return s.statnum == STATUS_PROJECTILES ? 8 : s.clipdist * 4;
   if (s.xrepeat > 60) return 1024;
-  if (s.picnum == 2120) return 292;
+  if (s.picnum == WICK_STALKER_PICTURE) return 292;
   if (s.picnum >= 0 && s.picnum < MAX_TILES && (actor_kind_by_picture[s.picnum] & 3) != 0) return s.clipdist * 4;
   return 192;
 }
@@ -38,10 +39,10 @@ bool sector_forbidden(const SpriteRecord& s, const ActorState& a, int16_t sector
   if (a.stay_sector != -1 && a.stay_sector != sector) return true;
   int16_t lotag = sectors[sector].lotag;
   switch (s.picnum) {
-    case 2630: return lotag == 1;
-    case 2710: return lotag == 1 || (s.remap == 0 && lotag != 3);
-    case 2120: return lotag == 1;
-    case 1680: return s.vel_z == 0 && lotag == 1;
+    case GIANT_MACHINE_PICTURE: return lotag == 1;
+    case GIANT_BRUTE_PICTURE: return lotag == 1 || (s.remap == 0 && lotag != 3);
+    case WICK_STALKER_PICTURE: return lotag == 1;
+    case GRAVEL_MITE_PICTURE: return s.vel_z == 0 && lotag == 1;
     default: return false;
   }
 }
@@ -141,7 +142,7 @@ int32_t move_sprite_clipped(int16_t i, int32_t dx, int32_t dy, int32_t dz, uint3
   if (enemy && sector_forbidden(s, a, sector)) {
     s.x = old_x;
     s.y = old_y;
-    if ((sector_lotag(sector) == 1 && s.picnum == 2120) || ((a.script_temps[TEMP_COUNTER] & 3) == 1 && s.picnum != 1920)) {
+    if ((sector_lotag(sector) == 1 && s.picnum == WICK_STALKER_PICTURE) || ((a.script_temps[TEMP_COUNTER] & 3) == 1 && s.picnum != LAMP_HOUND_PICTURE)) {
       s.ang = static_cast<int16_t>((draw_random() >> 16) & 0x7FF);
     }
     set_sprite_position(i, old_x, old_y, s.z);

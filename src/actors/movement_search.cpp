@@ -7,6 +7,7 @@
 #include "interpreter.h"
 #include "movement.h"
 #include "movement_internal.h"
+#include "pictures.h"
 #include "sprite_walk.h"
 #include "engine/clip_move.h"
 #include "engine/geometry.h"
@@ -73,7 +74,7 @@ bool seek_target(int16_t i, int32_t count) {
   int32_t aim_y = player_target ? actor_states[i].target_y : t.y;
   int32_t toward = angle_of_vector(aim_x - s.x, aim_y - s.y);
   int32_t d = angle_difference(s.ang, toward);
-  if (s.vel_x == 0 || s.picnum == 1880) {
+  if (s.vel_x == 0 || s.picnum == SENTRY_PICTURE) {
     s.ang = static_cast<int16_t>(toward);
     return true;
   }
@@ -151,8 +152,11 @@ namespace {
 // Pictures that wake onto the standing objects' list rather than the actors'.
 bool wakes_standing(int16_t picture) {
   switch (picture) {
-    case 904: case 1026: case 1062: case 1227: case 1228: case 1229: case 1232: case 1238: case 1240:
-    case 1390: case 2566: case 4580: case 4581: case 4582:
+    case DANCING_ROBOT_PICTURE: case POT_PLANT_PICTURE: case SLEEPER_PICTURE: case SPECIMEN_JAR_PICTURE:
+    case SECOND_SPECIMEN_JAR_PICTURE: case THIRD_SPECIMEN_JAR_PICTURE: case FALLING_BREAKABLE_PICTURE:
+    case GENERATOR_PICTURE: case SECOND_GENERATOR_PICTURE:
+    case STONE_FIGURE_PICTURE: case TRIPBOMB_PICTURE: case HANGING_FALLER_FIRST_PICTURE:
+    case HANGING_FALLER_FIRST_PICTURE + 1: case HANGING_FALLER_LAST_PICTURE:
       return true;
     default:
       return false;

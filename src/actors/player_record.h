@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pictures.h"
+
 namespace tolmar {
 
 inline constexpr int32_t MAX_PLAYERS = 16;
@@ -17,7 +19,6 @@ inline constexpr int32_t MAX_SPLATS = 64;
 
 // A player's own sprite: its extra is the health, its vel_y the player
 // number, its remap 1 a frozen player. The eye is this far above the feet.
-inline constexpr int16_t PLAYER_PICTURE = 1405;
 inline constexpr int32_t PLAYER_EYE_HEIGHT = 9728;
 
 // Weapon numbers.

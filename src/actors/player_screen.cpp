@@ -3,6 +3,7 @@
 #include "actor_services.h"
 #include "game_settings.h"
 #include "movement.h"
+#include "pictures.h"
 #include "player_record.h"
 #include "engine/geometry.h"
 #include "engine/world.h"
@@ -17,7 +18,6 @@ int16_t current_camera_sprite = -1;
 
 namespace {
 
-constexpr int16_t CAMERA_PICTURE = 621;
 constexpr int16_t HOLDING_QUOTES[] = {115, 116};
 constexpr int16_t ALWAYS_REDRAWN_QUOTE = 26;
 

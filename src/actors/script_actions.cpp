@@ -5,13 +5,17 @@
 #include "actor_math.h"
 #include "actor_seams.h"
 #include "actor_services.h"
+#include "damage.h"
+#include "debris.h"
 #include "game_settings.h"
 #include "gamedef_tables.h"
 #include "movement.h"
+#include "pictures.h"
 #include "script_internal.h"
 #include "engine/clip_move.h"
 #include "engine/probes.h"
 #include "engine/tiles.h"
+#include "spawn.h"
 
 namespace tolmar {
 
@@ -30,13 +34,13 @@ void land(SpriteRecord& s, ActorState& a) {
   s.z = a.floor_under - 256;
   if (sprite_is_enemy(s) || (s.picnum == PLAYER_PICTURE && s.owner_sprite >= 0)) {
     if (s.vel_z >= 3085 && s.extra < 2) {
-      bool spared = s.remap == 1 || s.picnum == 1880 || (s.picnum == PLAYER_PICTURE && s.extra == 1);
+      bool spared = s.remap == 1 || s.picnum == SENTRY_PICTURE || (s.picnum == PLAYER_PICTURE && s.extra == 1);
       if (!spared) {
-        actor_services().spawn_debris_pieces(interp_actor, 2286, 15, interp_player);
+        spawn_debris_pieces(interp_actor, BLOOD_PICTURE, 15, interp_player);
         play_sprite_sound_seam(69, interp_actor);
-        actor_services().spawn_by_picture(interp_actor, 1226);
+        spawn_by_picture(interp_actor, BLOOD_POOL_PICTURE);
       }
-      a.hit_weapon_picture = 2595;
+      a.hit_weapon_picture = CRUSH_PICTURE;
       a.hit_damage = 1;
       s.vel_z = 0;
     } else if (s.vel_z > 2048 && sectors[s.sector_index].lotag != 1) {
@@ -47,7 +51,7 @@ void land(SpriteRecord& s, ActorState& a) {
     }
   }
   if (sectors[s.sector_index].lotag == 1) {
-    if (s.picnum != 1820 && s.picnum != 1880 && s.picnum != 1920) s.z += 6144;
+    if (s.picnum != HEAVY_PICTURE && s.picnum != SENTRY_PICTURE && s.picnum != LAMP_HOUND_PICTURE) s.z += 6144;
   } else {
     s.vel_z = 0;
   }
@@ -77,15 +81,11 @@ void throw_piece(const SpriteRecord& s, int16_t picture, bool prop_pieces, int32
   sprites[j].remap = s.remap;
 }
 
-bool respawns_by_second_velocity(int16_t picture) {
-  switch (picture) {
-    case 603: case 753: case 1294: case 1312: case 1317: case 1321: case 1323: case 1325: case 1334:
-    case 1336: case 1395: case 3450: case 4864:
-      return true;
-    default:
-      return false;
-  }
-}
+// The respawn-tag objects whose pieces name the picture they bring back.
+constexpr int16_t RESPAWNING_BY_SECOND_VELOCITY[] = {603,  753,  1294, 1312, 1317, 1321, 1323,
+                                                     1325, 1334, 1336, 1395, 3450, 4864};
+
+bool respawns_by_second_velocity(int16_t picture) { return picture_listed(RESPAWNING_BY_SECOND_VELOCITY, picture); }
 
 // The sector tags that a script may operate from inside a plain sector.
 bool operable_sector_tag(int16_t lotag, const Sector& sec) {
@@ -103,7 +103,7 @@ bool operable_sector_tag(int16_t lotag, const Sector& sec) {
 bool sector_holds_activator(int16_t sector) {
   int32_t guard = 0;
   for (int16_t i = sector_list_head[sector]; sprite_slot(i) && guard <= MAX_SPRITES; i = sector_list_next[i], ++guard) {
-    if (sprites[i].picnum == 2) return true;
+    if (sprites[i].picnum == ACTIVATOR_PICTURE) return true;
   }
   return false;
 }
@@ -211,7 +211,7 @@ void run_fall(const ScriptCell*) {
 }
 
 void run_spawn(const ScriptCell* v) {
-  if (valid_picture(v[0]) && in_a_sector(me())) actor_services().spawn_by_picture(interp_actor, low16(v[0]));
+  if (valid_picture(v[0]) && in_a_sector(me())) spawn_by_picture(interp_actor, low16(v[0]));
 }
 
 void run_shoot(const ScriptCell* v) {
@@ -219,36 +219,36 @@ void run_shoot(const ScriptCell* v) {
 }
 
 void run_hitradius(const ScriptCell* v) {
-  actor_services().radius_damage(interp_actor, low32(v[0]), low32(v[1]), low32(v[2]), low32(v[3]), low32(v[4]));
+  radius_damage(interp_actor, low32(v[0]), low32(v[1]), low32(v[2]), low32(v[3]), low32(v[4]));
 }
 
 void run_debris(const ScriptCell* v) {
   const SpriteRecord& s = me();
   if (!sector_in_world(s.sector_index) || !valid_count(v[1])) return;
-  bool prop_pieces = v[0] == 2400 && s.picnum == 3400;
+  bool prop_pieces = v[0] == PROP_SCRAP_PICTURE && s.picnum == CRATE_PICTURE;
   if (!valid_picture(v[0]) || (!prop_pieces && !valid_picture(v[0] + 2))) return;
   for (int32_t k = low32(v[1]) - 1; k >= 0; --k) throw_piece(s, low16(v[0]), prop_pieces, k);
 }
 
 void run_guts(const ScriptCell* v) {
   if (!valid_picture(v[0]) || !valid_count(v[1])) return;
-  actor_services().spawn_debris_pieces(interp_actor, low16(v[0]), low32(v[1]), interp_player);
+  spawn_debris_pieces(interp_actor, low16(v[0]), low32(v[1]), interp_player);
 }
 
 void run_money(const ScriptCell* v) {
-  if (valid_count(v[0])) actor_services().spawn_money_pieces(interp_actor, low32(v[0]));
+  if (valid_count(v[0])) spawn_money_pieces(interp_actor, low32(v[0]));
 }
 
 void run_mail(const ScriptCell* v) {
-  if (valid_count(v[0])) actor_services().spawn_mail_pieces(interp_actor, low32(v[0]));
+  if (valid_count(v[0])) spawn_mail_pieces(interp_actor, low32(v[0]));
 }
 
 void run_paper(const ScriptCell* v) {
-  if (valid_count(v[0])) actor_services().spawn_paper_pieces(interp_actor, low32(v[0]));
+  if (valid_count(v[0])) spawn_paper_pieces(interp_actor, low32(v[0]));
 }
 
 void run_lotsofglass(const ScriptCell* v) {
-  if (valid_count(v[0])) actor_services().spawn_glass_at_sprite(interp_actor, low32(v[0]));
+  if (valid_count(v[0])) spawn_glass_at_sprite(interp_actor, low32(v[0]));
 }
 
 void run_sound(const ScriptCell* v) {

@@ -5,9 +5,11 @@
 
 #include "actor_math.h"
 #include "actor_services.h"
+#include "damage.h"
 #include "game_settings.h"
 #include "gamedef_tables.h"
 #include "movement.h"
+#include "pictures.h"
 #include "script_internal.h"
 #include "weapon_routines.h"
 #include "engine/clip_move.h"
@@ -174,7 +176,7 @@ bool test_ifcanshoottarget(const ScriptCell*) {
   return straight && clear_ahead(spread, limit, nullptr) && clear_ahead(-spread, 768, nullptr);
 }
 
-bool test_ifhitweapon(const ScriptCell*) { return actor_services().apply_pending_hit(interp_actor) >= 0; }
+bool test_ifhitweapon(const ScriptCell*) { return apply_pending_hit(interp_actor) >= 0; }
 bool test_ifwasweapon(const ScriptCell* v) { return my_state().hit_weapon_picture == v[0]; }
 bool test_ifai(const ScriptCell* v) { return interp_temps[TEMP_AI] == v[0]; }
 bool test_ifaction(const ScriptCell* v) { return interp_temps[TEMP_ACTION] == v[0]; }
@@ -215,7 +217,7 @@ bool test_ifdead(const ScriptCell*) {
   return s.picnum == PLAYER_PICTURE ? s.extra < 1 : s.extra < 0;
 }
 
-bool test_ifsquished(const ScriptCell*) { return actor_services().is_squished(interp_actor, interp_player); }
+bool test_ifsquished(const ScriptCell*) { return is_squished(interp_actor, interp_player); }
 bool test_ifnotmoving(const ScriptCell*) { return (static_cast<uint16_t>(my_state().move_result) & 0x8000) != 0; }
 bool test_ifactornotstayput(const ScriptCell*) { return my_state().stay_sector == -1; }
 

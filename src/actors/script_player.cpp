@@ -8,8 +8,10 @@
 #include "game_settings.h"
 #include "gamedef_tables.h"
 #include "movement.h"
+#include "pictures.h"
 #include "player_screen.h"
 #include "script_internal.h"
+#include "weapon_routines.h"
 
 namespace tolmar {
 
@@ -41,7 +43,7 @@ bool changed_health(int32_t* health, ScriptCell amount) {
   int32_t h = *health;
   int32_t limit = max_health;
   int32_t add = low32(amount);
-  if (me().picnum == 100) {
+  if (me().picnum == SUPER_HEALTH_PICTURE) {
     if (h > 0) h += add;
     if (h > 2 * limit) h = 2 * limit;
   } else {
@@ -111,7 +113,7 @@ void respawn_player(int16_t player) {
 }  // namespace
 
 void run_quote(const ScriptCell* v) {
-  if (script_player() && valid_quote(v[0])) actor_services().show_player_quote(low16(v[0]), interp_player);
+  if (script_player() && valid_quote(v[0])) show_player_quote(interp_player, low16(v[0]));
 }
 
 void run_palfrom(const ScriptCell* v) {
@@ -127,7 +129,7 @@ void run_addammo(const ScriptCell* v) {
   int32_t w = low32(v[0]);
   if (p->ammo[w] >= ammo_limit[w]) return stop_for_this_tick();
   p->ammo[w] = capped_ammo(p->ammo[w], v[1], ammo_limit[w]);
-  if (p->weapon == WEAPON_KICK && p->has_weapon[w]) actor_services().add_weapon_to_player(interp_player, low16(w));
+  if (p->weapon == WEAPON_KICK && p->has_weapon[w]) add_weapon_to_player(interp_player, low16(w));
 }
 
 void run_addweapon(const ScriptCell* v) {
@@ -135,9 +137,9 @@ void run_addweapon(const ScriptCell* v) {
   if (!p || !valid_weapon(v[0])) return;
   int32_t w = low32(v[0]);
   if (p->has_weapon[w] && p->ammo[w] >= ammo_limit[w]) return stop_for_this_tick();
-  if (!p->has_weapon[w]) actor_services().add_weapon_to_player(interp_player, low16(w));
+  if (!p->has_weapon[w]) add_weapon_to_player(interp_player, low16(w));
   p->ammo[w] = capped_ammo(p->ammo[w], v[1], ammo_limit[w]);
-  if (p->weapon == WEAPON_KICK && p->has_weapon[w]) actor_services().add_weapon_to_player(interp_player, low16(w));
+  if (p->weapon == WEAPON_KICK && p->has_weapon[w]) add_weapon_to_player(interp_player, low16(w));
 }
 
 void run_addinventory(const ScriptCell* v) {

@@ -7,12 +7,13 @@
 #include <iterator>
 
 #include "actor_math.h"
-#include "actor_services.h"
+#include "effectors.h"
 #include "game_settings.h"
 #include "gamedef.h"
 #include "gamedef_tables.h"
 #include "movement.h"
 #include "movement_internal.h"
+#include "pictures.h"
 #include "player_record.h"
 #include "spawn_internal.h"
 #include "engine/clip_move.h"
@@ -25,8 +26,6 @@ int32_t spawn_serial = 0;
 
 namespace {
 
-constexpr int16_t EFFECTOR_PICTURE = 1;
-constexpr int16_t RESPAWN_TRIGGER_PICTURE = 9;
 constexpr int16_t FALLER_STATUS = 12;
 constexpr uint16_t BLOCKING_AND_HITTABLE = SPRITE_BLOCKS_MOVEMENT | SPRITE_HITTABLE;
 // Wall and floor sprites of these pictures are set up like any other.
@@ -127,7 +126,7 @@ void set_up_scripted(const SpawnTarget& t) {
 }
 
 void set_up_by_picture(const SpawnTarget& t) {
-  if (t.s().picnum == EFFECTOR_PICTURE) return actor_services().set_up_sector_effector(t.i);
+  if (t.s().picnum == EFFECTOR_PICTURE) return setup_sector_effector(t.i);
   if (spawn_marker(t) || spawn_pickup(t) || spawn_prop(t) || spawn_effect(t) || spawn_builtin_enemy(t)) return;
   set_up_scripted(t);
 }

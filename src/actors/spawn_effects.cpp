@@ -8,6 +8,7 @@
 #include "game_settings.h"
 #include "gamedef_tables.h"
 #include "movement.h"
+#include "pictures.h"
 #include "player_record.h"
 #include "spawn_internal.h"
 #include "engine/clip_move.h"
@@ -71,17 +72,17 @@ uint8_t pool_remap(const SpawnTarget& t) {
   const SpriteRecord& p = t.p();
   if (p.remap == 6) return 0;
   if (p.remap == 1) return 1;
-  if (p.picnum == 990 || p.picnum == 1227) return 0;
-  return p.picnum == 2200 ? 7 : 2;
+  if (p.picnum == BURNING_OBJECT_PICTURE || p.picnum == SPECIMEN_JAR_PICTURE) return 0;
+  return p.picnum == SCRIPTED_SPARK_PICTURE ? 7 : 2;
 }
 
 void set_up_pool(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
   if (!sector_in_world(s.sector_index) || corner_fit(s, 108) != Fit::flat) return hide_to(t, STATUS_EFFECTS);
   if (sectors[s.sector_index].lotag == 1) return to_status(t, STATUS_EFFECTS);
-  if (!t.map && s.picnum == 1226) {
+  if (!t.map && s.picnum == BLOOD_POOL_PICTURE) {
     s.remap = pool_remap(t);
-    if (t.p().picnum == 990) s.shade = 127;
+    if (t.p().picnum == BURNING_OBJECT_PICTURE) s.shade = 127;
   }
   s.cstat |= SPRITE_ALIGN_FLOOR;
   if (!t.map) s.xrepeat = s.yrepeat = 1;
@@ -121,14 +122,14 @@ void set_up_puff(const SpawnTarget& t) {
     s.cstat = static_cast<uint16_t>((spawn_draw() & 4) | SPRITE_CENTRED);
   }
   switch (s.picnum) {
-    case 1656: s.xrepeat = s.yrepeat = 32; break;
-    case 1890: case 2219:
+    case SHRINKER_IMPACT_PICTURE: s.xrepeat = s.yrepeat = 32; break;
+    case EXPLOSION_PICTURE: case SCORCH_MARK_PICTURE:
       s.xrepeat = s.yrepeat = 48;
       s.shade = -127;
       s.cstat |= SPRITE_CENTRED;
       break;
-    case 2270: case 2310: s.xrepeat = s.yrepeat = 4; break;
-    case 2329: s.xrepeat = s.yrepeat = 24; break;
+    case FLAME_PICTURE: case SECOND_FLAME_PICTURE: s.xrepeat = s.yrepeat = 4; break;
+    case SPARK_PICTURE: s.xrepeat = s.yrepeat = 24; break;
     default: break;
   }
   if (!t.map && sector_in_world(s.sector_index)) s.z = std::min(s.z, floor_z_at(s.sector_index, s.x, s.y) - 3072);
@@ -157,7 +158,7 @@ void set_up_splash(const SpawnTarget& t) {
   }
   if (sector_in_world(s.sector_index)) {
     const Sector& sec = sectors[s.sector_index];
-    if (sec.floor_tile == 200 || sec.ceiling_tile == 200) s.remap = 7;
+    if (sec.floor_tile == SLIME_SURFACE_PICTURE || sec.ceiling_tile == SLIME_SURFACE_PICTURE) s.remap = 7;
   }
   to_status(t, STATUS_EFFECTS);
 }
@@ -194,7 +195,7 @@ void set_up_trail(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
   if (t.map) return;
   const SpriteRecord& p = t.p();
-  if (s.picnum == 1261) {
+  if (s.picnum == TELEPORT_FLASH_PICTURE) {
     s.xrepeat = 31;
     s.yrepeat = 1;
     if (sector_in_world(p.sector_index)) s.z = sectors[p.sector_index].floor_height - 10240;
@@ -245,7 +246,7 @@ void set_up_hanging_body(const SpawnTarget& t) {
   ActorState& a = t.a();
   s.shade = -12;
   if (!t.map) {
-    if (t.p().picnum == 1227) s.remap = 8;
+    if (t.p().picnum == SPECIMEN_JAR_PICTURE) s.remap = 8;
     queue_dead_body(t.i);
   }
   to_status(t, STATUS_ACTORS);
@@ -268,7 +269,7 @@ void set_up_shell(const SpawnTarget& t) {
     angle = pl.yaw + 8 - (spawn_draw() & 63);
     t.a().script_temps[0] = spawn_draw() & 1;
     s.vel_z = static_cast<int16_t>(-(spawn_draw() & 255));
-    int32_t rise = s.picnum == 2535 ? 3136 : 2368;
+    int32_t rise = s.picnum == BIG_SHELL_PICTURE ? 3136 : 2368;
     s.z = rise + pl.bob_offset + pl.z - (pl.slope_pitch + pl.pitch) * 16;
   } else {
     s.z = p.z - 8960;
@@ -338,30 +339,41 @@ void set_up_crawler_egg(const SpawnTarget& t) {
 bool set_up_effect(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
   switch (s.picnum) {
-    case 550: case 672: case 673: case 674: set_up_floor_mark(t); return true;
-    case 1226: case 4389: set_up_pool(t); return true;
-    case 952:
+    case FOOTPRINT_PICTURE: case FOOTPRINT_STEP_FIRST_PICTURE: case FOOTPRINT_STEP_FIRST_PICTURE + 1:
+    case FOOTPRINT_STEP_LAST_PICTURE:
+      set_up_floor_mark(t);
+      return true;
+    case BLOOD_POOL_PICTURE: case CLEAR_POOL_PICTURE: set_up_pool(t); return true;
+    case BULLET_HOLE_PICTURE:
       s.xrepeat = s.yrepeat = 3;
       s.cstat = static_cast<uint16_t>((spawn_draw() & 0xc) | SPRITE_ALIGN_WALL);
       queue_dead_body(t.i);
       to_status(t, STATUS_EFFECTS);
       return true;
-    case 1233: case 4410: case 4460: set_up_scrap(t); return true;
-    case 2296: case 2297: case 2298: case 2299: set_up_splat(t); return true;
-    case 1620:
+    case MONEY_PICTURE: case MAIL_PICTURE: case PAPER_PICTURE: set_up_scrap(t); return true;
+    case WALL_SPLAT_FIRST_PICTURE: case WALL_SPLAT_FIRST_PICTURE + 1: case WALL_SPLAT_FIRST_PICTURE + 2:
+    case WALL_SPLAT_LAST_PICTURE:
+      set_up_splat(t);
+      return true;
+    case SMOKE_PUFF_PICTURE:
       s.z -= 6656;
       s.xrepeat = s.yrepeat = 16;
       take_blood_colour(t);
       to_status(t, STATUS_EFFECTS);
       return true;
-    case 551: case 925: case 926: case 1007: case 1008: case 1009: case 1046:
+    case BLOCKING_BREAKABLE_PICTURE: case BLINKING_LIGHT_PICTURE: case SECOND_BLINKING_LIGHT_PICTURE:
+    case THIRD_BLINKING_LIGHT_PICTURE: case FOURTH_BLINKING_LIGHT_PICTURE: case FIFTH_BLINKING_LIGHT_PICTURE:
+    case SIXTH_BLINKING_LIGHT_PICTURE:
       s.cstat |= SOLID;
       to_status(t, STATUS_EFFECTS);
       return true;
-    case 1360: case 1656: case 1890: case 2219: case 2270: case 2310: case 2329: set_up_puff(t); return true;
-    case 1380: set_up_splash(t); return true;
-    case 660: set_up_spit(t); return true;
-    case 661:
+    case FIREBALL_PICTURE: case SHRINKER_IMPACT_PICTURE: case EXPLOSION_PICTURE: case SCORCH_MARK_PICTURE:
+    case FLAME_PICTURE: case SECOND_FLAME_PICTURE: case SPARK_PICTURE:
+      set_up_puff(t);
+      return true;
+    case WATER_SPLASH_PICTURE: set_up_splash(t); return true;
+    case DRIP_PICTURE: set_up_spit(t); return true;
+    case BUBBLE_PICTURE:
       if (!t.map) {
         if (t.p().picnum == PLAYER_PICTURE) s.z -= 4096;
         s.ang = t.p().ang;
@@ -369,7 +381,7 @@ bool set_up_effect(const SpawnTarget& t) {
       s.xrepeat = s.yrepeat = 4;
       to_status(t, STATUS_EFFECTS);
       return true;
-    case 1250:
+    case SPIN_OFF_PIECE_PICTURE:
       if (!t.map) {
         s.ang = t.p().ang;
         s.cstat = 0x92;
@@ -379,22 +391,26 @@ bool set_up_effect(const SpawnTarget& t) {
       }
       to_status(t, STATUS_STANDING);
       return true;
-    case 1261: case 1630: set_up_trail(t); return true;
-    case 1518: case 1346: case 2491: set_up_bouncing_mine(t); return true;
-    case 1647: set_up_spore(t); return true;
-    case 2300: case 2309: set_up_hanging_body(t); return true;
-    case 2533: case 2535: set_up_shell(t); return true;
-    case 2566: set_up_mine_trail(t); return true;
-    case 1353: s.extra = 20; s.cstat |= SOLID; to_status(t, STATUS_DORMANT); return true;
-    case 2567: set_up_laser_line(t); return true;
-    case 1062: case 1232: case 4580: case 4581: case 4582:
+    case TELEPORT_FLASH_PICTURE: case RESPAWN_FLASH_PICTURE: set_up_trail(t); return true;
+    case PLAYER_BODY_PICTURE: case RISING_CAPSULE_PICTURE: case SECOND_RISING_CAPSULE_PICTURE:
+      set_up_bouncing_mine(t);
+      return true;
+    case CHAIN_PICTURE: set_up_spore(t); return true;
+    case CLEAN_COLUMN_PICTURE: case STEEL_COLUMN_PICTURE: set_up_hanging_body(t); return true;
+    case SHELL_PICTURE: case BIG_SHELL_PICTURE: set_up_shell(t); return true;
+    case TRIPBOMB_PICTURE: set_up_mine_trail(t); return true;
+    case HANGING_BURSTING_PICTURE: s.extra = 20; s.cstat |= SOLID; to_status(t, STATUS_DORMANT); return true;
+    case TRIPBOMB_BEAM_PICTURE: set_up_laser_line(t); return true;
+    case SLEEPER_PICTURE: case FALLING_BREAKABLE_PICTURE: case HANGING_FALLER_FIRST_PICTURE:
+    case HANGING_FALLER_FIRST_PICTURE + 1: case HANGING_FALLER_LAST_PICTURE:
       s.extra = 0;
       set_up_remains(t);
       return true;
-    case 904: case 1026: case 1227: case 1228: case 1229: case 1238: case 1240: case 1390:
+    case DANCING_ROBOT_PICTURE: case POT_PLANT_PICTURE: case SPECIMEN_JAR_PICTURE: case SECOND_SPECIMEN_JAR_PICTURE:
+    case THIRD_SPECIMEN_JAR_PICTURE: case GENERATOR_PICTURE: case SECOND_GENERATOR_PICTURE: case STONE_FIGURE_PICTURE:
       set_up_remains(t);
       return true;
-    case 675: set_up_crawler_egg(t); return true;
+    case HOPPER_PICTURE: set_up_crawler_egg(t); return true;
     default: return false;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "game_settings.h"
 #include "movement.h"
+#include "pictures.h"
 #include "spawn_internal.h"
 
 namespace tolmar {
@@ -16,11 +17,6 @@ constexpr int16_t KEPT_IN_SECTOR[] = {1682, 1821, 1921, 2001, 2045, 2121, 2631, 
 constexpr int16_t PLAIN_START[] = {2360, 2370, 2630, 2710, 2760, 4740};
 constexpr int16_t TINTED_BY_DEFAULT[] = {1680, 1681, 1682, 1715, 1725, 1741, 1742, 1744};
 constexpr int16_t BOSSES[] = {2630, 2631, 2710, 2760, 4740, 4741};
-constexpr int16_t RESPAWN_TRIGGER_PICTURE = 9;
-constexpr int16_t SPINNER_PICTURE = 1267;
-constexpr int16_t SHRUNK_PICTURE = 1550;
-constexpr int16_t HANGING_PICTURE = 2420;
-constexpr int16_t DIVER_PICTURE = 2360;
 
 // A boss without a remap is the big one.
 void size_boss(const SpawnTarget& t) {
@@ -38,7 +34,7 @@ void size_boss(const SpawnTarget& t) {
 void size_enemy(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
   if (s.remap == 0 && picture_listed(TINTED_BY_DEFAULT, s.picnum)) s.remap = 22;
-  if (s.picnum == SHRUNK_PICTURE) {
+  if (s.picnum == BRUTE_PICTURE) {
     s.xrepeat = s.yrepeat = 60;
     s.clipdist = 40;
   } else if (picture_listed(BOSSES, s.picnum)) {
@@ -56,15 +52,15 @@ void set_up_enemy(const SpawnTarget& t) {
   if (skill_rule(t)) return;
   if (game_settings.no_enemies == 1) return hide_to(t, STATUS_EFFECTS);
   actor_fall(t.i);
-  if (s.picnum == SPINNER_PICTURE) {
+  if (s.picnum == CRITTER_PICTURE) {
     s.ang = static_cast<int16_t>(spawn_draw() & 0x7ff);
     s.xrepeat = s.yrepeat = 48;
     s.cstat = 0;
   } else {
     uint16_t before = s.cstat;
     s.cstat |= SPRITE_BLOCKS_MOVEMENT | SPRITE_HITTABLE;
-    if (s.picnum != SHRUNK_PICTURE) count_enemy();
-    if (s.picnum == HANGING_PICTURE) s.cstat = static_cast<uint16_t>(before | 0x181);
+    if (s.picnum != BRUTE_PICTURE) count_enemy();
+    if (s.picnum == ROBOT_PICTURE) s.cstat = static_cast<uint16_t>(before | 0x181);
   }
   if (t.map) {
     to_status(t, STATUS_DORMANT);
@@ -73,7 +69,7 @@ void set_up_enemy(const SpawnTarget& t) {
     play_first_sight_sound(t.i);
     to_status(t, STATUS_ACTORS);
   }
-  if (s.picnum == DIVER_PICTURE) s.vel_z = 0;
+  if (s.picnum == FLOATING_EYE_PICTURE) s.vel_z = 0;
 }
 
 }  // namespace
@@ -83,7 +79,7 @@ bool spawn_builtin_enemy(const SpawnTarget& t) {
   if (picture_listed(KEPT_IN_SECTOR, s.picnum)) {
     t.a().stay_sector = s.sector_index;
   } else if (picture_listed(PLAIN_START, s.picnum)) {
-    if (s.picnum == 2370) s.extra = 1;
+    if (s.picnum == CRAWLER_PICTURE) s.extra = 1;
   } else if (!picture_listed(FROM_SIZE_STEP, s.picnum)) {
     return false;
   }

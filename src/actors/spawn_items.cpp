@@ -5,6 +5,7 @@
 #include "game_settings.h"
 #include "gamedef_tables.h"
 #include "movement.h"
+#include "pictures.h"
 #include "spawn_internal.h"
 #include "engine/clip_move.h"
 
@@ -17,9 +18,6 @@ constexpr int8_t PICKUP_SHADE = -17;
 
 constexpr int16_t PICKUPS[] = {21, 22, 23, 24, 25, 27, 28, 29, 37, 40, 41, 42, 44, 45, 46, 47, 48, 49,
                                51, 52, 53, 54, 55, 56, 57, 59, 61, 100, 1348};
-constexpr int16_t MULTIPLAYER_PICKUP = 60;
-constexpr int16_t SMALL_PICKUP = 40;
-constexpr int16_t CENTRED_PICKUP = 100;
 
 constexpr int16_t UNMOVED[] = {142, 1520, 1528, 1536, 1768, 1772, 1776, 2201, 2205, 2209, 2245, 2250,
                                2255, 2260, 2265, 2286};
@@ -36,7 +34,7 @@ constexpr int16_t LOOSE_PROPS[] = {4359, 4361, 4502};
 
 void pickup_size_and_list(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
-  uint8_t size = s.picnum == SMALL_PICKUP ? 16 : 32;
+  uint8_t size = s.picnum == SMALL_AMMO_PICTURE ? 16 : 32;
   s.xrepeat = s.yrepeat = size;
   s.shade = PICKUP_SHADE;
   if (!t.map) return to_status(t, STATUS_ACTORS);
@@ -60,7 +58,7 @@ void set_up_pickup(const SpawnTarget& t) {
   }
   if (single_player_rule(t) || skill_rule(t)) return;
   s.remap = 0;
-  if (s.picnum == CENTRED_PICKUP) s.cstat |= SPRITE_CENTRED;
+  if (s.picnum == SUPER_HEALTH_PICTURE) s.cstat |= SPRITE_CENTRED;
   pickup_size_and_list(t);
 }
 
@@ -94,7 +92,7 @@ void set_up_breakable(const SpawnTarget& t) {
   s.cstat = breakable_props ? SOLID : 0;
   if (single_player_rule(t)) return;
   s.remap = 0;
-  if (s.picnum == 554) return;
+  if (s.picnum == VASE_PICTURE) return;
   s.picnum = 621;
   to_status(t, STATUS_ACTORS);
 }
@@ -147,7 +145,7 @@ bool set_up_listed_prop(const SpawnTarget& t) {
   } else if (picture_listed(TAGGED_PROPS, s.picnum)) {
     s.vel_y = s.hitag;
     s.hitag = -1;
-    if (s.picnum == 1294) s.extra = static_cast<int16_t>(s.extra * 2);
+    if (s.picnum == DOUBLED_TAG_OBJECT_PICTURE) s.extra = static_cast<int16_t>(s.extra * 2);
     s.cstat |= SOLID;
     s.clipdist = 32;
     to_status(t, STATUS_DORMANT);
@@ -165,54 +163,75 @@ bool set_up_listed_prop(const SpawnTarget& t) {
 bool set_up_object(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
   switch (s.picnum) {
-    case 26:
+    case PIPEBOMB_PICTURE:
       s.owner_sprite = t.map ? t.i : t.parent;
       s.xrepeat = s.yrepeat = 9;
       s.vel_y = 4;
       s.cstat |= SOLID;
       if (lit_item(t)) to_status(t, STATUS_DORMANT);
       return true;
-    case 578: case 1088:
+    case MACHINE_PICTURE: case SECOND_MACHINE_PICTURE:
       s.extra = static_cast<int16_t>(startup_values);
       s.cstat |= SOLID;
       if (lit_item(t)) to_status(t, STATUS_DORMANT);
       return true;
-    case 1960: set_up_egg(t); return true;
-    case 160: s.cstat |= SOLID; s.shade = -12; to_status(t, STATUS_STANDING); return true;
-    case 974: to_status(t, 0); return true;
-    case 499: case 502: s.owner_sprite = t.i; s.lotag = 1; s.extra = 1; to_status(t, STATUS_STANDING); return true;
-    case 563: s.lotag = 1; s.cstat = SOLID; s.extra = 1; to_status(t, STATUS_STANDING); return true;
-    case 568: case 577: s.cstat &= 0xfefe; to_status(t, 0); return true;
-    case 569: case 571: s.lotag = 1; s.cstat |= SOLID; s.clipdist = 8; s.owner_sprite = t.i; return true;
-    case 546: case 547: case 548: case 549:
+    case PATROL_FLYER_PICTURE: set_up_egg(t); return true;
+    case STRETCHED_COLUMN_PICTURE: s.cstat |= SOLID; s.shade = -12; to_status(t, STATUS_STANDING); return true;
+    case INERT_CABINET_PICTURE: to_status(t, 0); return true;
+    case VIEWSCREEN_PICTURE: case SECOND_VIEWSCREEN_PICTURE:
+      s.owner_sprite = t.i;
+      s.lotag = 1;
+      s.extra = 1;
+      to_status(t, STATUS_STANDING);
+      return true;
+    case FOUNTAIN_PICTURE: s.lotag = 1; s.cstat = SOLID; s.extra = 1; to_status(t, STATUS_STANDING); return true;
+    case POSTER_PICTURE: case SECOND_POSTER_PICTURE: s.cstat &= 0xfefe; to_status(t, 0); return true;
+    case TOILET_PICTURE: case SECOND_TOILET_PICTURE:
+      s.lotag = 1;
+      s.cstat |= SOLID;
+      s.clipdist = 8;
+      s.owner_sprite = t.i;
+      return true;
+    case WALL_CHARGE_FIRST_PICTURE: case WALL_CHARGE_FIRST_PICTURE + 1: case WALL_CHARGE_FIRST_PICTURE + 2:
+    case WALL_CHARGE_LAST_PICTURE:
       s.cstat |= 0x11;
       s.extra = 1;
       set_up_explosive_barrel(t);
       return true;
-    case 916:
+    case EXPLOSIVE_OBJECT_PICTURE:
       s.cstat = SOLID;
       s.extra = static_cast<int16_t>(startup_values * 4);
       set_up_explosive_barrel(t);
       return true;
-    case 554: case 621: case 622: case 623: case 624: case 625: set_up_breakable(t); return true;
-    case 977: if (!single_player_rule(t)) s.remap = 0; return true;
-    case 1324: s.cstat |= SOLID; s.clipdist = 32; to_status(t, STATUS_DORMANT); return true;
-    case 901: case 902: s.cstat = SPRITE_HITTABLE; s.clipdist = 8; to_status(t, STATUS_DORMANT); return true;
-    case 762: s.vel_y = s.hitag; to_status(t, STATUS_ACTORS); return true;
-    case 4893: to_status(t, STATUS_ACTORS); return true;
-    case 3400: s.cstat |= SOLID; s.clipdist = 128; to_status(t, STATUS_ACTORS); return true;
-    case 3190:
+    case VASE_PICTURE: case CAMERA_PICTURE: case CAMERA_PICTURE + 1: case CAMERA_PICTURE + 2: case CAMERA_PICTURE + 3:
+    case CAMERA_LAST_PICTURE:
+      set_up_breakable(t);
+      return true;
+    case SINGLE_PLAYER_TROPHY_PICTURE: if (!single_player_rule(t)) s.remap = 0; return true;
+    case STATUE_PICTURE: s.cstat |= SOLID; s.clipdist = 32; to_status(t, STATUS_DORMANT); return true;
+    case ROLLING_BALL_PICTURE: case SECOND_ROLLING_BALL_PICTURE:
+      s.cstat = SPRITE_HITTABLE;
+      s.clipdist = 8;
+      to_status(t, STATUS_DORMANT);
+      return true;
+    case BEACON_PICTURE: s.vel_y = s.hitag; to_status(t, STATUS_ACTORS); return true;
+    case ACTIVE_BEACON_PICTURE: to_status(t, STATUS_ACTORS); return true;
+    case CRATE_PICTURE: s.cstat |= SOLID; s.clipdist = 128; to_status(t, STATUS_ACTORS); return true;
+    case RESPAWN_MARKER_PICTURE:
       s.xrepeat = s.yrepeat = 24;
       if (!t.map) s.z = actor_states[t.parent].floor_under;
       to_status(t, STATUS_ACTORS);
       return true;
-    case 1255: to_status(t, STATUS_STANDING); return true;
-    case 2380: set_up_sizeable(t, 24); return true;
-    case 1272: s.ang = static_cast<int16_t>(spawn_draw() & 0x7ff); set_up_sizeable(t, 24); return true;
-    case 662: s.cstat |= SPRITE_INVISIBLE; to_status(t, STATUS_STANDING); return true;
-    case 921: s.shade = -16; to_status(t, STATUS_STANDING); return true;
-    case 2333: s.shade = -127; to_status(t, STATUS_STANDING); return true;
-    case 940:
+    case STANDING_BEACON_PICTURE: to_status(t, STATUS_STANDING); return true;
+    case SMALL_BEACON_PICTURE: set_up_sizeable(t, 24); return true;
+    case TUMBLING_PIECE_PICTURE:
+      s.ang = static_cast<int16_t>(spawn_draw() & 0x7ff);
+      set_up_sizeable(t, 24);
+      return true;
+    case INVISIBLE_OBJECT_PICTURE: s.cstat |= SPRITE_INVISIBLE; to_status(t, STATUS_STANDING); return true;
+    case SPIN_OFF_PICTURE: s.shade = -16; to_status(t, STATUS_STANDING); return true;
+    case GLOWING_OBJECT_PICTURE: s.shade = -127; to_status(t, STATUS_STANDING); return true;
+    case PROXIMITY_MINE_PICTURE:
       s.owner_sprite = t.i;
       s.cstat |= SOLID;
       s.xrepeat = s.yrepeat = 24;
@@ -220,8 +239,8 @@ bool set_up_object(const SpawnTarget& t) {
       s.extra = static_cast<int16_t>(startup_values * 4);
       to_status(t, STATUS_DORMANT);
       return true;
-    case 1079: case 1247: set_up_lamp(t); return true;
-    case 2590:
+    case FUSED_EXPLOSIVE_PICTURE: case EXPLOSIVE_BARREL_PICTURE: set_up_lamp(t); return true;
+    case SHELL_BURST_PICTURE:
       if (t.map) {
         s.cstat = SPRITE_INVISIBLE;
         to_status(t, STATUS_DORMANT);
@@ -230,8 +249,8 @@ bool set_up_object(const SpawnTarget& t) {
         to_status(t, STATUS_EFFECTS);
       }
       return true;
-    case 2200: if (!t.map) s.xrepeat = s.yrepeat = 1; to_status(t, STATUS_EFFECTS); return true;
-    case 1420:
+    case SCRIPTED_SPARK_PICTURE: if (!t.map) s.xrepeat = s.yrepeat = 1; to_status(t, STATUS_EFFECTS); return true;
+    case WADING_PICTURE:
       if (!t.map) {
         s.xrepeat = t.p().xrepeat;
         s.yrepeat = t.p().yrepeat;
@@ -252,7 +271,7 @@ bool spawn_pickup(const SpawnTarget& t) {
     set_up_pickup(t);
     return true;
   }
-  if (picture == MULTIPLAYER_PICKUP) {
+  if (picture == MULTIPLAYER_PICKUP_PICTURE) {
     set_up_multiplayer_pickup(t);
     return true;
   }

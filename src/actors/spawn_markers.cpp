@@ -6,6 +6,7 @@
 #include "game_settings.h"
 #include "gamedef_tables.h"
 #include "movement.h"
+#include "pictures.h"
 #include "player_record.h"
 #include "spawn.h"
 #include "spawn_internal.h"
@@ -19,15 +20,12 @@ namespace {
 constexpr int16_t ACTIVATOR_STATUS = 8;
 constexpr int16_t AMBIENT_STATUS = 11;
 constexpr int16_t START_STATUS = 10;
-constexpr int16_t CRANE_PICTURE = 1222;
-constexpr int16_t CRANE_HOOK_PICTURE = 1221;
-constexpr int16_t CRANE_SHOWN_PICTURE = 1224;
 
 void set_up_activator(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
   s.cstat = SPRITE_INVISIBLE;
   // A lock activator marks its sector as locked.
-  if (s.picnum == 4 && sector_in_world(s.sector_index)) {
+  if (s.picnum == LOCK_ACTIVATOR_PICTURE && sector_in_world(s.sector_index)) {
     sectors[s.sector_index].lotag = static_cast<int16_t>(sectors[s.sector_index].lotag | 0x4000);
   }
   to_status(t, ACTIVATOR_STATUS);
@@ -115,27 +113,32 @@ bool set_up_logic_sprite(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
   ActorState& a = t.a();
   switch (s.picnum) {
-    case 2: case 4: set_up_activator(t); return true;
-    case 3: set_up_floor_marker(t); return true;
-    case 5: set_up_ambient(t); return true;
-    case 9: s.extra = 53; set_up_ambient(t); return true;
-    case 6: s.cstat |= SPRITE_INVISIBLE; to_status(t, LOCATOR_STATUS); return true;
-    case 8: s.cstat |= SPRITE_INVISIBLE; s.vel_y = 0; to_status(t, STATUS_STANDING); return true;
-    case 13: hide_to(t, STATUS_EFFECTS); return true;
+    case ACTIVATOR_PICTURE: case LOCK_ACTIVATOR_PICTURE: set_up_activator(t); return true;
+    case LIFT_PLATE_PICTURE: set_up_floor_marker(t); return true;
+    case AMBIENT_SOUND_PICTURE: set_up_ambient(t); return true;
+    case RESPAWN_TRIGGER_PICTURE: s.extra = 53; set_up_ambient(t); return true;
+    case LOCATOR_PICTURE: s.cstat |= SPRITE_INVISIBLE; to_status(t, LOCATOR_STATUS); return true;
+    case MASTER_SWITCH_PICTURE: s.cstat |= SPRITE_INVISIBLE; s.vel_y = 0; to_status(t, STATUS_STANDING); return true;
+    case HIDDEN_MARKER_PICTURE: hide_to(t, STATUS_EFFECTS); return true;
     case PLAYER_PICTURE: set_up_player_start(t); return true;
-    case 4890: s.cstat = static_cast<uint16_t>((s.cstat & 0x7efe) | SPRITE_INVISIBLE); return true;
-    case 4900: case 4909: case 4912:
+    case LIGHTNING_STRIKE_PICTURE:
+      s.cstat = static_cast<uint16_t>((s.cstat & 0x7efe) | SPRITE_INVISIBLE);
+      return true;
+    case SINGLE_PLAYER_OBJECT_PICTURE: case SINGLE_PLAYER_OBJECT_2_PICTURE: case SINGLE_PLAYER_OBJECT_3_PICTURE:
       if (!single_player_rule(t)) s.remap = 0;
       return true;
-    case 1069: s.lotag = 9999; to_status(t, STATUS_STANDING); return true;
-    case 1020: a.script_temps[0] = s.x; a.script_temps[1] = s.y; return true;
-    case 634: case 635: case 636: case 637: case 4525: case 4526: case 4527: case 4528:
+    case HURTING_OBJECT_PICTURE: s.lotag = 9999; to_status(t, STATUS_STANDING); return true;
+    case PIN_MARKER_PICTURE: a.script_temps[0] = s.x; a.script_temps[1] = s.y; return true;
+    case FLICKER_LIGHT_FIRST_PICTURE: case FLICKER_LIGHT_FIRST_PICTURE + 1: case FLICKER_LIGHT_FIRST_PICTURE + 2:
+    case FLICKER_LIGHT_LAST_PICTURE: case SECOND_FLICKER_LIGHT_FIRST_PICTURE:
+    case SECOND_FLICKER_LIGHT_FIRST_PICTURE + 1: case SECOND_FLICKER_LIGHT_FIRST_PICTURE + 2:
+    case SECOND_FLICKER_LIGHT_LAST_PICTURE:
       a.script_temps[0] = s.xrepeat;
       a.script_temps[1] = s.yrepeat;
       s.vel_y = 0;
       to_status(t, STATUS_STANDING);
       return true;
-    case 4095: set_up_copy(t); return true;
+    case AFTERIMAGE_PICTURE: set_up_copy(t); return true;
     case CRANE_PICTURE: set_up_crane(t); return true;
     default: return false;
   }

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "art_format.h"
 #include "pixel_loops.h"
 #include "platform/present.h"
-#include "runtime/bytes.h"
 #include "runtime/cache.h"
 #include "runtime/grp.h"
 #include "tables.h"
@@ -39,7 +40,6 @@ const int32_t colour_cell_offsets[27] = {-73, -72, -71, -65, -64, -63, -57, -56,
 
 namespace {
 
-constexpr int32_t PALETTE_HEADER_BYTES = PALETTE_BYTES + 2;
 constexpr int32_t NO_COLOUR = -1;
 
 // Blocks that had to come from the cache (the system had no memory) are
@@ -79,13 +79,15 @@ int32_t clamp_component(int32_t c) { return std::clamp(c, 0, MAX_COLOUR_COMPONEN
 
 // Empty text when the file's bytes are a sound palette file, else why not.
 std::string check_palette_bytes(const std::vector<uint8_t>& bytes, int32_t& rows) {
-  if (bytes.size() < static_cast<size_t>(PALETTE_HEADER_BYTES)) return "shorter than its header";
+  std::optional<PaletteFileHeader> header = read_palette_file_header(bytes);
+  if (!header) return "shorter than its header";
   for (int32_t i = 0; i < PALETTE_BYTES; ++i) {
-    if (bytes[i] > MAX_COLOUR_COMPONENT) return "colour component above 63 at byte " + std::to_string(i);
+    if (header->colours[i] > MAX_COLOUR_COMPONENT) return "colour component above 63 at byte " + std::to_string(i);
   }
-  rows = read_le16(&bytes[PALETTE_BYTES]);
+  // The count is signed here: the table of shade rows holds at most 32767.
+  rows = static_cast<int16_t>(header->shade_rows);
   if (rows < 1) return "shade row count " + std::to_string(rows) + " is below 1";
-  size_t need = PALETTE_HEADER_BYTES + static_cast<size_t>(rows) * SHADE_ROW_BYTES + TRANSLUCENCY_BYTES;
+  size_t need = PALETTE_FILE_HEADER_BYTES + static_cast<size_t>(rows) * SHADE_ROW_BYTES + TRANSLUCENCY_BYTES;
   if (bytes.size() < need) {
     return "holds " + std::to_string(bytes.size()) + " bytes, needs " + std::to_string(need);
   }
@@ -231,8 +233,8 @@ int32_t load_palette_file() {
   allocate_shade_set(0);
   allocate_table(&translucency_table, TRANSLUCENCY_BYTES, &translucency_lock, &translucency_from_cache);
   size_t shade_bytes = static_cast<size_t>(rows) * SHADE_ROW_BYTES;
-  std::memcpy(shade_tables[0], bytes.data() + PALETTE_HEADER_BYTES, shade_bytes);
-  std::memcpy(translucency_table, bytes.data() + PALETTE_HEADER_BYTES + shade_bytes, TRANSLUCENCY_BYTES);
+  std::memcpy(shade_tables[0], bytes.data() + PALETTE_FILE_HEADER_BYTES, shade_bytes);
+  std::memcpy(translucency_table, bytes.data() + PALETTE_FILE_HEADER_BYTES + shade_bytes, TRANSLUCENCY_BYTES);
   point_loops_at_palette();
   build_colour_grid(COLOUR_WEIGHT_RED, COLOUR_WEIGHT_GREEN, COLOUR_WEIGHT_BLUE);
   palette_loaded = 1;

@@ -4,10 +4,10 @@
 // brightness that turns a palette into the display palette.
 #include <cstdint>
 
+#include "art_format.h"
+
 namespace tolmar {
 
-inline constexpr int32_t PALETTE_BYTES = 768;
-inline constexpr int32_t SHADE_ROW_BYTES = 256;
 inline constexpr int32_t TRANSLUCENCY_BYTES = 65536;
 inline constexpr int32_t MAX_COLOUR_COMPONENT = 63;
 inline constexpr int32_t GREY_STEREO_ROWS = 32;

@@ -1,14 +1,15 @@
 #include "tiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "art_format.h"
 #include "engine_seams.h"
-#include "runtime/bytes.h"
 #include "runtime/cache.h"
 #include "runtime/grp.h"
 
@@ -38,7 +39,6 @@ int32_t view_clock;
 
 namespace {
 
-constexpr int32_t ART_HEADER_BYTES = 16;
 constexpr int32_t ART_DIGITS_AT = 5;
 // Tile file numbers are bytes, and a name holds three digits.
 constexpr int32_t MAX_ART_FILES = 256;
@@ -68,29 +68,32 @@ bool read_exact(int32_t handle, uint8_t* buffer, int32_t count) {
 
 // Empty text when the header is sound, else why it is not.
 std::string read_art_header(int32_t handle, ArtHeader& h) {
-  uint8_t head[ART_HEADER_BYTES];
-  if (!read_exact(handle, head, ART_HEADER_BYTES)) return "truncated header";
-  if (read_le32(head) != 1) return "version " + std::to_string(read_le32(head)) + " is not 1";
-  h.tile_count = read_le32(head + 4);
-  h.first = read_le32(head + 8);
-  h.last = read_le32(head + 12);
+  std::array<uint8_t, ART_HEADER_BYTES> head;
+  if (!read_exact(handle, head.data(), ART_HEADER_BYTES)) return "truncated header";
+  ArtFileHeader file = read_art_file_header(head);
+  if (file.version != 1) return "version " + std::to_string(file.version) + " is not 1";
+  h.tile_count = file.tile_count;
+  h.first = file.first;
+  h.last = file.last;
   if (h.first < 0 || h.last >= MAX_TILES || h.last < h.first) {
     return "tile range " + std::to_string(h.first) + ".." + std::to_string(h.last) + " outside 0..6143";
   }
   int32_t n = h.last - h.first + 1;
-  std::vector<uint8_t> table(static_cast<size_t>(n) * 8);
-  if (!read_exact(handle, table.data(), n * 8)) return "truncated tile tables";
+  std::vector<uint8_t> table(static_cast<size_t>(n) * ART_ENTRY_BYTES);
+  if (!read_exact(handle, table.data(), n * ART_ENTRY_BYTES)) return "truncated tile tables";
   int64_t pixel_bytes = 0;
   for (int32_t i = 0; i < n; ++i) {
-    int16_t w = read_le16(&table[2 * i]);
-    int16_t ht = read_le16(&table[2 * (n + i)]);
+    ArtTileEntry entry = read_art_tile_entry(table, n, i);
+    // Sizes are signed in the tables: the top bit set is a fault.
+    int16_t w = static_cast<int16_t>(entry.width);
+    int16_t ht = static_cast<int16_t>(entry.height);
     if (w < 0 || ht < 0) return "negative size of tile " + std::to_string(h.first + i);
     h.widths.push_back(w);
     h.heights.push_back(ht);
-    h.anims.push_back(read_le32(&table[4 * n + 4 * i]));
+    h.anims.push_back(entry.anim);
     pixel_bytes += int64_t{w} * ht;
   }
-  int64_t end = ART_HEADER_BYTES + 8 * int64_t{n} + pixel_bytes;
+  int64_t end = ART_HEADER_BYTES + int64_t{ART_ENTRY_BYTES} * n + pixel_bytes;
   int32_t length = group_file_length(handle);
   if (length < 0 || end > length) {
     return "pixels end at byte " + std::to_string(end) + ", past the end of the file (" + std::to_string(length) + ")";
@@ -102,7 +105,7 @@ std::string read_art_header(int32_t handle, ArtHeader& h) {
 // cache needs for them, each rounded to 16 as the cache rounds.
 int64_t apply_art_header(const ArtHeader& h, int32_t file_number) {
   int32_t n = h.last - h.first + 1;
-  int32_t offset = ART_HEADER_BYTES + 8 * n;
+  int32_t offset = ART_HEADER_BYTES + ART_ENTRY_BYTES * n;
   int64_t cache_bytes = 0;
   art_tiles_total = h.tile_count;
   for (int32_t i = 0; i < n; ++i) {

@@ -3,12 +3,12 @@
 // once at start-up; pixels are read into the cache when first drawn.
 #include <cstdint>
 
+#include "art_format.h"
+
 namespace tolmar {
 
-inline constexpr int32_t MAX_TILES = 6144;
 inline constexpr uint8_t TILE_LOCK_ON_DEMAND = 199;
 inline constexpr uint8_t TILE_LOCK_FIXED = 255;
-inline constexpr uint8_t TRANSPARENT_COLOUR = 255;
 
 // Tile animation word: bits 0..5 frame count, 6..7 kind, 8..15 and 16..23
 // signed centre offsets, 24..27 clock shift.

@@ -1,9 +1,8 @@
 #include "frontend/art.h"
 
-#include <algorithm>
 #include <cstdio>
 
-#include "runtime/bytes.h"
+#include "platform/present.h"
 
 namespace tolmar {
 
@@ -11,12 +10,6 @@ namespace {
 
 constexpr char PALETTE_MEMBER[] = "PALETTE.DAT";
 constexpr char LOOKUP_MEMBER[] = "LOOKUP.DAT";
-constexpr size_t SHADE_TABLE_BYTES = 256;
-constexpr size_t PALETTE_HEADER_BYTES = VGA_PALETTE_BYTES + 2;
-constexpr size_t ART_HEADER_BYTES = 16;
-// Widths and heights (2 bytes each) and animation words (4 bytes) per tile.
-constexpr uint64_t ART_BYTES_PER_TILE_ENTRY = 8;
-constexpr uint64_t LOOKUP_RECORD_BYTES = 257;
 // Three decimal digits in the member name.
 constexpr int MAX_ART_FILES = 1000;
 
@@ -32,19 +25,21 @@ std::string art_problem(int n, const std::string& what) { return art_member_name
 // the file, if anything.
 std::optional<std::string> read_art_file(std::span<const uint8_t> bytes, ArtTable& table) {
   if (bytes.size() < ART_HEADER_BYTES) return "skipped: shorter than its header";
-  int64_t first = read_le32(bytes.data() + 8);
-  int64_t count = int64_t(read_le32(bytes.data() + 12)) - first + 1;
+  ArtFileHeader header = read_art_file_header(bytes.first<ART_HEADER_BYTES>());
+  int64_t first = header.first;
+  int64_t count = header.entries();
   if (count < 0) return "skipped: its last tile number is below its first";
-  uint64_t pixels_at = ART_HEADER_BYTES + ART_BYTES_PER_TILE_ENTRY * static_cast<uint64_t>(count);
+  uint64_t pixels_at = ART_HEADER_BYTES + uint64_t{ART_ENTRY_BYTES} * static_cast<uint64_t>(count);
   if (pixels_at > bytes.size()) return "skipped: shorter than its tile sizes";
+  std::span<const uint8_t> entries = bytes.subspan(ART_HEADER_BYTES);
   uint64_t position = pixels_at;
   for (int64_t j = 0; j < count; ++j) {
     int64_t tile = first + j;
     // A first tile number below zero or past the table adds nothing.
     if (tile < 0 || tile >= int64_t(MAX_ART_TILES)) break;
-    const uint8_t* sizes = bytes.data() + ART_HEADER_BYTES + 2 * j;
-    uint32_t width = read_u16le(sizes);
-    uint32_t height = read_u16le(sizes + 2 * count);
+    ArtTileEntry entry = read_art_tile_entry(entries, count, j);
+    uint32_t width = entry.width;
+    uint32_t height = entry.height;
     uint64_t length = uint64_t(width) * height;
     if (bytes.size() - position < length)
       return "ends inside the pixels of tile " + std::to_string(tile) + "; the tiles after it are not read";
@@ -53,7 +48,7 @@ std::optional<std::string> read_art_file(std::span<const uint8_t> bytes, ArtTabl
                       bytes.begin() + static_cast<std::ptrdiff_t>(position + length));
     out.width = width;
     out.height = height;
-    out.anim = read_le32(bytes.data() + ART_HEADER_BYTES + 4 * count + 4 * j);
+    out.anim = entry.anim;
     position += length;
   }
   return std::nullopt;
@@ -63,21 +58,22 @@ std::optional<std::string> read_art_file(std::span<const uint8_t> bytes, ArtTabl
 
 RgbPalette vga_palette_to_rgb(std::span<const uint8_t, VGA_PALETTE_BYTES> triples) {
   RgbPalette out{};
-  auto scale = [](uint8_t v) { return (std::min<uint32_t>(v, 63) * 255 + 31) / 63; };
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = scale(triples[3 * i]) << 16 | scale(triples[3 * i + 1]) << 8 | scale(triples[3 * i + 2]);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = vga_to_rgb(&triples[3 * i]);
   return out;
 }
 
 std::optional<PaletteDat> load_palette_dat(const GroupArchive& archive) {
   auto bytes = group_archive_lookup(archive, PALETTE_MEMBER);
-  if (!bytes || bytes->size() < PALETTE_HEADER_BYTES) return std::nullopt;
-  uint16_t count = read_u16le(bytes->data() + VGA_PALETTE_BYTES);
-  size_t tables = size_t(count) * SHADE_TABLE_BYTES;
-  if (count == 0 || bytes->size() < PALETTE_HEADER_BYTES + tables) return std::nullopt;
+  if (!bytes) return std::nullopt;
+  std::optional<PaletteFileHeader> header = read_palette_file_header(*bytes);
+  if (!header) return std::nullopt;
+  uint16_t count = header->shade_rows;
+  size_t tables = size_t(count) * SHADE_ROW_BYTES;
+  if (count == 0 || bytes->size() < PALETTE_FILE_HEADER_BYTES + tables) return std::nullopt;
   PaletteDat out;
-  out.palette = vga_palette_to_rgb(bytes->first<VGA_PALETTE_BYTES>());
-  out.shade_tables.assign(bytes->begin() + PALETTE_HEADER_BYTES, bytes->begin() + PALETTE_HEADER_BYTES + tables);
+  out.palette = vga_palette_to_rgb(header->colours);
+  out.shade_tables.assign(bytes->begin() + PALETTE_FILE_HEADER_BYTES,
+                          bytes->begin() + PALETTE_FILE_HEADER_BYTES + static_cast<std::ptrdiff_t>(tables));
   out.shade_count = count;
   return out;
 }
@@ -102,23 +98,6 @@ std::optional<std::vector<RgbPalette>> read_rgb_palettes(std::span<const uint8_t
     out.push_back(vga_palette_to_rgb(bytes.subspan(static_cast<size_t>(at)).first<VGA_PALETTE_BYTES>()));
   }
   return out;
-}
-
-std::optional<uint64_t> lookup_palettes_offset(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return std::nullopt;
-  return 1 + LOOKUP_RECORD_BYTES * bytes[0];
-}
-
-RemapTable read_lookup_remaps(std::span<const uint8_t> bytes) {
-  RemapTable remaps{};
-  if (bytes.empty()) return remaps;
-  for (size_t i = 0; i < bytes[0]; ++i) {
-    size_t at = 1 + LOOKUP_RECORD_BYTES * i;
-    if (bytes.size() < at + LOOKUP_RECORD_BYTES) break;
-    std::array<uint8_t, 256>& remap = remaps[bytes[at]].emplace();
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), remap.size(), remap.begin());
-  }
-  return remaps;
 }
 
 std::optional<std::vector<RgbPalette>> load_lookup_dat(const GroupArchive& archive) {

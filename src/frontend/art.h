@@ -1,8 +1,10 @@
 #pragma once
-// The front end's own readers of the game's art, straight out of an open
-// group archive: the palette with its shade tables, every tile of the tile
-// art files, and the five extra palettes of the lookup file. The launcher
-// and the tile browser draw with them before (or without) the engine.
+// The front end's loaders of the game's art, straight out of an open group
+// archive: the palette with its shade tables, every tile of the tile art
+// files, and the five extra palettes of the lookup file. The launcher and the
+// tile browser draw with them before (or without) the engine; the files are
+// read by the engine's readers of their formats (engine/art_format.h), and
+// what is kept of a damaged file is decided here.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,14 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/art_format.h"
 #include "runtime/grp.h"
 
 namespace tolmar {
 
-inline constexpr size_t MAX_ART_TILES = 6144;
-inline constexpr size_t VGA_PALETTE_BYTES = 768;
+inline constexpr size_t MAX_ART_TILES = MAX_TILES;
+inline constexpr size_t VGA_PALETTE_BYTES = PALETTE_BYTES;
 inline constexpr size_t LOOKUP_PALETTE_COUNT = 5;
-inline constexpr uint8_t TRANSPARENT_PIXEL = 255;
+inline constexpr uint8_t TRANSPARENT_PIXEL = TRANSPARENT_COLOUR;
 
 // 256 packed colours 0xRRGGBB.
 using RgbPalette = std::array<uint32_t, 256>;
@@ -39,7 +42,8 @@ struct ArtTile {
 // Exactly MAX_ART_TILES entries, indexed by tile number.
 using ArtTable = std::vector<ArtTile>;
 
-// 256 triples of 6-bit components; each is clamped to 63 and scaled to 8 bits.
+// 256 triples of 6-bit components; each is clamped to 63 and scaled to 8 bits
+// as the presentation scales them (`vga_to_rgb`).
 RgbPalette vga_palette_to_rgb(std::span<const uint8_t, VGA_PALETTE_BYTES> triples);
 
 // "PALETTE.DAT": none when it is absent, shorter than its shade tables, or
@@ -56,19 +60,12 @@ ArtTable load_art_tiles(const GroupArchive& archive, std::vector<std::string>* p
 // member is absent, empty or too short for them.
 std::optional<std::vector<RgbPalette>> load_lookup_dat(const GroupArchive& archive);
 
-// The palette remaps of "LOOKUP.DAT" by remap number: after the count byte,
-// records of a number and 256 bytes; a record cut short is not taken, and a
-// later record replaces an earlier one of the same number.
-using RemapTable = std::array<std::optional<std::array<uint8_t, 256>>, 256>;
-RemapTable read_lookup_remaps(std::span<const uint8_t> bytes);
+// The palette remaps of "LOOKUP.DAT" are read by `read_lookup_remaps`
+// (engine/art_format.h).
 
 // Palettes first..last (inclusive) of 768 bytes each from `offset` on; none
 // when any of them does not lie wholly inside the bytes.
 std::optional<std::vector<RgbPalette>> read_rgb_palettes(std::span<const uint8_t> bytes, uint64_t offset,
                                                          uint32_t first, uint32_t last);
-
-// Where the palettes of a lookup file start: after the count byte and the
-// remap records of 257 bytes each. None for an empty file.
-std::optional<uint64_t> lookup_palettes_offset(std::span<const uint8_t> bytes);
 
 }  // namespace tolmar

@@ -3,8 +3,8 @@
 #include "frontend/clipboard.h"
 
 #include "net/game_code.h"
-#include "net/text_filters.h"
 #include "platform/clipboard.h"
+#include "runtime/text_filters.h"
 #include "runtime/text_scan.h"
 #include "runtime/utf8.h"
 

@@ -16,6 +16,7 @@
 #include "game/messages.h"
 #include "game/setup.h"
 #include "gamesound/sound_startup.h"
+#include "net/packet.h"
 #include "platform/input.h"
 #include "runtime/grp.h"
 #include "runtime/rt.h"
@@ -46,9 +47,8 @@ void receive_for_a_tick() {
 
 void send_leaving_to_others() {
   const uint8_t message = MSG_LEAVING;
-  auto send = game_network_hooks().send_packet;
   for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) {
-    if (p != local_player && send) send(p, &message, 1);
+    if (p != local_player) net_send_packet(p, &message, 1);
   }
 }
 

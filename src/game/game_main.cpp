@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "actors/actor_routines.h"
 #include "actors/actor_seams.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
@@ -20,6 +19,7 @@
 #include "game/command_line.h"
 #include "game/demos.h"
 #include "game/game.h"
+#include "net/packet.h"
 #include "game/game_clock_task.h"
 #include "game/game_exit.h"
 #include "game/game_loop.h"
@@ -85,18 +85,16 @@ void install_game_slots() {
   set_game_exit_routine(&exit_game_with_message);
   set_game_exit_handler(&exit_for_actors);
   set_game_pump(&sample_and_send_input);
-  install_actor_routines();
   install_view_hooks();
 }
 
 void take_player_set() {
   std::memset(ready_count, 0, sizeof ready_count);
-  if (game_network_hooks().game_started) {
-    game_network_hooks().game_started();
-  } else {
-    start_player_chain(1);
-    local_player = 0;
-  }
+  // A game of one unless the launcher started a network game, whose player
+  // set the network layer hands over through its slot.
+  start_player_chain(1);
+  local_player = 0;
+  net_game_started();
   viewed_player = local_player;
   if (several_connected()) std::printf("Multiplayer initialized.\n");
 }

@@ -10,6 +10,5 @@ uint8_t tics_per_packet = 1;
 uint8_t net_topology = NET_TOPOLOGY_UNSET;
 uint8_t input_enabled = 0;
 uint8_t quick_exit = 0;
-uint8_t uart_8250 = 0;
 
 }  // namespace tolmar

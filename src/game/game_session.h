@@ -23,7 +23,7 @@ inline constexpr uint8_t NET_TOPOLOGY_UNSET = 0xFF;
 extern uint8_t net_topology;
 extern uint8_t input_enabled;
 extern uint8_t quick_exit;
-// The serial-line switch "-8".
-extern uint8_t uart_8250;
+// The serial-line switch "-8" is `uart_8250` of actors/game_settings.h: the
+// sound module below reads it too.
 
 }  // namespace tolmar

@@ -20,6 +20,7 @@
 #include "engine/world.h"
 #include "game/demos.h"
 #include "game/game.h"
+#include "net/score_limit.h"
 #include "game/game_exit.h"
 #include "game/game_session.h"
 #include "game/game_view.h"
@@ -97,7 +98,7 @@ bool handle_save_requests() {
 void check_score_limit() {
   const GameSettings& g = game_settings;
   if (g.player_count <= 1 || g.game_mode == GAME_MODE_COOPERATIVE) return;
-  int32_t limit = game_network_hooks().score_limit ? game_network_hooks().score_limit() : 0;
+  int32_t limit = effective_score_limit();
   if (limit <= 0 || frag_limit_winner >= 0) return;
   for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) {
     if (players[p].player_kills - players[p].self_kills < limit) continue;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "actors/game_settings.h"
-#include "game/game_session.h"
 #include "gamesound/sounds.h"
 #include "runtime/grp.h"
 #include "runtime/util.h"

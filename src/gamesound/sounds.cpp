@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "actors/actor_services.h"
 #include "actors/actors.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/player_record.h"
+#include "actors/player_screen.h"
 #include "engine/world.h"
 #include "gamesound/sound_position.h"
 #include "gamesound/sound_startup.h"
@@ -70,7 +70,7 @@ int32_t random_pitch(int32_t sound) {
 
 void report_missing_sound(const char* name, int32_t sound) {
   std::snprintf(quote_texts[MISSING_SOUND_QUOTE], QUOTE_BYTES, "Sound %s(#%d) not found.", name, sound);
-  if (game_settings.show_messages == 1) actor_services().show_player_quote(MISSING_SOUND_QUOTE, local_player);
+  if (game_settings.show_messages == 1) show_player_quote(local_player, MISSING_SOUND_QUOTE);
 }
 
 // The sound's data in the cache, pinned once more for a new voice.

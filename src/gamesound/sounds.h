@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "actors/gamedef_tables.h"
+#include "actors/pictures.h"
 
 namespace tolmar {
 
@@ -27,9 +28,9 @@ inline constexpr uint8_t SOUND_CONTENT_LOCKED = 0x08;
 inline constexpr uint8_t SOUND_EVERYWHERE = 0x10;   // no distance, no ambient scaling
 inline constexpr uint8_t SOUND_ALWAYS_GLOBAL = 0x80;
 
-// The ambient-sound sprite: its lotag is the sound, its hitag the hearing distance.
-inline constexpr int16_t AMBIENT_SOUND_PICTURE = 5;
-// Only an ambient sprite of a lower lotag counts as an ambient sound.
+// The ambient-sound sprite (AMBIENT_SOUND_PICTURE): its lotag is the sound,
+// its hitag the hearing distance. Only an ambient sprite of a lower lotag
+// counts as an ambient sound.
 inline constexpr int16_t AMBIENT_LOTAG_LIMIT = 999;
 
 struct SoundCacheEntry {

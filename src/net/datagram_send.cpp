@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/net_log.h"
+#include "runtime/net_log.h"
 
 namespace tolmar {
 

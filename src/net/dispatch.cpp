@@ -5,11 +5,11 @@
 #include "net/datagram_send.h"
 #include "net/datagrams.h"
 #include "net/lobby.h"
-#include "net/net_log.h"
 #include "net/port_test.h"
 #include "net/reliable.h"
 #include "net/score_limit.h"
 #include "net/stun.h"
+#include "runtime/net_log.h"
 
 namespace tolmar {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "net/system_random.h"
-#include "net/text_filters.h"
+#include "runtime/text_filters.h"
 
 namespace tolmar {
 

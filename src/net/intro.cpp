@@ -12,11 +12,11 @@
 #include "net/dispatch.h"
 #include "net/https.h"
 #include "net/lobby.h"
-#include "net/net_log.h"
 #include "net/net_thread.h"
 #include "net/player_name.h"
 #include "net/relay.h"
 #include "net/stun.h"
+#include "runtime/net_log.h"
 #include "runtime/text_scan.h"
 #include "runtime/util.h"
 

@@ -16,8 +16,8 @@
 #include "net/datagrams.h"
 #include "net/dispatch.h"
 #include "net/lobby.h"
-#include "net/net_log.h"
 #include "net/udp_socket.h"
+#include "runtime/net_log.h"
 #include "runtime/text_scan.h"
 #include "runtime/util.h"
 

@@ -12,10 +12,10 @@
 
 #include "net/datagram_send.h"
 #include "net/lobby.h"
-#include "net/net_log.h"
 #include "net/portmap.h"
 #include "net/reliable.h"
 #include "net/score_limit.h"
+#include "runtime/net_log.h"
 
 namespace tolmar {
 

@@ -1,6 +1,6 @@
 #include "net/player_name.h"
 
-#include "net/text_filters.h"
+#include "runtime/text_filters.h"
 
 namespace tolmar {
 

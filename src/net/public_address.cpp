@@ -9,7 +9,7 @@
 #include "net/address_class.h"
 #include "net/detached_thread.h"
 #include "net/http_client.h"
-#include "net/net_log.h"
+#include "runtime/net_log.h"
 #include "runtime/text_scan.h"
 
 namespace tolmar {

@@ -5,7 +5,7 @@
 
 #include "net/https.h"
 #include "net/system_random.h"
-#include "net/text_filters.h"
+#include "runtime/text_filters.h"
 #include "runtime/text_scan.h"
 #include "runtime/utf8.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "net/datagram_send.h"
-#include "net/net_log.h"
+#include "runtime/net_log.h"
 
 namespace tolmar {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "net/datagram_send.h"
-#include "net/net_log.h"
 #include "net/player_name.h"
 #include "net/system_random.h"
+#include "runtime/net_log.h"
 
 namespace tolmar {
 

@@ -11,11 +11,11 @@
 #include "net/address_class.h"
 #include "net/detached_thread.h"
 #include "net/http_client.h"
-#include "net/net_log.h"
 #include "net/route_trace.h"
-#include "net/text_filters.h"
 #include "net/udp_socket.h"
 #include "net/upnp.h"
+#include "runtime/net_log.h"
+#include "runtime/text_filters.h"
 #include "runtime/text_scan.h"
 #include "runtime/utf8.h"
 

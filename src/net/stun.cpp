@@ -7,9 +7,9 @@
 
 #include "net/adapters.h"
 #include "net/datagram_send.h"
-#include "net/net_log.h"
 #include "net/system_random.h"
 #include "net/udp_socket.h"
+#include "runtime/net_log.h"
 
 namespace tolmar {
 

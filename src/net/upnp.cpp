@@ -3,7 +3,7 @@
 
 #include "net/http_client.h"
 #include "net/natpmp.h"
-#include "net/net_log.h"
+#include "runtime/net_log.h"
 #include "runtime/text_scan.h"
 
 namespace tolmar {

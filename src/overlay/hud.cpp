@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "overlay/font8x8.h"
-#include "net/net_log.h"
-#include "net/text_filters.h"
+#include "runtime/net_log.h"
+#include "runtime/text_filters.h"
 #include "runtime/utf8.h"
 
 namespace tolmar {

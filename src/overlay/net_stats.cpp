@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "net/net_log.h"
-#include "net/text_filters.h"
 #include "overlay/hud.h"
+#include "runtime/net_log.h"
+#include "runtime/text_filters.h"
 #include "runtime/timer.h"
 #include "runtime/utf8.h"
 

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "net/net_log.h"
+#include "runtime/net_log.h"
 
 namespace tolmar {
 

@@ -66,16 +66,12 @@ struct PadHelpRow {
   std::string default_function;  // used when the key is missing
 };
 
-// What the help shows of the gamepads, present while a pad is connected.
+// What the help shows of the gamepads, present while a pad is connected
+// (`gamepad_help` of pad.h).
 struct PadHelp {
   std::vector<PadHelpRow> rows;
   bool any_without_sticks = false;
 };
-
-// The gamepad module installs its source of PadHelp; without one no pad
-// counts as connected and the help has no pad lines.
-using PadHelpSource = std::optional<PadHelp> (*)();
-void set_pad_help_source(PadHelpSource source);
 
 // The lines of the F1 sheet from "TOLMAR.CFG" as it is on disk (the default
 // text when it cannot be read) and the connected pads: mouse buttons, bound

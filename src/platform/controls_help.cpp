@@ -4,12 +4,11 @@
 
 #include "overlay/hud.h"
 #include "platform/controls.h"
+#include "platform/pad.h"
 #include "runtime/text_scan.h"
 
 namespace tolmar {
 namespace {
-
-PadHelpSource pad_help_source = nullptr;
 
 struct FunctionText {
   std::string_view function;
@@ -178,8 +177,6 @@ void add_pad_lines(std::vector<HelpLine>& lines, const ConfigText& config, const
 
 }  // namespace
 
-void set_pad_help_source(PadHelpSource source) { pad_help_source = source; }
-
 std::vector<HelpLine> build_controls_help_from(const ConfigText& config,
                                                const std::optional<PadHelp>& pads) {
   std::vector<HelpLine> lines;
@@ -192,8 +189,7 @@ std::vector<HelpLine> build_controls_help_from(const ConfigText& config,
 }
 
 std::vector<HelpLine> build_controls_help() {
-  std::optional<PadHelp> pads = pad_help_source ? pad_help_source() : std::nullopt;
-  return build_controls_help_from(config_load(), pads);
+  return build_controls_help_from(config_load(), gamepad_help());
 }
 
 void open_key_sheet() {

@@ -13,7 +13,6 @@
 #include "overlay/net_stats.h"
 #include "overlay/overlay.h"
 #include "net/net_hooks.h"
-#include "net/session.h"
 #include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/pad.h"
@@ -31,6 +30,8 @@ constexpr auto PUMP_INTERVAL = std::chrono::milliseconds(8);
 constexpr auto RAW_MOTION_HOLD = std::chrono::milliseconds(300);
 constexpr uint64_t FRAMES_STOPPED_MS = 20;
 
+CloseHook CLOSE_HOOK = nullptr;
+
 void present_current() {
   PlatformLease state;
   if (state) present_frame(*state);
@@ -42,7 +43,7 @@ void toggle_key_sheet_and_present() {
 }
 
 [[noreturn]] void on_close_requested() {
-  announce_leave();
+  if (CLOSE_HOOK) CLOSE_HOOK();
   QUIT_REQUESTED = 1;
   std::exit(0);  // the exit handlers still run
 }
@@ -252,10 +253,11 @@ void install_net_hooks() {
 
 }  // namespace
 
+void set_close_hook(CloseHook hook) { CLOSE_HOOK = hook; }
+
 void install_platform_hooks() {
   set_platform_service_hook(&service_hook);
   set_key_sheet_source(&controls_help_for_sheet);
-  set_pad_help_source(&gamepad_help);
   install_net_hooks();
 }
 

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "net/net_log.h"
 #include "platform/datafolder.h"
 #include "platform/platform.h"
 #include "platform/present.h"
+#include "runtime/net_log.h"
 #include "runtime/utf8.h"
 #include "runtime/util.h"
 

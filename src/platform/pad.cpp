@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "net/net_log.h"
 #include "overlay/hud.h"
 #include "platform/input.h"
+#include "runtime/net_log.h"
 
 namespace tolmar {
 

@@ -46,6 +46,10 @@ bool resize_frame_buffer(int32_t width, int32_t height);
 void platform_set_video_mode(int32_t width, int32_t height);
 void request_quit();
 int32_t quit_requested();
+// What closing the window does before the program ends: the program installs
+// the network layer's farewell. Empty: nothing.
+using CloseHook = void (*)();
+void set_close_hook(CloseHook hook);
 void set_pointer_grab_allowed(uint8_t allowed);
 
 // Left, top, client width, client height and fullscreen flag of the window,

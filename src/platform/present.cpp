@@ -10,13 +10,13 @@
 #include "overlay/hud.h"
 #include "overlay/net_stats.h"
 #include "overlay/overlay.h"
-#include "net/net_log.h"
 #include "platform/blit.h"
 #include "platform/compose.h"
 #include "platform/pad.h"
 #include "platform/platform.h"
 #include "platform/platform_state.h"
 #include "platform/test_hooks.h"
+#include "runtime/net_log.h"
 #include "sound/mixer.h"
 
 namespace tolmar {
@@ -155,14 +155,15 @@ void present_now() {
 
 uint32_t vga_to_8bit(uint8_t v) { return (std::min<uint32_t>(v, 63) * 255 + 31) / 63; }
 
+uint32_t vga_to_rgb(const uint8_t* triple) {
+  return vga_to_8bit(triple[0]) << 16 | vga_to_8bit(triple[1]) << 8 | vga_to_8bit(triple[2]);
+}
+
 bool load_vga_palette_and_present(int32_t start, int32_t count, const uint8_t* rgb) {
   PlatformLease state;
   if (!state) return false;
   if (start >= 0 && start < 256 && count > 0) {
-    for (int32_t k = 0; k < count && start + k < 256; ++k) {
-      const uint8_t* c = rgb + 3 * k;
-      state->palette[start + k] = vga_to_8bit(c[0]) << 16 | vga_to_8bit(c[1]) << 8 | vga_to_8bit(c[2]);
-    }
+    for (int32_t k = 0; k < count && start + k < 256; ++k) state->palette[start + k] = vga_to_rgb(rgb + 3 * k);
   }
   // A palette change shows at once, also in a paused frame.
   present_frame(*state);

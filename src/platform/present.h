@@ -20,7 +20,10 @@ void platform_set_palette(int32_t start, int32_t count, const uint8_t* rgb);
 bool load_vga_palette_and_present(int32_t start, int32_t count, const uint8_t* rgb);
 // 256 colours 0x00RRGGBB; presents nothing.
 void set_palette_words(const uint32_t* words);
+// The one scaling of a 6-bit colour component (clamped to 63) to 8 bits,
+// and of a triple of them to a packed 0xRRGGBB.
 uint32_t vga_to_8bit(uint8_t v);
+uint32_t vga_to_rgb(const uint8_t* triple);
 
 // Pumps when frames have stopped, then hands finished sounds back.
 void platform_idle();

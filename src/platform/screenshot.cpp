@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "net/net_log.h"
 #include "platform/compose.h"
 #include "platform/platform_state.h"
 #include "platform/test_hooks.h"
+#include "runtime/net_log.h"
 
 namespace tolmar {
 

@@ -16,12 +16,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "net/net_log.h"
 #include "overlay/net_stats.h"
 #include "platform/datafolder.h"
 #include "platform/platform.h"
 #include "platform/relaunch.h"
 #include "runtime/config.h"
+#include "runtime/net_log.h"
 #include "runtime/rt.h"
 #include "runtime/util.h"
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "net/net_log.h"
 #include "overlay/hud.h"
 #include "platform/input.h"
 #include "platform/screenshot.h"
+#include "runtime/net_log.h"
 #include "runtime/text_scan.h"
 #include "runtime/utf8.h"
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "overlay/hud.h"
-#include "net/net_log.h"
 #include "platform/icon.h"
 #include "platform/pad.h"
 #include "platform/platform.h"
@@ -15,6 +14,7 @@
 #include "platform/test_hooks.h"
 #include "platform/window_rect.h"
 #include "runtime/config.h"
+#include "runtime/net_log.h"
 #include "runtime/utf8.h"
 #include "runtime/util.h"
 

@@ -5,8 +5,8 @@
 #include "game/net_game_hooks.h"
 #include "game/platform_hooks.h"
 #include "gamesound/gamesound.h"
-#include "net/packet.h"
-#include "net/score_limit.h"
+#include "net/session.h"
+#include "platform/platform.h"
 #include "platform/startup.h"
 #include "sound/render_music.h"
 
@@ -16,10 +16,9 @@ int main(int argc, char** argv) {
   entries.render_song_to_wav = &tolmar::render_song_to_wav;
   entries.run_launcher = &tolmar::run_launcher;
   entries.run_game = &tolmar::run_game;
+  tolmar::set_close_hook(&tolmar::announce_leave);
   tolmar::install_platform_game_hooks();
   tolmar::install_gamesound_services();
-  tolmar::install_game_network_hooks(
-      {&tolmar::net_game_started, &tolmar::net_send_packet, &tolmar::effective_score_limit});
   tolmar::install_net_game_slots();
   return tolmar::run_program(argc, argv, entries);
 }

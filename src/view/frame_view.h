@@ -9,6 +9,7 @@
 // thread only.
 #include <cstdint>
 
+#include "actors/pictures.h"
 #include "actors/player_record.h"
 
 namespace tolmar {
@@ -18,7 +19,6 @@ inline constexpr int16_t SAVE_PICTURE_TILE = 6143;  // 160 x 100 view, stored tr
 inline constexpr int16_t TURNED_VIEW_TILE = 6142;   // the tilted or low-detail view
 inline constexpr int32_t SAVE_PICTURE_BYTES = 16000;
 inline constexpr int32_t TURNED_VIEW_BYTES = 102400;
-inline constexpr int16_t MIRROR_PICTURE = 560;
 inline constexpr int16_t LINKED_ROOM_PICTURE = 13;
 inline constexpr int32_t MAX_MIRRORS = 64;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Sector effectors in small built worlds: map sprites put in as the level
-// loads them, set up, and moved tick by tick, with every call into the rest
-// of the game recorded.
+// loads them, set up, and moved tick by tick, with every call into the
+// folders above recorded.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -38,9 +38,7 @@ inline void record(const std::string& text) { calls().push_back(text); }
 
 struct Answers {
   int16_t sector_sound = -1;
-  int16_t pending_hit = -1;
   int32_t voices = 0;
-  int16_t spawned = -1;  // what spawn_by_picture answers; -2 makes a real sprite
 };
 inline Answers& answers() {
   static Answers a;
@@ -49,21 +47,10 @@ inline Answers& answers() {
 
 inline tolmar::ActorServices recording_actor_services() {
   tolmar::ActorServices s{};
-  s.spawn_by_picture = [](int16_t parent, int16_t picture) -> int16_t {
-    record("spawn " + str(parent) + " " + str(picture));
-    if (answers().spawned != -2) return answers().spawned;
-    const tolmar::SpriteRecord& p = tolmar::sprites[parent];
-    return tolmar::create_sprite(p.sector_index, p.x, p.y, p.z, picture, 0, 0, 0, p.ang, 0, 0, parent, 5);
-  };
   s.shoot_projectile = [](int16_t shooter, int16_t picture) {
     record("shoot " + str(shooter) + " " + str(picture) + " " + str(tolmar::sprites[shooter].ang));
   };
-  s.apply_pending_hit = [](int16_t) { return answers().pending_hit; };
-  s.spawn_debris_pieces = [](int16_t source, int16_t picture, int32_t count, int16_t player) {
-    record("pieces " + str(source) + " " + str(picture) + " " + str(count) + " " + str(player));
-  };
   s.trigger_sector_by_tag = [](int16_t sector, int16_t actor) { record("operate " + str(sector) + " " + str(actor)); };
-  s.show_player_quote = [](int16_t quote, int16_t player) { record("quote " + str(quote) + " " + str(player)); };
   s.sound_voices_playing = [](int32_t) { return answers().voices; };
   s.stop_latest_voice_of_sound = [](int32_t sound) { record("stop " + str(sound)); };
   return s;
@@ -222,6 +209,15 @@ class EffectorTest : public testing::Test {
   static int pieces_of(int16_t picture) {
     int n = 0;
     for (int16_t j : testworld::status_list(tolmar::STATUS_EFFECTS)) n += tolmar::sprites[j].picnum == picture;
+    return n;
+  }
+  // Sprites of the picture made from the parent (spawned by picture).
+  static int spawned_from(int16_t parent, int16_t picture) {
+    int n = 0;
+    for (int16_t j = 0; j < tolmar::MAX_SPRITES; ++j) {
+      const tolmar::SpriteRecord& s = tolmar::sprites[j];
+      n += s.statnum != tolmar::FREE_LIST && s.picnum == picture && s.owner_sprite == parent;
+    }
     return n;
   }
   static bool called(const std::string& text) {

@@ -228,8 +228,9 @@ TEST_F(Lifts, AShotDownCeilingSetsOffItsTagAndEndsTheTurning) {
   EXPECT_EQ(t(pivot, 0), 0) << "held until the ceiling comes down";
   EXPECT_EQ(sectors[1].ceiling_height, -16384);
   map_sprite({1, 3000, 1000, -8000, 1890, 0, 0, 0, 0, 0, 0, STATUS_EFFECTS});
+  game_settings.show_messages = 1;
   ticks(1);
-  EXPECT_TRUE(called("quote 8 0"));
+  EXPECT_EQ(players[0].quote_number, 8);
   EXPECT_EQ(t(pivot, 0), 1);
   EXPECT_EQ(sprites[pivot].owner_sprite, e);
   EXPECT_EQ(sprites[light].owner_sprite, e);
@@ -376,8 +377,10 @@ TEST_F(Lifts, TheBurstingCeilingDropsWithSparksAndReturns) {
   EXPECT_EQ(sectors[1].ceiling_height, -7168);
   EXPECT_EQ(random_state, 17u) << "no sparks while the ceiling is not below it";
   ticks(1);
-  EXPECT_EQ(count_calls("spawn " + std::to_string(e) + " 2329"), 8);
-  EXPECT_EQ(random_state, after_draws(17, 24)) << "three draws a spark";
+  EXPECT_EQ(spawned_from(e, 2329), 8);
+  int explosions = spawned_from(e, 1890);
+  EXPECT_EQ(random_state, after_draws(17, 8 * 4 + explosions))
+      << "three draws a spark and one of its own set-up, one of each explosion's";
   ticks(7);
   EXPECT_EQ(sectors[1].ceiling_height, 1024);
   EXPECT_EQ(sectors[1].floor_height, 1024) << "pushed down by the ceiling";

@@ -256,7 +256,7 @@ TEST_F(Lights, LightningFlashesAndStrikesNearPlayers) {
   ticks(1);  // 17: odd
   EXPECT_EQ(players[0].visibility, 0);
   EXPECT_EQ(sprites[bolt].cstat & SPRITE_INVISIBLE, 0);
-  EXPECT_TRUE(called("spawn " + std::to_string(bolt) + " 2329"));
+  EXPECT_EQ(spawned_from(bolt, 2329), 1);
   EXPECT_TRUE(called("sound 211 " + std::to_string(own)));
   EXPECT_LE(sprites[own].extra, 100 - 8);
   EXPECT_GE(sprites[own].extra, 100 - 15);
@@ -322,7 +322,6 @@ TEST_F(Lights, BreakingGlassRunsItsFramesThenClears) {
 }
 
 TEST_F(Lights, ExplosionsRainForTheirLifetime) {
-  answers().spawned = -2;
   int16_t e = effector(1, 3000, 1024, -4096, 131);
   next_draw_is(57088);
   uint32_t start = random_state;
@@ -331,10 +330,11 @@ TEST_F(Lights, ExplosionsRainForTheirLifetime) {
   ASSERT_EQ(made.size(), 1u);
   const SpriteRecord& s = sprites[made[0]];
   auto draw = [&](int n) { return static_cast<int32_t>(after_draws(start, n) >> 16); };
+  // The second draw is the explosion's own set-up.
   EXPECT_EQ(s.picnum, 1890);
-  EXPECT_EQ(s.xrepeat, (draw(2) & 3) + 2);
-  EXPECT_EQ(s.vel_x, draw(5) & 127);
-  EXPECT_EQ(random_state, after_draws(start, 5));
+  EXPECT_EQ(s.xrepeat, (draw(3) & 3) + 2);
+  EXPECT_EQ(s.vel_x, draw(6) & 127);
+  EXPECT_EQ(random_state, after_draws(start, 6));
   next_draw_is(57087);
   ticks(1);
   EXPECT_EQ(testworld::status_list(STATUS_EFFECTS).size(), 1u);

@@ -155,7 +155,7 @@ TEST_F(Trains, FastTrainsRunOverPlayersAndCrushEnemies) {
     ticks(1);
     EXPECT_EQ(sprites[own].extra == 0, c.crushed) << c.speed;
     EXPECT_FALSE(alive(enemy)) << "enemies are crushed at any speed";
-    EXPECT_EQ(pieces_of(2286), 72) << "thrown apart";
+    EXPECT_EQ(pieces_of(2286), c.crushed ? 72 + 8 : 72) << "thrown apart (and the player)";
     EXPECT_TRUE(called("sound 69 " + std::to_string(e)));
     if (!c.crushed) continue;
     EXPECT_EQ(players[0].x, sprites[e].x);
@@ -163,7 +163,6 @@ TEST_F(Trains, FastTrainsRunOverPlayersAndCrushEnemies) {
     EXPECT_EQ(players[0].current_sector, 1);
     EXPECT_EQ(players[0].tint_amount, 48);
     EXPECT_EQ(sprites[own].cstat & SPRITE_INVISIBLE, SPRITE_INVISIBLE);
-    EXPECT_TRUE(called("pieces " + std::to_string(own) + " 2286 8 0"));
   }
 }
 
@@ -180,7 +179,7 @@ TEST_F(Trains, NoClipAndInvulnerabilitySpareWhatTheyShould) {
   players[0].x = 2400;
   ticks(1);
   EXPECT_EQ(sprites[own].extra, 0);
-  EXPECT_EQ(count_calls("pieces"), 0);
+  EXPECT_EQ(pieces_of(2286), 0);
 }
 
 TEST_F(Trains, AnOpenTrainFiresAtFullSpeed) {
@@ -255,7 +254,7 @@ TEST_F(Trains, TheShuttleRunsOverPlayersAtAnySpeed) {
   EXPECT_EQ(sprites[own].extra, 0);
   EXPECT_FALSE(alive(enemy));
   EXPECT_TRUE(called("sound 69 " + std::to_string(enemy))) << "the shuttle's crunch sounds at the victim";
-  EXPECT_EQ(pieces_of(2286), 24);
+  EXPECT_EQ(pieces_of(2286), 24 + 8) << "the enemy's pieces and the player's";
 }
 
 TEST_F(Trains, TheTurretFliesToTheLocatorNearestThePlayerAndFires) {
@@ -279,19 +278,30 @@ TEST_F(Trains, TheTurretFliesToTheLocatorNearestThePlayerAndFires) {
 }
 
 TEST_F(Trains, TheTurretSinksAfterItsFifthHit) {
-  locator(0, 30000, 1536);
+  int16_t target = locator(0, 30000, 1536);
   int16_t e = effector(1, 1536, 1536, 0, 5);
   add_player(0, 20000, 1536, -9728, 0);
-  answers().pending_hit = 2605;
-  ticks(4);
+  game_settings.show_messages = 1;
+  // A rocket's hit is pending on every tick; its owner is the turret's
+  // target, which the hit makes the turret's owner, so the target stays.
+  auto hit_ticks = [e, target](int n) {
+    for (int i = 0; i < n; ++i) {
+      actor_states[e].hit_damage = 0;
+      actor_states[e].hit_weapon_picture = 2605;
+      actor_states[e].hit_owner = target;
+      ticks(1);
+    }
+  };
+  hit_ticks(4);
   EXPECT_EQ(t(e, 3), 4);
-  EXPECT_EQ(count_calls("quote"), 0);
-  ticks(1);
+  EXPECT_EQ(players[0].quote_number, 0);
+  hit_ticks(1);
   EXPECT_EQ(sprites[e].vel_z, 1024);
-  EXPECT_TRUE(called("quote 7 0"));
-  ticks(1);
+  EXPECT_EQ(players[0].quote_number, 7);
+  players[0].quote_number = 0;
+  hit_ticks(1);
   EXPECT_EQ(t(e, 3), 6);
-  EXPECT_EQ(count_calls("quote"), 1);
+  EXPECT_EQ(players[0].quote_number, 0) << "only the fifth hit is told";
   EXPECT_EQ(sprites[e].z, 2048);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Runs compiled scripts on actors in a small built world, with every call
-// into the rest of the game recorded by fakes.
+// into the folders above recorded by fakes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,8 +34,6 @@ inline void record(const std::string& text) { calls().push_back(text); }
 
 // What the fakes answer.
 struct FakeAnswers {
-  int16_t pending_hit = -1;
-  bool squished = false;
   uint32_t buttons = 0;
   int32_t voices = 0;
   int16_t first_owner = -1;
@@ -53,27 +51,7 @@ inline std::string str(int64_t v) { return std::to_string(v); }
 
 inline tolmar::ActorServices recording_services() {
   tolmar::ActorServices s{};
-  s.spawn_by_picture = [](int16_t parent, int16_t picture) -> int16_t {
-    record("spawn " + str(parent) + " " + str(picture));
-    return -1;
-  };
   s.shoot_projectile = [](int16_t shooter, int16_t picture) { record("shoot " + str(shooter) + " " + str(picture)); };
-  s.radius_damage = [](int16_t source, int32_t r, int32_t a, int32_t b, int32_t c, int32_t d) {
-    record("blast " + str(source) + " " + str(r) + " " + str(a) + " " + str(b) + " " + str(c) + " " + str(d));
-  };
-  s.apply_pending_hit = [](int16_t) { return answers().pending_hit; };
-  s.is_squished = [](int16_t, int16_t) { return answers().squished; };
-  s.spawn_debris_pieces = [](int16_t source, int16_t picture, int32_t count, int16_t player) {
-    record("guts " + str(source) + " " + str(picture) + " " + str(count) + " " + str(player));
-  };
-  s.spawn_money_pieces = [](int16_t source, int32_t count) { record("money " + str(source) + " " + str(count)); };
-  s.spawn_mail_pieces = [](int16_t source, int32_t count) { record("mail " + str(source) + " " + str(count)); };
-  s.spawn_paper_pieces = [](int16_t source, int32_t count) { record("paper " + str(source) + " " + str(count)); };
-  s.spawn_glass_at_sprite = [](int16_t sprite, int32_t count) { record("glass " + str(sprite) + " " + str(count)); };
-  s.add_weapon_to_player = [](int16_t player, int16_t weapon) {
-    tolmar::players[player].has_weapon[weapon] = 1;
-    record("weapon " + str(player) + " " + str(weapon));
-  };
   s.drop_current_weapon = [](int16_t player) { record("drop " + str(player)); };
   s.trigger_sector_by_tag = [](int16_t sector, int16_t actor) { record("operate " + str(sector) + " " + str(actor)); };
   s.trigger_respawns = [](int16_t tag) { record("respawn " + str(tag)); };
@@ -92,7 +70,6 @@ inline tolmar::ActorServices recording_services() {
   s.reset_player_weapons = [](int16_t player) { record("weapons " + str(player)); };
   s.reset_third_person_view = []() { record("third person"); };
   s.player_buttons = [](int16_t) { return answers().buttons; };
-  s.show_player_quote = [](int16_t quote, int16_t player) { record("quote " + str(quote) + " " + str(player)); };
   s.last_save_slot = []() { return answers().last_save; };
   s.open_menu_page = [](int32_t page) { record("menu " + str(page)); };
   s.sound_voices_playing = [](int32_t) { return answers().voices; };

@@ -131,9 +131,10 @@ TEST_F(Interpreter, ConditionsWithTheirValues) {
       {"ifmultiplayer", [](int16_t) { game_settings.player_count = 2; }, true},
       {"ifhitspace", [](int16_t) { interptest::answers().buttons = 1u << 29; }, true},
       {"ifhitspace", [](int16_t) { interptest::answers().buttons = 1u << 28; }, false},
-      {"ifhitweapon", [](int16_t) { interptest::answers().pending_hit = 1641; }, true},
+      {"ifhitweapon", [](int16_t a) { actor_states[a].hit_damage = 0, actor_states[a].hit_weapon_picture = 1641; }, true},
       {"ifhitweapon", [](int16_t) {}, false},
-      {"ifsquished", [](int16_t) { interptest::answers().squished = true; }, true},
+      {"ifsquished", [](int16_t) { sectors[0].ceiling_height = -1024; }, true},
+      {"ifsquished", [](int16_t) { sectors[0].ceiling_height = -3072; }, false},
       {"ifnosounds", [](int16_t a) { interptest::answers().first_owner = a; }, false},
       {"ifnosounds", [](int16_t a) { interptest::answers().first_owner = static_cast<int16_t>(a + 1); }, true},
       {"ifrespawn", [](int16_t) { game_settings.item_respawn = 1; }, true},
@@ -232,7 +233,9 @@ TEST_F(Interpreter, AddweaponGivesAndSwitchesFromTheKick) {
   int16_t a = add_actor();
   players[0].weapon = WEAPON_KICK;
   tick(a);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"weapon 0 5", "weapon 0 5"}));
+  EXPECT_EQ(players[0].has_weapon[5], 1);
+  EXPECT_EQ(players[0].weapon, 5);
+  EXPECT_EQ(players[0].prev_weapon, WEAPON_KICK) << "raised from the kick";
   EXPECT_EQ(players[0].ammo[5], 3);
 }
 
@@ -325,19 +328,40 @@ TEST_F(Interpreter, CommandsOnTheActor) {
 }
 
 TEST_F(Interpreter, CallsIntoTheGame) {
-  compile_actor(
-      "spawn 1226 shoot 1625 hitradius 1024 1 2 3 4 guts 2286 4 money 2 mail 3 paper 4 lotsofglass 5 "
-      "sound 14 quote 12 tossweapon respawnhitag");
+  compile_actor("shoot 1625 sound 14 tossweapon respawnhitag");
   add_player();
   int16_t a = add_actor();
   sprites[a].hitag = 9;
   std::string id = std::to_string(a);
   tick(a);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"spawn " + id + " 1226", "shoot " + id + " 1625",
-                                                "blast " + id + " 1024 1 2 3 4", "guts " + id + " 2286 4 0",
-                                                "money " + id + " 2", "mail " + id + " 3", "paper " + id + " 4",
-                                                "glass " + id + " 5", "sound 14 " + id, "quote 12 0", "drop 0",
-                                                "respawn 9"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"shoot " + id + " 1625", "sound 14 " + id, "drop 0", "respawn 9"}));
+}
+
+// The spawning, damage and quote commands run this folder's own routines
+// with their operands: what they make is there after the tick.
+TEST_F(Interpreter, SpawningAndDamageCommandsMakeWhatTheyName) {
+  compile_actor("spawn 1226 hitradius 1024 1 2 3 4 guts 2286 4 money 2 mail 3 paper 4 lotsofglass 5 quote 12");
+  add_player();
+  game_settings.show_messages = 1;
+  int16_t a = add_actor();
+  int16_t near = add_actor(2560);
+  sprites[near].cstat = SPRITE_HITTABLE;
+  tick(a);
+  auto made = [](int16_t picture) {
+    int n = 0;
+    for (const SpriteRecord& s : sprites) n += s.statnum != FREE_LIST && s.picnum == picture;
+    return n;
+  };
+  EXPECT_EQ(made(1226), 1);
+  EXPECT_EQ(actor_states[near].hit_weapon_picture, 1670) << "the blast reached it";
+  EXPECT_GE(actor_states[near].hit_damage, 1);
+  EXPECT_LE(actor_states[near].hit_damage, 4);
+  EXPECT_EQ(made(2286), 4);
+  EXPECT_EQ(made(1233), 2);
+  EXPECT_EQ(made(4410), 3);
+  EXPECT_EQ(made(4460), 4);
+  EXPECT_EQ(made(1031) + made(1032) + made(1033), 5);
+  EXPECT_EQ(players[0].quote_number, 12);
 }
 
 // Numbers that name things are checked: a bad one skips the instruction,

@@ -1,13 +1,11 @@
 #pragma once
 // The spawning, damage, debris and weapon routines on a small built world:
-// the interpreter's world and fakes, with the routines of the actors folder
-// in their slots and the hit reactions recorded.
+// the interpreter's world and fakes, with the hit reactions recorded.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "actors/actor_routines.h"
 #include "actors/damage.h"
 #include "actors/player_screen.h"
 #include "actors/spawn.h"
@@ -39,11 +37,6 @@ class RoutinesTest : public interptest::InterpreterTest {
       record("hit ceiling " + str(sector));
       return false;
     };
-    set_actor_services(s);
-    install_actor_routines();
-    // The effectors' own set-up is tested beside them; here only its call.
-    s = actor_services();
-    s.set_up_sector_effector = [](int16_t sprite) { record("effector " + str(sprite)); };
     set_actor_services(s);
     reset_dead_body_queue();
     dead_body_limit = 64;

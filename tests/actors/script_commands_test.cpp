@@ -47,8 +47,14 @@ TEST_F(ScriptCommands, FallIsSlowUnderWaterAndNoneInSpace) {
 TEST_F(ScriptCommands, HardLandingOfAWeakEnemyBurstsIt) {
   int16_t a = add_hard_lander();
   tick(a);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"guts " + id(a) + " 2286 15 0", "sound 69 " + id(a),
-                                                "spawn " + id(a) + " 1226"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"sound 69 " + id(a)}));
+  int guts = 0, pools = 0;
+  for (const SpriteRecord& s : sprites) {
+    guts += s.statnum != FREE_LIST && s.picnum == 2286;
+    pools += s.statnum != FREE_LIST && s.picnum == 1226 && s.owner_sprite == a;
+  }
+  EXPECT_EQ(guts, 15);
+  EXPECT_EQ(pools, 1);
   EXPECT_EQ(actor_states[a].hit_weapon_picture, 2595);
   EXPECT_EQ(actor_states[a].hit_damage, 1);
   EXPECT_EQ(sprites[a].vel_z, 0);

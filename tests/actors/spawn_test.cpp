@@ -203,16 +203,18 @@ TEST_F(Spawn, EveryPictureFromAPlainParent) {
   }
 }
 
+// Picture 1 goes through the effectors' set-up by its kind (the kinds are
+// tested beside the effectors): a lightning effector waits, unseen, on
+// their list.
 TEST_F(Spawn, EffectorsGoThroughTheirSetUp) {
-  int16_t parent = add_parent();
-  int16_t i = spawn_by_picture(parent, 1);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"effector " + std::to_string(i)}));
-  ActorServices without = actor_services();
-  without.set_up_sector_effector = nullptr;
-  set_actor_services(without);
-  int16_t j = spawn_by_picture(parent, 1);
-  EXPECT_EQ(sprites[j].statnum, 3) << "without the effectors' set-up it only waits, invisible, on their list";
-  EXPECT_EQ(sprites[j].cstat & 0x8000, 0x8000);
+  int16_t i = add_map_sprite(1);
+  sprites[i].lotag = 28;
+  spawn_by_picture(-1, i);
+  EXPECT_EQ(sprites[i].statnum, 3);
+  EXPECT_EQ(sprites[i].cstat & 0x8000, 0x8000);
+  EXPECT_EQ(sprites[i].xrepeat, 0);
+  EXPECT_EQ(actor_states[i].script_temps[5], 65) << "the strikes wait 65 ticks";
+  EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(Spawn, SpawnedEnemiesCountFaceTheParentAndMakeTheirSound) {

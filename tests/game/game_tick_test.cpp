@@ -66,7 +66,7 @@ TEST_F(GameTick, CountsDownAndMovesTheMessageBar) {
 
 TEST_F(GameTick, ScoreLimitEndsTheLevelAndWrapsAfterTheSixth) {
   start(2);
-  install_game_network_hooks({nullptr, nullptr, [] { return 10; }});
+  set_score_limit(10);
   game_settings.level = game_settings.level_choice = 5;
   players[1].player_kills = 12;
   players[1].self_kills = 3;
@@ -84,7 +84,7 @@ TEST_F(GameTick, ScoreLimitEndsTheLevelAndWrapsAfterTheSixth) {
 
 TEST_F(GameTick, NoScoreLimitInACooperativeGame) {
   start(2);
-  install_game_network_hooks({nullptr, nullptr, [] { return 1; }});
+  set_score_limit(1);
   game_settings.game_mode = 1;
   players[1].player_kills = 5;
   run_game_tic();

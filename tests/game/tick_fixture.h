@@ -15,6 +15,7 @@
 #include "game/game.h"
 #include "game/game_session.h"
 #include "game/game_tick.h"
+#include "net/score_limit.h"
 #include "game/level_setup.h"
 #include "game/prediction.h"
 #include "player/frags.h"
@@ -23,7 +24,7 @@
 class TickFixture : public ::testing::Test {
  protected:
   void SetUp() override { start(1); }
-  void TearDown() override { tolmar::install_game_network_hooks({}); }
+  void TearDown() override { tolmar::set_score_limit(0); }
 
   // `connected` machines, as many players in the chain; player 0 local.
   void start(int32_t connected) {

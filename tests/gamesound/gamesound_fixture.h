@@ -20,7 +20,6 @@
 #include "actors/player_record.h"
 #include "audio_fixture.h"
 #include "engine/world.h"
-#include "game/game_session.h"
 #include "gamesound/sound_startup.h"
 #include "gamesound/sounds.h"
 #include "gamesound/taunts.h"
@@ -37,16 +36,6 @@ namespace gstest {
 using soundtest::Bytes;
 
 enum class Audio { off, on };
-
-struct QuoteCall {
-  int16_t quote;
-  int16_t player;
-};
-
-inline std::vector<QuoteCall>& quote_calls() {
-  static std::vector<QuoteCall> calls;
-  return calls;
-}
 
 // An 8-bit mono WAVE of `samples` samples at 11,025 Hz; it lasts until
 // pulled through.
@@ -75,10 +64,7 @@ class GameSoundTest : public testing::Test {
     reset_sound_tables();
     reset_settings();
     build_world();
-    quote_calls().clear();
-    tolmar::ActorServices services{};
-    services.show_player_quote = [](int16_t quote, int16_t player) { quote_calls().push_back({quote, player}); };
-    tolmar::set_actor_services(services);
+    tolmar::set_actor_services(tolmar::ActorServices{});
     tolmar::set_soundfont_places_for_tests(std::vector<std::string>{});
     output_ = tolmar::install_manual_output();
   }

@@ -306,12 +306,11 @@ TEST_F(GameSoundTest, MissingFileIsReportedThroughQuote113) {
   local_player = 0;
   EXPECT_EQ(play_sprite_sound(SOUND, 7), 0);
   EXPECT_STREQ(quote_texts[113], "Sound GONE.VOC(#40) not found.");
-  ASSERT_EQ(quote_calls().size(), 1u);
-  EXPECT_EQ(quote_calls()[0].quote, 113);
-  EXPECT_EQ(quote_calls()[0].player, 0);
+  EXPECT_EQ(players[0].quote_number, 113);
+  players[0].quote_number = 0;
   game_settings.show_messages = 0;
   EXPECT_EQ(play_global_sound(SOUND), 0);
-  EXPECT_EQ(quote_calls().size(), 1u);
+  EXPECT_EQ(players[0].quote_number, 0) << "not shown without messages";
   EXPECT_EQ(mixer_voice_total(), 0);
   EXPECT_EQ(sound_cache[SOUND].lock, 0);
 }

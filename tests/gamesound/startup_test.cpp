@@ -205,9 +205,6 @@ TEST_F(GameSoundTest, InstalledSlotsReachTheModule) {
   EXPECT_EQ(sound_cache[SOUND].lock, 199);
   EXPECT_EQ(s.taunt_lump_count(), 0);
   EXPECT_EQ(s.play_taunt_sound(1), AUDIO_UNAVAILABLE);
-  // The quote slot the fixture filled is still there.
-  actor_services().show_player_quote(5, 0);
-  EXPECT_EQ(quote_calls().size(), 1u);
   set_game_sound_services(GameSoundServices{});
   set_sound_players(nullptr, nullptr);
   EXPECT_EQ(game_sound_services().play_positional_sound(SOUND, 7, 0, 0, 0), -1);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/text_filters.h"
+#include "runtime/text_filters.h"
 
 using namespace tolmar;
 

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "net/lobby.h"
-#include "net/net_log.h"
 #include "net/score_limit.h"
 #include "net_fixture.h"
+#include "runtime/net_log.h"
 
 using namespace tolmar;
 using namespace nettest;

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "net/text_filters.h"
+#include "runtime/text_filters.h"
 
 using namespace tolmar;
 

@@ -214,17 +214,11 @@ TEST(ControlsHelpTest, TwoKeysOfALineReadApart) {
   EXPECT_TRUE(has_line(build_controls_help(), {"JUMP", "/ OR -"}));
 }
 
-std::optional<PadHelp> one_pad_without_sticks() { return PadHelp{PAD_ROWS, true}; }
-
-TEST(ControlsHelpTest, TheGamepadModuleSuppliesThePads) {
+// With no pad connected the gamepad module has no rows to add (the rows of
+// connected pads are shown in the gamepad tests).
+TEST(ControlsHelpTest, NoPadNoPadLines) {
   testsupport::TempDir dir;
   testsupport::ScopedCwd cwd(dir.path());
-  set_pad_help_source(one_pad_without_sticks);
-  std::vector<HelpLine> lines = build_controls_help();
-  set_pad_help_source(nullptr);
-  EXPECT_TRUE(has_line(lines, {"JUMP", "A / CROSS"}));
-  EXPECT_TRUE(has_line(lines, {"SNES PAD: MAP", "SELECT"}));
-  EXPECT_EQ(lines.size(), DEFAULT_SHEET.size() + 15 + 2 + 8);
   EXPECT_EQ(build_controls_help(), DEFAULT_SHEET);
 }
 

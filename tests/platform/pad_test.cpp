@@ -183,7 +183,6 @@ class Gamepads : public testing::Test {
     if (key_sheet_visible()) toggle_key_sheet();
     set_text_capture(false);
     set_local_flow_flags_source(nullptr);
-    set_pad_help_source(nullptr);
     reset_input_for_test();
   }
   void write_config(const std::string& controls_lines) {

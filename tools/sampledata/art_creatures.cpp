@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "actors/pictures.h"
 #include "art_figures.h"
 
 namespace sampledata::art {
@@ -180,34 +181,34 @@ Body stone_body() {
 constexpr View STILL{30, 20, 0, 1, 0};
 
 void put_critters(ArtBook& book) {
-  put_views(book, 1267, [](int) { return critter(2); }, 5, UNIT, 12);
+  put_views(book, tolmar::CRITTER_PICTURE, [](int) { return critter(2); }, 5, UNIT, 12);
   const double reach[8] = {9, 5, 7, 8, 4, 10, 11, 10}, curl[8] = {0, 6, 2, 3, 5, 0, 1, 2};
   for (int i = 0; i < 8; ++i) {
     View v = STILL;
     if (i >= 5) v.pitch = 70;  // on a face: seen from the face's side
-    put_still(book, 2370 + i, crawler(reach[i], curl[i], i == 4 ? 0.5 : 1 + 0.05 * (i == 3)), v);
+    put_still(book, tolmar::CRAWLER_PICTURE + i, crawler(reach[i], curl[i], i == 4 ? 0.5 : 1 + 0.05 * (i == 3)), v);
   }
-  put_still(book, 675, hopper(0), STILL);
+  put_still(book, tolmar::HOPPER_PICTURE, hopper(0), STILL);
 }
 
 void put_machines(ArtBook& book) {
-  put_views(book, 1960, [](int) { return flyer(0); }, 7, UNIT, 10);
+  put_views(book, tolmar::PATROL_FLYER_PICTURE, [](int) { return flyer(0); }, 7, UNIT, 10);
   put_views(book, 1967, [](int) { return flyer(28); }, 7, UNIT, 10);
-  put_views(book, 2360, [](int) { return floating_eye(); }, 5, UNIT);
-  put_views(book, 621, [](int) { return security_camera(); }, 5, UNIT, 15);
-  put_still(book, 1346, capsule_pod(Ramp::steel), STILL);
-  put_still(book, 2491, capsule_pod(Ramp::orange), STILL);
+  put_views(book, tolmar::FLOATING_EYE_PICTURE, [](int) { return floating_eye(); }, 5, UNIT);
+  put_views(book, tolmar::CAMERA_PICTURE, [](int) { return security_camera(); }, 5, UNIT, 15);
+  put_still(book, tolmar::RISING_CAPSULE_PICTURE, capsule_pod(Ramp::steel), STILL);
+  put_still(book, tolmar::SECOND_RISING_CAPSULE_PICTURE, capsule_pod(Ramp::orange), STILL);
   Model golem = humanoid(stone_body(), standing());
   put_still(book, 1975, golem, {30, 8, 0, 1.1, 0});
-  put_still(book, 1390, humanoid(stone_body(), pose_for(frames::Act::aim, 0, 1)), {30, 8, 0, 0.8, 0});
+  put_still(book, tolmar::STONE_FIGURE_PICTURE, humanoid(stone_body(), pose_for(frames::Act::aim, 0, 1)), {30, 8, 0, 0.8, 0});
 }
 
 void put_standing_objects(ArtBook& book) {
-  for (int f = 0; f < 4; ++f) put_still(book, 904 + f, dancing_robot(f), STILL);
-  for (int f = 0; f < 4; ++f) put_still(book, 1026 + f, pot_plant(f), STILL);
-  for (int f = 0; f < 2; ++f) put_still(book, 1062 + f, sleeper(f), STILL);
-  for (int f = 0; f < 5; ++f) put_still(book, 1227 + f, specimen_jar(f), STILL);
-  for (int f = 0; f < 3; ++f) put_still(book, 1238 + f, generator(f), STILL);
+  for (int f = 0; f < 4; ++f) put_still(book, tolmar::DANCING_ROBOT_PICTURE + f, dancing_robot(f), STILL);
+  for (int f = 0; f < 4; ++f) put_still(book, tolmar::POT_PLANT_PICTURE + f, pot_plant(f), STILL);
+  for (int f = 0; f < 2; ++f) put_still(book, tolmar::SLEEPER_PICTURE + f, sleeper(f), STILL);
+  for (int f = 0; f < 5; ++f) put_still(book, tolmar::SPECIMEN_JAR_PICTURE + f, specimen_jar(f), STILL);
+  for (int f = 0; f < 3; ++f) put_still(book, tolmar::GENERATOR_PICTURE + f, generator(f), STILL);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "actors/pictures.h"
 #include "art_figures.h"
 
 namespace sampledata::art {
@@ -119,37 +120,37 @@ void put_body_pieces(ArtBook& book) {
     ++kind;
   }
   for (int t = 2249; t <= 2264; t += 5) book.put(t, tumbling(body_piece(t), 0, 1, 16));
-  for (int f = 0; f < 8; ++f) book.put(2286 + f, splat(24 + 2 * f, 0.6 + 0.05 * f, 1101 + static_cast<uint32_t>(f)));
-  for (int i = 0; i < 4; ++i) book.put(2296 + i, splat(16, 0.9, 1111 + static_cast<uint32_t>(i)));
+  for (int f = 0; f < 8; ++f) book.put(tolmar::BLOOD_PICTURE + f, splat(24 + 2 * f, 0.6 + 0.05 * f, 1101 + static_cast<uint32_t>(f)));
+  for (int i = 0; i < 4; ++i) book.put(tolmar::WALL_SPLAT_FIRST_PICTURE + i, splat(16, 0.9, 1111 + static_cast<uint32_t>(i)));
 }
 
 void put_scrap(ArtBook& book) {
-  for (int f = 0; f < 8; ++f) book.put(2390 + f, tumbling(scrap_piece(f % 2), f, 8, 16));
+  for (int f = 0; f < 8; ++f) book.put(tolmar::SCRAP_PICTURE + f, tumbling(scrap_piece(f % 2), f, 8, 16));
   book.put(2398, tumbling(scrap_piece(2), 0, 1, 16));
   book.put(2399, tumbling(scrap_piece(3), 0, 1, 16));
   for (int g = 0; g < 5; ++g) {
-    for (int f = 0; f < 4; ++f) book.put(2400 + g * 4 + f, tumbling(scrap_piece(g), f, 4, 16));
+    for (int f = 0; f < 4; ++f) book.put(tolmar::PROP_SCRAP_PICTURE + g * 4 + f, tumbling(scrap_piece(g), f, 4, 16));
   }
-  for (int i = 0; i < 3; ++i) book.put(1031 + i, shard(i));
-  book.put(1250, shard(0));
-  book.put(1272, tumbling(scrap_piece(2), 1, 4, 14));
-  book.put(2590, tumbling(scrap_piece(3), 1, 4, 12));
+  for (int i = 0; i < 3; ++i) book.put(tolmar::GLASS_PICTURE + i, shard(i));
+  book.put(tolmar::SPIN_OFF_PIECE_PICTURE, shard(0));
+  book.put(tolmar::TUMBLING_PIECE_PICTURE, tumbling(scrap_piece(2), 1, 4, 14));
+  book.put(tolmar::SHELL_BURST_PICTURE, tumbling(scrap_piece(3), 1, 4, 12));
 }
 
 void put_small_things(ArtBook& book) {
   Model shell;
   shell.drum({-2, 0, 0}, {2, 0, 0}, 0.9, metal(Ramp::yellow, 0.65));
-  book.put(2533, centred_sprite(shell, {20, 10, 0, 1, 0}, 8, 8));
+  book.put(tolmar::SHELL_PICTURE, centred_sprite(shell, {20, 10, 0, 1, 0}, 8, 8));
   book.put(2534, centred_sprite(shell, {80, 40, 0, 1, 0}, 8, 8));
   Model big_shell;
   big_shell.drum({-3, 0, 0}, {2, 0, 0}, 1.4, matte(Ramp::brick, 0.55));
   big_shell.drum({2, 0, 0}, {3, 0, 0}, 1.5, metal(Ramp::yellow, 0.65));
-  book.put(2535, centred_sprite(big_shell, {20, 10, 0, 1, 0}, 10, 10));
-  book.put(1233, sheet(Ramp::green, false, false));
+  book.put(tolmar::BIG_SHELL_PICTURE, centred_sprite(big_shell, {20, 10, 0, 1, 0}, 10, 10));
+  book.put(tolmar::MONEY_PICTURE, sheet(Ramp::green, false, false));
   book.put(1234, sheet(Ramp::green, true, false));
-  book.put(4410, sheet(Ramp::grey, false, true));
+  book.put(tolmar::MAIL_PICTURE, sheet(Ramp::grey, false, true));
   book.put(4411, sheet(Ramp::grey, true, true));
-  book.put(4460, sheet(Ramp::stone, false, true));
+  book.put(tolmar::PAPER_PICTURE, sheet(Ramp::stone, false, true));
   book.put(4461, sheet(Ramp::stone, true, true));
 }
 

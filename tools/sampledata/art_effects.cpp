@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "actors/pictures.h"
 #include "art_figures.h"
 
 namespace sampledata::art {
@@ -183,73 +184,73 @@ ArtTile map_arrow(int frame) {
 }
 
 void put_shots(ArtBook& book) {
-  for (int f = 0; f < 20; ++f) book.put(1360 + f, glow(20 - f / 2, Ramp::fire, 1 - f / 24.0, 0.6, 1031 + static_cast<uint32_t>(f)));
-  book.put(1625, glow(18, Ramp::fire, 0.95, 1, 1041));
+  for (int f = 0; f < 20; ++f) book.put(tolmar::FIREBALL_PICTURE + f, glow(20 - f / 2, Ramp::fire, 1 - f / 24.0, 0.6, 1031 + static_cast<uint32_t>(f)));
+  book.put(tolmar::TURRET_SHOT_PICTURE, glow(18, Ramp::fire, 0.95, 1, 1041));
   book.put(1636, glow(16, Ramp::green, 0.8, 0.3, 1042));
   Model shard;
   shard.ellipsoid({0, 0, 0}, {2, 2, 7}, glowing(Ramp::sky, 0.8));
-  book.put(1641, small_model(shard, 20, 60));
-  for (int f = 0; f < 4; ++f) book.put(1646 + f, glow(20, Ramp::teal, 0.85, f % 2 ? 1 : 0.3, 1051 + static_cast<uint32_t>(f)));
-  book.put(1650, small_model(mine(true), 20));
-  book.put(940, small_model(mine(false), 20));
+  book.put(tolmar::FREEZER_SHOT_PICTURE, small_model(shard, 20, 60));
+  for (int f = 0; f < 4; ++f) book.put(tolmar::SHRINK_BLAST_PICTURE + f, glow(20, Ramp::teal, 0.85, f % 2 ? 1 : 0.3, 1051 + static_cast<uint32_t>(f)));
+  book.put(tolmar::BOUNCING_BOMB_PICTURE, small_model(mine(true), 20));
+  book.put(tolmar::PROXIMITY_MINE_PICTURE, small_model(mine(false), 20));
   Model tip;
   tip.ellipsoid({0, 0, 0}, {3, 3, 6}, metal(Ramp::steel, 0.6));
   tip.capsule({0, 0, -6}, {0, 0, -12}, 1, metal(Ramp::steel, 0.45));
   book.put(1860, small_model(tip, 28, 90, 0));
   book.put(1861, small_model(tip, 28, 60, 0));
   for (int f = 0; f < 4; ++f) book.put(2448 + f, glow(12, Ramp::violet, 0.9, f % 2 ? 1 : 0.3, 1061 + static_cast<uint32_t>(f)));
-  book.put(2595, glow(12, Ramp::yellow, 0.95, 1, 1071));
-  for (int k = 0; k < 7; ++k) book.put(2605 + k, rocket_view(k));
+  book.put(tolmar::CRUSH_PICTURE, glow(12, Ramp::yellow, 0.95, 1, 1071));
+  for (int k = 0; k < 7; ++k) book.put(tolmar::ROCKET_PICTURE + k, rocket_view(k));
 }
 
 void put_blasts(ArtBook& book) {
-  for (int f = 0; f < 21; ++f) book.put(1890 + f, explosion(f, 21));
-  book.put(1630, glow(24, Ramp::yellow, 1, 1, 1081));
-  book.put(1656, glow(28, Ramp::teal, 0.9, 1, 1082));
+  for (int f = 0; f < 21; ++f) book.put(tolmar::EXPLOSION_PICTURE + f, explosion(f, 21));
+  book.put(tolmar::RESPAWN_FLASH_PICTURE, glow(24, Ramp::yellow, 1, 1, 1081));
+  book.put(tolmar::SHRINKER_IMPACT_PICTURE, glow(28, Ramp::teal, 0.9, 1, 1082));
   book.put(1671, glow(14, Ramp::sky, 1, 1, 1083));
-  book.put(1620, glow(20, Ramp::grey, 0.2, 0, 1084));
-  book.put(2200, glow(6, Ramp::yellow, 1, 0, 1085));
-  book.put(2333, glow(20, Ramp::violet, 0.9, 0.2, 1086));
+  book.put(tolmar::SMOKE_PUFF_PICTURE, glow(20, Ramp::grey, 0.2, 0, 1084));
+  book.put(tolmar::SCRIPTED_SPARK_PICTURE, glow(6, Ramp::yellow, 1, 0, 1085));
+  book.put(tolmar::GLOWING_OBJECT_PICTURE, glow(20, Ramp::violet, 0.9, 0.2, 1086));
   book.put(2612, glow(10, Ramp::yellow, 1, 1, 1087));
-  book.put(4095, glow(20, Ramp::sky, 0.5, 0, 1088));
-  book.put(1670, glow(16, Ramp::fire, 0.9, 0.5, 1089));  // a blast's hit picture; the game never draws it
-  for (int f = 0; f < 4; ++f) book.put(2329 + f, puff(f));
-  for (int f = 0; f < 5; ++f) book.put(1380 + f, splash(f));
-  book.put(2270, flame(0, 12));
+  book.put(tolmar::AFTERIMAGE_PICTURE, glow(20, Ramp::sky, 0.5, 0, 1088));
+  book.put(tolmar::BLAST_PICTURE, glow(16, Ramp::fire, 0.9, 0.5, 1089));  // a blast's hit picture; the game never draws it
+  for (int f = 0; f < 4; ++f) book.put(tolmar::SPARK_PICTURE + f, puff(f));
+  for (int f = 0; f < 5; ++f) book.put(tolmar::WATER_SPLASH_PICTURE + f, splash(f));
+  book.put(tolmar::FLAME_PICTURE, flame(0, 12));
   book.put(2271, flame(1, 12));
-  book.put(2310, flame(2, 16));
+  book.put(tolmar::SECOND_FLAME_PICTURE, flame(2, 16));
   book.put(2311, flame(3, 16));
-  for (int f = 0; f < 4; ++f) book.put(921 + f, splash(f + 1));
-  book.put(4890, lightning());
-  book.put(1261, teleport_flash());
-  book.put(2567, beam());
+  for (int f = 0; f < 4; ++f) book.put(tolmar::SPIN_OFF_PICTURE + f, splash(f + 1));
+  book.put(tolmar::LIGHTNING_STRIKE_PICTURE, lightning());
+  book.put(tolmar::TELEPORT_FLASH_PICTURE, teleport_flash());
+  book.put(tolmar::TRIPBOMB_BEAM_PICTURE, beam());
 }
 
 void put_marks_and_lights(ArtBook& book) {
-  book.put(550, footprint(0));
+  book.put(tolmar::FOOTPRINT_PICTURE, footprint(0));
   book.put(552, footprint(3));
-  for (int i = 0; i < 3; ++i) book.put(672 + i, footprint(i));
-  book.put(1226, pool(Ramp::brick, 0.25, 1091));
-  book.put(4389, pool(Ramp::sky, 0.45, 1092));
-  book.put(2219, pool(Ramp::grey, 0.08, 1093));
-  for (int f = 0; f < 4; ++f) book.put(634 + f, bulb(Ramp::yellow, f != 2, 14));
-  for (int f = 0; f < 4; ++f) book.put(4525 + f, bulb(Ramp::sky, f % 2 == 0, 14));
-  book.put(925, bulb(Ramp::brick, true, 8));
-  book.put(926, bulb(Ramp::green, true, 8));
-  for (int i = 0; i < 3; ++i) book.put(1007 + i, bulb(i == 0 ? Ramp::yellow : i == 1 ? Ramp::brick : Ramp::sky, true, 8));
-  book.put(1046, bulb(Ramp::orange, true, 8));
+  for (int i = 0; i < 3; ++i) book.put(tolmar::FOOTPRINT_STEP_FIRST_PICTURE + i, footprint(i));
+  book.put(tolmar::BLOOD_POOL_PICTURE, pool(Ramp::brick, 0.25, 1091));
+  book.put(tolmar::CLEAR_POOL_PICTURE, pool(Ramp::sky, 0.45, 1092));
+  book.put(tolmar::SCORCH_MARK_PICTURE, pool(Ramp::grey, 0.08, 1093));
+  for (int f = 0; f < 4; ++f) book.put(tolmar::FLICKER_LIGHT_FIRST_PICTURE + f, bulb(Ramp::yellow, f != 2, 14));
+  for (int f = 0; f < 4; ++f) book.put(tolmar::SECOND_FLICKER_LIGHT_FIRST_PICTURE + f, bulb(Ramp::sky, f % 2 == 0, 14));
+  book.put(tolmar::BLINKING_LIGHT_PICTURE, bulb(Ramp::brick, true, 8));
+  book.put(tolmar::SECOND_BLINKING_LIGHT_PICTURE, bulb(Ramp::green, true, 8));
+  for (int i = 0; i < 3; ++i) book.put(tolmar::THIRD_BLINKING_LIGHT_PICTURE + i, bulb(i == 0 ? Ramp::yellow : i == 1 ? Ramp::brick : Ramp::sky, true, 8));
+  book.put(tolmar::SIXTH_BLINKING_LIGHT_PICTURE, bulb(Ramp::orange, true, 8));
   Model drop;
   drop.ellipsoid({0, 0, 0}, {2, 3, 2}, glowing(Ramp::sky, 0.75));
-  book.put(660, small_model(drop, 8, 0, 0));
+  book.put(tolmar::DRIP_PICTURE, small_model(drop, 8, 0, 0));
   Canvas bubble(8, 8);
   bubble.ring(4, 4, 2.2, 3.8, {Ramp::sky, 0.8});
-  book.put(661, bubble.finish(false));
+  book.put(tolmar::BUBBLE_PICTURE, bubble.finish(false));
   for (int f = 0; f < 4; ++f) book.put(1400 + f, map_arrow(f));
   Canvas hole(16, 16);
   hole.fill_ellipse(8, 8, 7, 7, {Ramp::grey, 0.3});
   hole.fill_ellipse(8, 8, 3.5, 3.5, {Ramp::grey, 0.04});
   for (int i = 0; i < 5; ++i) hole.line(8, 8, 8 + 7 * std::cos(i * 1.25), 8 + 7 * std::sin(i * 1.25), 1, {Ramp::grey, 0.12});
-  book.put(952, hole.finish(false));
+  book.put(tolmar::BULLET_HOLE_PICTURE, hole.finish(false));
 }
 
 }  // namespace

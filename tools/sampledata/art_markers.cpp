@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "actors/pictures.h"
 #include "art_canvas.h"
 
 namespace sampledata::art {
@@ -20,18 +21,18 @@ struct Badge {
 };
 
 constexpr Badge BADGES[] = {
-    {1, "SE", Ramp::violet, BadgeShape::diamond},   // sector effector
-    {2, "ACT", Ramp::orange, BadgeShape::square},   // activator
-    {3, "LFT", Ramp::steel, BadgeShape::square},    // floor-lift plate
-    {4, "LCK", Ramp::brick, BadgeShape::square},    // lock activator
-    {5, "SND", Ramp::teal, BadgeShape::disc},       // ambient sound
-    {6, "LOC", Ramp::green, BadgeShape::diamond},   // locator
+    {tolmar::EFFECTOR_PICTURE, "SE", Ramp::violet, BadgeShape::diamond},
+    {tolmar::ACTIVATOR_PICTURE, "ACT", Ramp::orange, BadgeShape::square},
+    {tolmar::LIFT_PLATE_PICTURE, "LFT", Ramp::steel, BadgeShape::square},
+    {tolmar::LOCK_ACTIVATOR_PICTURE, "LCK", Ramp::brick, BadgeShape::square},
+    {tolmar::AMBIENT_SOUND_PICTURE, "SND", Ramp::teal, BadgeShape::disc},
+    {tolmar::LOCATOR_PICTURE, "LOC", Ramp::green, BadgeShape::diamond},
     {7, "SHD", Ramp::yellow, BadgeShape::disc},     // shade cycler
-    {8, "MST", Ramp::brick, BadgeShape::diamond},   // master switch
-    {9, "RSP", Ramp::sky, BadgeShape::disc},        // respawn trigger
+    {tolmar::MASTER_SWITCH_PICTURE, "MST", Ramp::brick, BadgeShape::diamond},
+    {tolmar::RESPAWN_TRIGGER_PICTURE, "RSP", Ramp::sky, BadgeShape::disc},
     {10, "SX", Ramp::olive, BadgeShape::square},    // sector extra
-    {662, "OBJ", Ramp::stone, BadgeShape::square},  // invisible standing object
-    {1020, "PIN", Ramp::moss, BadgeShape::diamond}, // keeps its place
+    {tolmar::INVISIBLE_OBJECT_PICTURE, "OBJ", Ramp::stone, BadgeShape::square},
+    {tolmar::PIN_MARKER_PICTURE, "PIN", Ramp::moss, BadgeShape::diamond},
 };
 
 constexpr int BADGE_SIZE = 24;
@@ -89,7 +90,7 @@ void draw_markers(ArtBook& book) {
   for (const Badge& b : BADGES) book.put(b.tile, badge(b));
   book.put(11, demo_camera(false));
   book.put(12, demo_camera(true));
-  book.put(3190, respawn_stage(0));
+  book.put(tolmar::RESPAWN_MARKER_PICTURE, respawn_stage(0));
   book.put(3200, respawn_stage(1));
   book.put(3210, respawn_stage(2));
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "actors/pictures.h"
 #include "art_figures.h"
 
 namespace sampledata::art {
@@ -364,16 +365,16 @@ void draw_props(ArtBook& book) {
   book.put(341, floor_panel(false, true));
   book.put(342, floor_panel(false, false));
   book.put(343, floor_panel(true, false));
-  for (int i = 0; i < 4; ++i) book.put(546 + i, wall_charge(i));
+  for (int i = 0; i < 4; ++i) book.put(tolmar::WALL_CHARGE_FIRST_PICTURE + i, wall_charge(i));
   book.put(4359, target(false));
   book.put(4361, target(true));
   Model pole;
   pole.drum({0, 0, 0}, {0, 64, 0}, 3, metal(Ramp::yellow, 0.55));
-  put_still(book, 1221, pole, {0, 0, 0, 1, 0});
-  put_still(book, 1222, crane_claw(0, false), PROP_VIEW);
+  put_still(book, tolmar::CRANE_HOOK_PICTURE, pole, {0, 0, 0, 1, 0});
+  put_still(book, tolmar::CRANE_PICTURE, crane_claw(0, false), PROP_VIEW);
   put_still(book, 1223, crane_claw(3, false), PROP_VIEW);
-  put_still(book, 1224, crane_claw(-3, false), PROP_VIEW);
-  put_still(book, 1225, crane_claw(0, true), PROP_VIEW);
+  put_still(book, tolmar::CRANE_SHOWN_PICTURE, crane_claw(-3, false), PROP_VIEW);
+  put_still(book, tolmar::CRANE_LAST_PICTURE, crane_claw(0, true), PROP_VIEW);
 }
 
 }  // namespace sampledata::art

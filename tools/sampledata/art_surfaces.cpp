@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "actors/pictures.h"
 #include "art_core.h"
 #include "engine_data.h"
 #include "sample_tiles.h"
@@ -377,7 +378,7 @@ void draw_surfaces(ArtBook& book) {
   // reflection, drawn into the frame before the view, shows through; the
   // renderer still marks them as drawn, which is what starts those passes.
   book.put(70, broken_mirror());
-  for (int i = 0; i < 3; ++i) book.put(200 + i, liquid_floor({10, 40, 8}, {40, 63, 20}, 241 + 7 * i));
+  for (int i = 0; i < 3; ++i) book.put(tolmar::SLIME_SURFACE_PICTURE + i, liquid_floor({10, 40, 8}, {40, 63, 20}, 241 + 7 * i));
   book.put(416, fan_pit_floor());
   book.put(859, electric_floor());
   book.put(1082, hot_floor());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "actors/pictures.h"
 #include "art_canvas.h"
 
 namespace sampledata::art {
@@ -438,8 +439,8 @@ void put_screens(ArtBook& book) {
   i = 0;
   for (int tile : BREAKING_SCREENS) book.put(tile, screen(static_cast<Display>((i + 3) % 8), i + 40).finish(false)), ++i;
   book.put(363, broken(screen(Display::text, 7), 1));
-  book.put(499, viewscreen());
-  book.put(502, viewscreen());
+  book.put(tolmar::VIEWSCREEN_PICTURE, viewscreen());
+  book.put(tolmar::SECOND_VIEWSCREEN_PICTURE, viewscreen());
 }
 
 // Walls that break, each with the picture it breaks into.
@@ -467,7 +468,7 @@ constexpr int FAN_FRAMES = 4;
 
 void put_masks(ArtBook& book) {
   for (int step = 0; step < 8; ++step) book.put(503 + step, glass(step, step == 7));
-  book.put(230, force_field(0));
+  book.put(tolmar::FORCE_FIELD_PICTURE, force_field(0));
   for (int f = 0; f < 3; ++f) book.put(663 + f, force_field(f + 1));
   // The fans turn by the engine's own tile animation: four frames make a
   // quarter turn, which brings four blades back to their first look.

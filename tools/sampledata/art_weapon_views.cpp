@@ -9,6 +9,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "actors/pictures.h"
 #include "art_items.h"
 
 namespace sampledata::art {
@@ -204,7 +205,7 @@ void put_hands(ArtBook& book) {
   }
   Model bomb = item_model(Item::tripbomb);
   bomb.transform({}, {0, -6, 0}).scaled(2.2).transform(yaw_turn(20), place({162, 166}, 14));
-  book.put(2566, at_anchor(bomb, {162, 180}));
+  book.put(tolmar::TRIPBOMB_PICTURE, at_anchor(bomb, {162, 180}));
   Model card = item_model(Item::key_card);
   Vec3 card_at = place({172, 150}, 8);
   card.transform(yaw_turn(180), {}).scaled(1.8).transform({}, card_at);

@@ -2,6 +2,7 @@
 // that puts them together.
 #include "map_data.h"
 
+#include "actors/pictures.h"
 #include "map_tiles.h"
 #include "map_writer.h"
 #include "sample_tiles.h"
@@ -41,11 +42,6 @@ constexpr uint16_t SPRITE_TRANSLUCENT_REVERSED = 0x200;  // with SPRITE_TRANSLUC
 // A voxel model: it draws nothing while no model is loaded.
 constexpr uint16_t SPRITE_VOXEL = 0x30;
 constexpr uint16_t SPRITE_HIDDEN = 0x8000;
-
-// Pictures the game gives meaning to.
-constexpr int16_t GAME_EFFECTOR_PICTURE = 1;
-constexpr int16_t GAME_ACTIVATOR_PICTURE = 2;
-constexpr int16_t GAME_GRAVEL_MITE_PICTURE = 1680;
 
 // A sector effector whose floor waves; its sector's extra is the amplitude
 // (the floor moves 4 x extra around the effector's height).
@@ -287,10 +283,10 @@ std::vector<uint8_t> sample_level() {
   // The alcove's floor waves around the effector's height, 3072 up and
   // down, once a second; a gravel mite crawls up to the player.
   map.sector(alcove).extra = WAVE_FLOOR_AMPLITUDE;
-  MapSprite waver = sprite(alcove, 4480, 3584, WAVE_FLOOR_MIDDLE, GAME_EFFECTOR_PICTURE, SPRITE_HIDDEN);
+  MapSprite waver = sprite(alcove, 4480, 3584, WAVE_FLOOR_MIDDLE, tolmar::EFFECTOR_PICTURE, SPRITE_HIDDEN);
   waver.lotag = WAVE_FLOOR_KIND;
   map.add_sprite(waver);
-  map.add_sprite(sprite(hall, 3584, 2560, FLOOR_Z, GAME_GRAVEL_MITE_PICTURE, 0));
+  map.add_sprite(sprite(hall, 3584, 2560, FLOOR_Z, tolmar::GRAVEL_MITE_PICTURE, 0));
   // A lamp hanging upside down from the ceiling: its foot is the mount, its
   // post the pole down to the light.
   map.add_sprite(sprite(hall, 2048, 2048, CEILING_Z + LAMP_HALF_HEIGHT, st::SPRITE_LAMP, SPRITE_CENTRED | SPRITE_FLIP_Y));
@@ -305,11 +301,11 @@ std::vector<uint8_t> sample_level() {
   // The dais is a lift: firing tag 31 (its activator) raises the floor to
   // the effector's height, and a second firing takes it back.
   map.sector(top).extra = 128;
-  MapSprite lift = sprite(top, 10496, 2048, -12288, GAME_EFFECTOR_PICTURE, SPRITE_HIDDEN, 1536);
+  MapSprite lift = sprite(top, 10496, 2048, -12288, tolmar::EFFECTOR_PICTURE, SPRITE_HIDDEN, 1536);
   lift.lotag = 31;
   lift.hitag = 30;
   map.add_sprite(lift);
-  MapSprite activator = sprite(top, 9984, 2048, -9216, GAME_ACTIVATOR_PICTURE, SPRITE_HIDDEN);
+  MapSprite activator = sprite(top, 9984, 2048, -9216, tolmar::ACTIVATOR_PICTURE, SPRITE_HIDDEN);
   activator.lotag = 31;
   map.add_sprite(activator);
   map.add_sprite(sprite(upper, 8448, 512, -8192, st::SPRITE_CRATE, SPRITE_WALL | SPRITE_ONE_SIDED, 0));

@@ -52,23 +52,10 @@ std::map<int32_t, std::string> state_starts() {
 
 // Cells of the instruction that begins with the keyword.
 int32_t instruction_cells(int32_t k) {
-  const KeywordShape& shape = script_keyword_shapes[k];
-  switch (shape.form) {
-    case KeywordForm::Condition: return 2 + shape.values;
-    case KeywordForm::FlagCondition: return 3;
-    case KeywordForm::Command:
-    case KeywordForm::PaddedCommand: return 1 + shape.values;
-    case KeywordForm::Definition: return k == keyword_index(Keyword::GameStartup) ? 2 : 1;
-    case KeywordForm::Structure: break;
+  if (script_keyword_shapes[k].form == KeywordForm::Definition) {
+    return k == keyword_index(Keyword::GameStartup) ? 2 : 1;
   }
-  switch (static_cast<Keyword>(k)) {
-    case Keyword::Else:
-    case Keyword::Action:
-    case Keyword::Ai:
-    case Keyword::State: return 2;
-    case Keyword::Move: return 3;
-    default: return 1;
-  }
+  return 1 + keyword_code_cells(k);
 }
 
 void print_cell(std::FILE* out, int32_t i, const std::string& note) {

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "actors/actor_routines.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/input_record.h"
@@ -75,7 +74,6 @@ int main(int argc, char** argv) {
   set_platform_service_hook(answer_no);
   compile_startup_script(argv[3]);
   if (script_errors != 0) return 1;
-  install_actor_routines();
   start_one_player_game();
   if (!enter_level_map(argv[2])) {
     std::fprintf(stderr, "cannot load the map %s\n", argv[2]);

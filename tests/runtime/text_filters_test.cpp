@@ -1,4 +1,4 @@
-#include "net/text_filters.h"
+#include "runtime/text_filters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/net_log.h"
+#include "runtime/net_log.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
