@@ -59,7 +59,11 @@ Result<GroupArchive> parse_group_archive(std::vector<uint8_t> bytes) {
 Result<GroupArchive> open_group_archive(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{"cannot open " + path + ": " + std::strerror(errno)};
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in large pieces: byte by byte, an archive of megabytes takes a
+  // second in a sanitized build.
+  std::vector<uint8_t> bytes;
+  char piece[65536];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) bytes.insert(bytes.end(), piece, piece + in.gcount());
   if (in.bad()) return Error{"cannot read " + path};
   return parse_group_archive(std::move(bytes));
 }
