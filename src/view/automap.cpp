@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "actors/game_settings.h"
+#include "actors/pictures.h"
 #include "actors/player_record.h"
 #include "engine/automap_bits.h"
 #include "engine/game_clock.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint16_t WALL_MAP_MARK_BITS = 0x30;
 constexpr uint16_t PLAIN_PLAYER_CSTAT = 257;
-constexpr int16_t WALL_SPRITE_ON_MAP = 2567;  // the one wall-aligned picture the map outlines
 constexpr int32_t ARROW_SMALLEST_ZOOM = 22000;
 constexpr int32_t ARROW_LARGEST_ZOOM = 131072;
 constexpr int32_t WALKING_SPEED = 16;
@@ -101,7 +101,7 @@ void draw_sprite_outline(const MapTurn& t, const SpriteRecord& sp) {
   if (align == SPRITE_ALIGN_FLOOR) {
     const Quad q = floor_sprite_corners(sp);
     for (int32_t k = 0; k < 4; ++k) t.line(q.x[k], q.y[k], q.x[(k + 1) & 3], q.y[(k + 1) & 3], colour);
-  } else if (align == SPRITE_ALIGN_WALL && sp.picnum == WALL_SPRITE_ON_MAP) {
+  } else if (align == SPRITE_ALIGN_WALL && sp.picnum == TRIPBOMB_BEAM_PICTURE) {  // the one wall sprite outlined
     const Segment seg = wall_sprite_segment(sp);
     t.line(seg.x1, seg.y1, seg.x2, seg.y2, colour);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "actors/game_settings.h"
+#include "actors/pictures.h"
 #include "engine/engine_math.h"
 #include "engine/game_clock.h"
 #include "engine/geometry.h"
@@ -30,7 +31,6 @@ constexpr int32_t CAMERA_PITCH_SLOPE = 128;
 constexpr int32_t CAMERA_PITCH_LEVEL = 12800;
 constexpr int32_t FRACTION_ONE = 65536;
 constexpr int32_t CAMERA_REGROW_PER_CLOCK = 1024;
-constexpr int16_t EFFECTOR_PICTURE_NUMBER = 1;
 constexpr int16_t CEILING_OPENING = 40;  // effector kinds of a room over a room
 constexpr int16_t FLOOR_OPENING = 41;
 constexpr int32_t ROOM_STEP = 32768;
@@ -103,7 +103,7 @@ int16_t find_effector(int16_t kind, int16_t tag) {
   for (int16_t i = 0; i < MAX_SPRITES; ++i) {
     if (!live_sprite(i)) continue;
     const SpriteRecord& s = sprites[i];
-    if (s.picnum == EFFECTOR_PICTURE_NUMBER && s.lotag == kind && s.hitag == tag) return i;
+    if (s.picnum == EFFECTOR_PICTURE && s.lotag == kind && s.hitag == tag) return i;
   }
   return -1;
 }
@@ -186,7 +186,7 @@ void draw_linked_room_pass(int16_t marker, int32_t x, int32_t y, int32_t z, int1
   for (int16_t i = 0; i < MAX_SPRITES; ++i) {
     if (!live_sprite(i)) continue;
     const SpriteRecord& s = sprites[i];
-    if (s.picnum == EFFECTOR_PICTURE_NUMBER && s.lotag == opened_kind && s.hitag == m.hitag &&
+    if (s.picnum == EFFECTOR_PICTURE && s.lotag == opened_kind && s.hitag == m.hitag &&
         valid_sector(s.sector_index)) {
       opened.open(s.sector_index, z);
     }

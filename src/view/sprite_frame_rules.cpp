@@ -8,6 +8,7 @@
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
 #include "actors/interpreter.h"
+#include "actors/pictures.h"
 #include "actors/player_record.h"
 #include "actors/player_screen.h"
 #include "engine/engine_math.h"
@@ -40,29 +41,20 @@ constexpr int16_t FOOTPRINTS_AND_POOLS[] = {550, 672, 673, 674, 1226};
 constexpr int16_t UNSHADED[] = {925, 926, 1007, 1008, 1009, 1046};
 constexpr int16_t PLAIN_SHADE_16[] = {952, 546, 547, 548, 549};
 constexpr int16_t KEEP_SHADE_127[] = {550, 672, 673, 674, 1226, 4389};
-constexpr int16_t MARKERS[] = {3190, 3200, 3210};
+constexpr int16_t MARKERS[] = {RESPAWN_MARKER_PICTURE, RESPAWN_MARKER_SECOND_PICTURE, RESPAWN_MARKER_THIRD_PICTURE};
 constexpr int16_t NIGHT_VISION_REMAP_ONLY[] = {100, 1646, 2448, 2605};
 constexpr int16_t FLAMES[] = {2270, 2271, 2310, 2311};
 
-constexpr int16_t EFFECTOR = 1;
 constexpr int16_t DEMO_CAMERA_KIND = 27;
 constexpr int16_t DEMO_CAMERA_ON = 12;
 constexpr int16_t DEMO_CAMERA_OFF = 11;
 constexpr uint16_t CENTRED = 0x80;
-constexpr int16_t BRIGHT_PROP = 4890;
-constexpr int16_t PULSING_AMMO = 46;
-constexpr int16_t TRIPBOMB = 2566;
-constexpr int16_t SHRINK_BLAST = 1646;
-constexpr int16_t DECAL_FIRST = 2296, DECAL_LAST = 2299;
-constexpr int16_t CRAWLER_FIRST = 2370, CRAWLER_LAST = 2377;
-constexpr int16_t MIRROR_DOUBLE = 680;
+constexpr int16_t CRAWLER_LAST = 2377;
 constexpr int8_t DIM_SHADE = 16;
 constexpr uint8_t GLOWING_REMAP = 6;
 constexpr uint8_t LOCKED_REMAP = 2;
 constexpr int16_t STATUS_PLAYERS = 10;
 constexpr int16_t STATUS_EFFECTS = 5;
-constexpr int16_t CRATE = 3400;
-constexpr int16_t FIRST_SCRAP = 2400;
 constexpr int16_t BROKEN_CAMERA_PICTURE = 351;
 
 int32_t clock_now() { return game_clock.load(std::memory_order_relaxed); }
@@ -90,8 +82,8 @@ int32_t toward_view(const VisibleSprite& t, const View& v) { return angle_of_vec
 // The picture of a scrap or body piece by its frame counter; a crate's
 // scraps show what the crate was.
 int32_t piece_picture(const VisibleSprite& t, const SpriteRecord& s, const ActorState& a) {
-  if (a.hit_weapon_picture == CRATE && s.picnum == FIRST_SCRAP) {
-    return s.vel_y >= 0 ? s.vel_y : FIRST_SCRAP + a.script_temps[TEMP_COUNTER];
+  if (a.hit_weapon_picture == CRATE_PICTURE && s.picnum == PROP_SCRAP_PICTURE) {
+    return s.vel_y >= 0 ? s.vel_y : PROP_SCRAP_PICTURE + a.script_temps[TEMP_COUNTER];
   }
   return t.picnum + a.script_temps[TEMP_COUNTER];
 }
@@ -119,10 +111,10 @@ void piece_rules(VisibleSprite& t, const SpriteRecord& s, const ActorState& a, b
 void flame_rules(VisibleSprite& t, const SpriteRecord& s, const View& v) {
   const SpriteRecord* owner = owner_of(s);
   t.shade = FULL_BRIGHT;
-  if (!owner || (owner->picnum != 908 && owner->picnum != 910)) {
+  if (!owner || (owner->picnum != BURNABLE_PICTURE && owner->picnum != SECOND_BURNABLE_PICTURE)) {
     if (valid_sector(t.sector_index)) t.z = sectors[t.sector_index].floor_height;
   }
-  if ((s.picnum != 2270 && s.picnum != 2310) || !owner || owner->picnum != PLAYER_PICTURE) return;
+  if ((s.picnum != FLAME_PICTURE && s.picnum != SECOND_FLAME_PICTURE) || !owner || owner->picnum != PLAYER_PICTURE) return;
   const int16_t q = owner->vel_y;
   if (valid_player(q) && q == viewed_player && first_person_view_of(q)) {
     hide(t);
@@ -175,7 +167,7 @@ void tripwire_rules(VisibleSprite& t, const SpriteRecord& s) {
 
 void shell_rules(VisibleSprite& t, const SpriteRecord& s, const ActorState& a) {
   const int64_t count = a.script_temps[TEMP_COUNTER];
-  if (s.picnum == 2533) set_picture(t, 2533 + (count & 1));
+  if (s.picnum == SHELL_PICTURE) set_picture(t, SHELL_PICTURE + (count & 1));
   t.cstat &= static_cast<uint16_t>(~(SPRITE_FLIP_X | SPRITE_FLIP_Y));
   if (count == 0 || count == 1)
     t.cstat |= SPRITE_FLIP_X | SPRITE_FLIP_Y;
@@ -234,7 +226,7 @@ void shade_entry(VisibleSprite& t, const View& v) {
     if (!game_settings.show_markers) hide(t);
     return;
   }
-  if (p >= DECAL_FIRST && p <= DECAL_LAST) {
+  if (p >= WALL_SPLAT_FIRST_PICTURE && p <= WALL_SPLAT_LAST_PICTURE) {
     if (game_settings.adult_lock) {
       hide(t);
       t.shade = DIM_SHADE;
@@ -252,13 +244,13 @@ void shade_entry(VisibleSprite& t, const View& v) {
     if (t.shade != 127) t.shade = sector_shade_of(t);
     return;
   }
-  if (p == MIRROR_DOUBLE) {
+  if (p == TURNING_BREAKABLE_PICTURE) {
     const int32_t k = five_view_frame(t, facing_index(t, v.angle));
     if (const SpriteRecord* owner = owner_of(s)) set_picture(t, int64_t{owner->picnum} + k);
     t.shade = sector_shade_of(t);
     return;
   }
-  if (p >= CRAWLER_FIRST && p <= CRAWLER_LAST) {
+  if (p >= CRAWLER_PICTURE && p <= CRAWLER_LAST) {
     t.shade = sector_shade_of(t);
     return;
   }
@@ -273,8 +265,8 @@ bool early_rules(VisibleSprite& t, const SpriteRecord& s) {
     hide(t);
     return false;
   }
-  if (p == BRIGHT_PROP) t.shade = FULL_BRIGHT;
-  if (p == EFFECTOR) {
+  if (p == LIGHTNING_STRIKE_PICTURE) t.shade = FULL_BRIGHT;
+  if (p == EFFECTOR_PICTURE) {
     if (s.lotag == DEMO_CAMERA_KIND && game_settings.demo_state == DEMO_RECORDING) {
       t.picnum = (clock_now() & 8) ? DEMO_CAMERA_ON : DEMO_CAMERA_OFF;
       t.cstat |= CENTRED;
@@ -287,13 +279,13 @@ bool early_rules(VisibleSprite& t, const SpriteRecord& s) {
 
 bool rules_before_frame(VisibleSprite& t, const SpriteRecord& s) {
   switch (s.picnum) {
-    case TRIPBOMB:
+    case TRIPBOMB_PICTURE:
       return false;
-    case PULSING_AMMO:
+    case SHRINKER_AMMO_PICTURE:
       t.shade = static_cast<int8_t>(sine_by_angle[(clock_now() & 127) * 16] >> 10);
       return false;
-    case SHRINK_BLAST:
-      t.picnum = static_cast<int16_t>(SHRINK_BLAST + ((clock_now() >> 4) & 3));
+    case SHRINK_BLAST_PICTURE:
+      t.picnum = static_cast<int16_t>(SHRINK_BLAST_PICTURE + ((clock_now() >> 4) & 3));
       return true;
     default:
       return true;
@@ -373,77 +365,77 @@ void picture_rules(VisibleSprite& t, const SpriteRecord& s, const ActorState& a,
     return;
   }
   switch (p) {
-    case 100:
+    case SUPER_HEALTH_PICTURE:
       t.z -= 1024;
       t.shade = FULL_BRIGHT;
       break;
-    case 499:
-    case 502:
+    case VIEWSCREEN_PICTURE:
+    case SECOND_VIEWSCREEN_PICTURE:
       viewscreen_rules(t, s);
       break;
-    case 578:
-      set_picture(t, 578 + a.script_temps[TEMP_ACTION_COUNT]);
+    case MACHINE_PICTURE:
+      set_picture(t, MACHINE_PICTURE + a.script_temps[TEMP_ACTION_COUNT]);
       break;
-    case 621:
-    case 1267:
+    case CAMERA_PICTURE:
+    case CRITTER_PICTURE:
       set_picture(t, int64_t{p} + five_view_frame(t, facing_index(t, v.angle)));
       break;
-    case 661:
+    case BUBBLE_PICTURE:
       if (valid_sector(t.sector_index)) {
         const Sector& sec = sectors[t.sector_index];
-        if (sec.floor_tile == 200)
+        if (sec.floor_tile == SLIME_SURFACE_PICTURE)
           t.remap = 7;
         else if (sec.floor_remap != 0)
           t.remap = sec.floor_remap;
       }
       break;
-    case 1360:
+    case FIREBALL_PICTURE:
       t.shade = FULL_BRIGHT;
       set_picture(t, int64_t{t.picnum} + (s.shade >> 1));
       break;
-    case 1380:
-      set_picture(t, 1380 + a.script_temps[TEMP_MOVE]);
+    case WATER_SPLASH_PICTURE:
+      set_picture(t, WATER_SPLASH_PICTURE + a.script_temps[TEMP_MOVE]);
       break;
-    case 1420: {
+    case WADING_PICTURE: {
       const int32_t k = five_view_frame(t, facing_index(t, v.angle));
-      set_picture(t, 1420 + k + (a.script_temps[TEMP_COUNTER] < 4 ? 5 : 0));
+      set_picture(t, WADING_PICTURE + k + (a.script_temps[TEMP_COUNTER] < 4 ? 5 : 0));
       if (const SpriteRecord* owner = owner_of(s)) t.shade = owner->shade;
       break;
     }
-    case 1518:
+    case PLAYER_BODY_PICTURE:
       t.z += 6144;
       break;
-    case 1890:
+    case EXPLOSION_PICTURE:
       t.shade = FULL_BRIGHT;
       if (valid_player(viewed_player)) players[viewed_player].visibility = -127;
       flash_until_clock = clock_now() + 32;
       palette_changed = 1;
       break;
-    case 1960: {
+    case PATROL_FLYER_PICTURE: {
       const int32_t k = seven_view_frame(t, toward_view(t, v));
       const int64_t counter = a.script_temps[TEMP_FRAME_OFFSET];
-      set_picture(t, k + ((counter >= 65 || counter <= -65) ? 1967 : 1960));
+      set_picture(t, k + ((counter >= 65 || counter <= -65) ? BANKING_FLYER_PICTURE : PATROL_FLYER_PICTURE));
       break;
     }
-    case 2448:
-      set_picture(t, 2448 + ((clock_now() >> 4) & 3));
+    case SHRINKER_SPARK_PICTURE:
+      set_picture(t, SHRINKER_SPARK_PICTURE + ((clock_now() >> 4) & 3));
       t.shade = FULL_BRIGHT;
       break;
-    case 2533:
-    case 2535:
+    case SHELL_PICTURE:
+    case BIG_SHELL_PICTURE:
       shell_rules(t, s, a);
       break;
-    case 2567:
+    case TRIPBOMB_BEAM_PICTURE:
       tripwire_rules(t, s);
       break;
-    case 2590:
+    case SHELL_BURST_PICTURE:
       beam_rules(t, s);
       break;
-    case 2605:
-      set_picture(t, 2605 + seven_view_frame(t, toward_view(t, v)));
+    case ROCKET_PICTURE:
+      set_picture(t, ROCKET_PICTURE + seven_view_frame(t, toward_view(t, v)));
       t.shade = FULL_BRIGHT;
       break;
-    case 4095:
+    case AFTERIMAGE_PICTURE:
       afterimage_rules(t, s);
       break;
     default:

@@ -7,6 +7,7 @@
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/interpreter.h"
+#include "actors/pictures.h"
 #include "actors/player_record.h"
 #include "engine/engine_math.h"
 #include "engine/render_view.h"
@@ -29,7 +30,6 @@ constexpr int16_t STATUS_EFFECT = 5;
 constexpr int16_t STATUS_STANDING = 6;
 constexpr int16_t STATUS_PLAYER = 10;
 constexpr int16_t STATUS_DUMMY_PLAYER = 13;
-constexpr int16_t CRANE_POLE = 1221;
 constexpr int32_t PLAYER_SPRITE_BELOW_EYE = 10240;
 constexpr int32_t FROZEN_DROP = 4608;
 constexpr uint8_t FROZEN_REMAP = 1;
@@ -51,7 +51,7 @@ constexpr int32_t WEAPON_LOW_Z = 13056;
 constexpr int32_t WEAPON_HAND_Z = 3072;
 constexpr uint8_t SMALL_WEAPON_REPEAT = 10;
 constexpr uint8_t WEAPON_REPEAT = 16;
-constexpr int16_t NO_SHADOW[] = {551, 979, 1890, 4427};
+constexpr int16_t NO_SHADOW[] = {BLOCKING_BREAKABLE_PICTURE, 979, EXPLOSION_PICTURE, 4427};
 
 bool first_person_of(int16_t q) {
   const PlayerState& p = players[q];
@@ -79,7 +79,7 @@ bool interpolated_status(const SpriteRecord& s) {
     case STATUS_PLAYER:
       return true;
     case 0:
-      return s.picnum != CRANE_POLE;
+      return s.picnum != CRANE_HOOK_PICTURE;
     default:
       return false;
   }
@@ -183,8 +183,8 @@ bool shadow_set(const SpriteRecord& s) {
 
 // The floor a shadow lies on.
 int32_t shadow_floor(const VisibleSprite& t, const SpriteRecord& s, const ActorState& a) {
-  const bool own_floor = s.statnum == STATUS_PROJECTILE || s.statnum == STATUS_EFFECT || s.picnum == 1880 ||
-                         s.picnum == 1920 ||
+  const bool own_floor = s.statnum == STATUS_PROJECTILE || s.statnum == STATUS_EFFECT || s.picnum == SENTRY_PICTURE ||
+                         s.picnum == LAMP_HOUND_PICTURE ||
                          (valid_sector(t.sector_index) && (sectors[t.sector_index].lotag & 0xFF) > 2);
   if (own_floor && valid_sector(t.sector_index)) return sectors[t.sector_index].floor_height;
   return a.floor_under;
