@@ -4,6 +4,8 @@
 
 #include "actors/gamedef_tables.h"
 #include "engine/palette.h"
+#include "gamesound/taunts.h"
+#include "runtime/cache.h"
 #include "view_fixture.h"
 
 namespace {
@@ -173,6 +175,36 @@ TEST_F(OverlayPass, CoordinatesListThePlayersState) {
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[0], "X= 1234");
   EXPECT_EQ(lines[10].rfind("THOLD= ", 0), 0u);
+}
+
+TEST_F(OverlayPass, TheCacheDisplayListsOnlyTheHeldEntriesThenTheTaunts) {
+  // The cache keeps the handles and locks after the test: they outlive it.
+  static uint8_t* held = nullptr;
+  static uint8_t* loose = nullptr;
+  static uint8_t held_lock, loose_lock;
+  held_lock = 201, loose_lock = 199;
+  cache_allocate(&held, 4096, &held_lock);
+  cache_allocate(&loose, 2048, &loose_lock);
+  ASSERT_NE(held, nullptr);
+  taunt_cache_locks[3] = 250;
+  taunt_cache_locks[4] = 199;
+  calls().clear();
+  draw_cache_debug();
+  taunt_cache_locks[3] = taunt_cache_locks[4] = 0;
+  std::vector<Call> lines;
+  for (const Call& c : calls())
+    if (c.kind == Call::text) lines.push_back(c);
+  ASSERT_GE(lines.size(), 2u);
+  int32_t held_lines = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].x, 0);
+    EXPECT_EQ(lines[i].y, static_cast<int32_t>(6 * i));
+    if (lines[i].words.find("Leng:4096, Lock:201") != std::string::npos) ++held_lines;
+    EXPECT_EQ(lines[i].words.find("Lock:199"), std::string::npos);
+  }
+  EXPECT_EQ(held_lines, 1);
+  EXPECT_EQ(lines.back().words, "VRK Locked 3:");
+  held_lock = loose_lock = 1;
 }
 
 }  // namespace
