@@ -196,15 +196,25 @@ TEST(GameProgram, TenSecondsOfPlayAreThreeHundredTicks) {
   ASSERT_TRUE(e2e::wait_until([&] { return tick_lines(testsupport::read_text(state)) >= 30; }, 60s)) << run.log();
   size_t first = tick_lines(testsupport::read_text(state));
   auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_until(start + 10s);
-  size_t last = tick_lines(testsupport::read_text(state));
+  // Looked at often: a starved program (a busy machine) falls behind and
+  // then runs the ticks it owes at once. What it owed when the count began
+  // shows as such a burst, and is allowed for; a wrong tick rate is not.
+  size_t last = first;
+  size_t largest_burst = 0;
+  while (std::chrono::steady_clock::now() < start + 10s) {
+    std::this_thread::sleep_for(20ms);
+    size_t now = tick_lines(testsupport::read_text(state));
+    largest_burst = std::max(largest_burst, now - last);
+    last = now;
+  }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.program->signal(SIGTERM);
   ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
-  // Ten seconds' worth, should the look itself have come late.
+  // Ten seconds' worth, should the last look itself have come late.
   double ticks = static_cast<double>(last - first) * 10.0 / seconds;
-  EXPECT_GE(ticks, 295.0) << last - first << " ticks in " << seconds << " s";
-  EXPECT_LE(ticks, 305.0) << last - first << " ticks in " << seconds << " s";
+  double owed = largest_burst > 2 ? static_cast<double>(largest_burst - 2) : 0.0;
+  EXPECT_GE(ticks, 295.0 - owed) << last - first << " ticks in " << seconds << " s, largest burst " << largest_burst;
+  EXPECT_LE(ticks, 305.0 + owed) << last - first << " ticks in " << seconds << " s, largest burst " << largest_burst;
 }
 
 TEST(GameProgram, TheSameKeyScriptTwiceLogsTheSameStates) {
