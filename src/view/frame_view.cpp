@@ -267,25 +267,27 @@ void settle_visibility(PlayerState& p) {
 
 }  // namespace
 
+namespace {
+
+// The predicted copy and the player record name their fields alike.
+template <class Movement>
+ViewEye eye_between(const Movement& v, int16_t sector, int32_t fraction) {
+  return {lerp(v.prev_x, v.x, fraction),
+          lerp(v.prev_y, v.y, fraction),
+          lerp(v.prev_z, v.z, fraction),
+          static_cast<int16_t>(turn_between(v.prev_yaw, v.yaw, fraction)),
+          lerp(v.prev_pitch + v.prev_slope_pitch, v.pitch + v.slope_pitch, fraction),
+          sector};
+}
+
+}  // namespace
+
 ViewEye interpolated_eye(int16_t player, int32_t fraction) {
   const PlayerState& p = players[player];
   const PredictedView* predicted = nullptr;
   if (player == local_player && multiplayer()) predicted = view_services().predicted_view();
-  if (predicted) {
-    const PredictedView& v = *predicted;
-    return {lerp(v.prev_x, v.x, fraction),
-            lerp(v.prev_y, v.y, fraction),
-            lerp(v.prev_z, v.z, fraction),
-            static_cast<int16_t>(turn_between(v.prev_yaw, v.yaw, fraction)),
-            lerp(v.prev_pitch + v.prev_slope_pitch, v.pitch + v.slope_pitch, fraction),
-            v.sector};
-  }
-  return {lerp(p.prev_x, p.x, fraction),
-          lerp(p.prev_y, p.y, fraction),
-          lerp(p.prev_z, p.z, fraction),
-          static_cast<int16_t>(turn_between(p.prev_yaw, p.yaw, fraction)),
-          lerp(p.prev_pitch + p.prev_slope_pitch, p.pitch + p.slope_pitch, fraction),
-          p.current_sector};
+  if (predicted) return eye_between(*predicted, predicted->sector, fraction);
+  return eye_between(p, p.current_sector, fraction);
 }
 
 void draw_view(int16_t player, int32_t fraction) {
