@@ -18,6 +18,7 @@
 #include "player_record.h"
 #include "runtime/util.h"
 #include "spawn.h"
+#include "sprite_walk.h"
 #include "tick_state.h"
 
 namespace tolmar {
@@ -100,30 +101,6 @@ inline void carry_player(PlayerState& p, int32_t dx, int32_t dy) {
   p.y += dy;
   p.last_x += dx;
   p.last_y += dy;
-}
-
-// Calls f(sprite) for every sprite of the sector's list; the next one is
-// taken first, so f may move the sprite to another sector or delete it.
-template <typename F>
-void for_each_sprite_in_sector(int16_t sector, F f) {
-  if (!sector_index_ok(sector)) return;
-  int16_t i = sector_list_head[sector];
-  for (int32_t steps = 0; sprite_slot(i) && steps < MAX_SPRITES; ++steps) {
-    int16_t next = sector_list_next[i];
-    f(i);
-    i = next;
-  }
-}
-
-// Calls f(sprite) for every sprite on the status list, in list order.
-template <typename F>
-void for_each_on_status(int16_t status, F f) {
-  int16_t i = status_list_head[status];
-  for (int32_t steps = 0; sprite_slot(i) && steps < MAX_SPRITES; ++steps) {
-    int16_t next = status_list_next[i];
-    f(i);
-    i = next;
-  }
 }
 
 // The sector sounds as the effector starts or stops.

@@ -182,7 +182,7 @@ void move_door_timer(Effector& e) {
     timer.count()++;
     return;
   }
-  if ((tag == 20 || tag == 24 || tag == 25 || tag == 26) && value_is_animated(&e.sec.ceiling_height)) return;
+  if ((tag == 20 || tag == 24 || tag == 25 || tag == 26) && value_is_animated(ceiling_of(e.sector))) return;
   bool marked = false;
   for_each_sprite_in_sector(e.sector, [&](int16_t j) {
     if (sprites[j].picnum != ACTIVATOR_PICTURE) return;
@@ -353,7 +353,7 @@ void move_piston_follower(Effector& e) {
   PistonFollowerRegisters follower(e.state);
   if (follower.following() == 0) return;
   int64_t piston = follower.piston_sector();
-  if (sector_index_ok(static_cast<int32_t>(piston)) && value_is_animated(&sectors[piston].ceiling_height)) {
+  if (sector_index_ok(static_cast<int32_t>(piston)) && value_is_animated(ceiling_of(static_cast<int16_t>(piston)))) {
     e.sec.ceiling_height += e.sec.extra * 9;
   } else {
     follower.following() = 0;

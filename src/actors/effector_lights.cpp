@@ -268,7 +268,7 @@ void move_door_lights(Effector& e) {
   DoorLightRegisters light(e.state);
   int64_t k;
   if (light.ending() == 0) {
-    if (!value_is_animated(&e.sec.ceiling_height)) return;
+    if (!value_is_animated(ceiling_of(e.sector))) return;
     k = (e.sec.lotag & 0x8000) ? -light.step() : light.step();
   } else {
     if (++light.ending() > 8) {

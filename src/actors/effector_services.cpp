@@ -9,10 +9,12 @@ const EffectorServices STAND_INS = {
     [](int16_t, int16_t) { return true; },
     [](int16_t, int16_t) {},
     [](int16_t, int16_t) {},
+    [](int16_t) { return false; },
+    [](int16_t) {},
 };
 
 // Every slot is copied one by one below; a new slot must be added there too.
-static_assert(sizeof(EffectorServices) == 4 * sizeof(void (*)()));
+static_assert(sizeof(EffectorServices) == 6 * sizeof(void (*)()));
 
 EffectorServices INSTALLED = STAND_INS;
 
@@ -30,6 +32,8 @@ void set_effector_services(const EffectorServices& s) {
   take(d.operate_warp_elevator, s.operate_warp_elevator, e.operate_warp_elevator);
   take(d.fire_activators_by_tag, s.fire_activators_by_tag, e.fire_activators_by_tag);
   take(d.toggle_force_fields, s.toggle_force_fields, e.toggle_force_fields);
+  take(d.activators_in_motion, s.activators_in_motion, e.activators_in_motion);
+  take(d.arm_master_switches, s.arm_master_switches, e.arm_master_switches);
 }
 
 const EffectorServices& effector_services() { return INSTALLED; }

@@ -1,7 +1,7 @@
 #pragma once
-// Calls of the sector effectors into the sector module: the sounds a sector
-// makes when its effector starts or stops, the warp elevators, activators
-// and force fields. The owners fill the slots at start-up; the tests fill
+// Calls of the sector effectors and standing objects into the sector module:
+// the sounds a sector makes when its effector starts or stops, the warp
+// elevators, activators, force fields and master switches. The owners fill the slots at start-up; the tests fill
 // them with recording fakes. An empty slot does what is said beside it.
 #include <cstdint>
 
@@ -18,6 +18,11 @@ struct EffectorServices {
   void (*fire_activators_by_tag)(int16_t tag, int16_t player);
   // Switches the force-field walls of the tag (-1 all). Empty: nothing.
   void (*toggle_force_fields)(int16_t sprite, int16_t tag);
+  // Whether the activators of the tag stand in sectors that still move.
+  // Empty: never.
+  bool (*activators_in_motion)(int16_t tag);
+  // Arms the idle master switches of the tag. Empty: nothing.
+  void (*arm_master_switches)(int16_t tag);
 };
 
 // Installs the slots; a null entry keeps its stand-in, and a record of

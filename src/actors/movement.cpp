@@ -189,6 +189,37 @@ int16_t find_nearest_player(int16_t sprite, int32_t* distance) {
   return best;
 }
 
+int16_t nearest_other_player(int16_t player, int32_t* distance) {
+  *distance = 0x7FFFFFFF;
+  if (!valid_player(player)) return player;
+  const PlayerState& me = players[player];
+  int16_t best = player;
+  bool found = false;
+  int16_t q = first_player;
+  for (int32_t steps = 0; valid_player(q) && steps < MAX_PLAYERS; ++steps, q = next_player_in_chain(q)) {
+    int16_t own = players[q].sprite;
+    if (q == player || own < 0 || own >= MAX_SPRITES || sprites[own].extra <= 0) continue;
+    const PlayerState& other = players[q];
+    int32_t d = wrap_abs32(other.prev_x - me.x) + wrap_abs32(other.prev_y - me.y) +
+                (wrap_abs32(other.prev_z - me.z) >> 4);
+    if (!found || d < *distance) best = q, *distance = d, found = true;
+  }
+  return best;
+}
+
+int16_t first_player_in_sector(int16_t sector) {
+  int16_t q = first_player;
+  for (int32_t steps = 0; valid_player(q) && steps < MAX_PLAYERS; ++steps, q = next_player_in_chain(q)) {
+    int16_t own = players[q].sprite;
+    if (own >= 0 && own < MAX_SPRITES && sprites[own].sector_index == sector) return q;
+  }
+  return -1;
+}
+
+int32_t point_distance_estimate(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  return approx_distance_2d(ax - bx, ay - by) + 1;
+}
+
 void apply_script_move() {
   if (interp_actor < 0 || interp_actor >= MAX_SPRITES) return;
   int16_t i = interp_actor;

@@ -46,6 +46,15 @@ int32_t angle_difference(int32_t a, int32_t b);
 // player with fewer than two players, else the nearest living player of the
 // chain (player 0 at 0x7FFFFFFF when none lives).
 int16_t find_nearest_player(int16_t sprite, int32_t* distance);
+// The nearest other living player of the chain by |dx| + |dy| + (|dz| >> 4)
+// from his start-of-tick position to the player's position now; the player
+// himself at 0x7FFFFFFF when no other lives.
+int16_t nearest_other_player(int16_t player, int32_t* distance);
+// The first player of the chain whose sprite stands in the sector, or -1.
+int16_t first_player_in_sector(int16_t sector);
+// The 2D distance estimate between two points as the movers take it
+// between sprites: one more than approx_distance_2d.
+int32_t point_distance_estimate(int32_t ax, int32_t ay, int32_t bx, int32_t by);
 
 // Moves interp_actor by its current move and move flags.
 void apply_script_move();

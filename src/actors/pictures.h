@@ -191,6 +191,11 @@ inline constexpr int16_t LIGHTNING_STRIKE_PICTURE = 4890;
 // Surfaces the actors look at.
 inline constexpr int16_t SLIME_SURFACE_PICTURE = 200;
 inline constexpr int16_t FORCE_FIELD_PICTURE = 230;  // the masked tile of a force field
+inline constexpr int16_t FORCE_FIELD_WALL_PICTURE = 663;  // force field walls 663..665
+inline constexpr int16_t FORCE_FIELD_WALL_LAST_PICTURE = 665;
+inline constexpr int16_t STATIC_SCREEN_PICTURE = 268;  // a broken screen's static, 268..270
+inline constexpr int16_t STATIC_SCREEN_LAST_PICTURE = 270;
+inline constexpr int16_t FORCE_FIELD_SPRITE_PICTURE = 911;  // a sprite that hurts on touch
 inline constexpr int16_t MIRROR_PICTURE = 560;
 
 // Pictures the presentation draws in its own way.

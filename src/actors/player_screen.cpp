@@ -14,7 +14,6 @@ uint8_t redraw_border = 0;
 uint8_t redraw_status_bar = 0;
 uint8_t palette_changed = 0;
 int32_t flash_until_clock = 0;
-int16_t current_camera_sprite = -1;
 
 namespace {
 

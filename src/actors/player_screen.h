@@ -14,9 +14,6 @@ extern uint8_t palette_changed;
 // A flash (a shot's muzzle, an explosion) lights the view until the game
 // clock reaches this; the view then fades back to the level's visibility.
 extern int32_t flash_until_clock;
-// The viewscreen that shows a camera's picture, -1 none; the viewscreens'
-// mover sets it and the view reads it.
-extern int16_t current_camera_sprite;
 
 // Quote shown for this many ticks.
 inline constexpr int16_t QUOTE_TICKS = 100;

@@ -7,7 +7,31 @@
 // another walk); each registers itself for its lifetime. Main thread only.
 #include <cstdint>
 
+#include "engine/world.h"
+
 namespace tolmar {
+
+// Calls f(sprite) for every sprite of the sector's list, or of the status
+// list, in list order. The next sprite is taken first, so f may move the
+// current one to another list or delete it; a list that runs longer than
+// the sprite table (broken links) is cut off there.
+template <typename F>
+void for_each_linked_sprite(int16_t first, const int16_t* next_of, F f) {
+  int16_t i = first;
+  for (int32_t steps = 0; i >= 0 && i < MAX_SPRITES && steps < MAX_SPRITES; ++steps) {
+    int16_t next = next_of[i];
+    f(i);
+    i = next;
+  }
+}
+template <typename F>
+void for_each_sprite_in_sector(int16_t sector, F f) {
+  if (sector >= 0 && sector < MAX_SECTORS) for_each_linked_sprite(sector_list_head[sector], sector_list_next, f);
+}
+template <typename F>
+void for_each_on_status(int16_t status, F f) {
+  if (status >= 0 && status < MAX_STATUS) for_each_linked_sprite(status_list_head[status], status_list_next, f);
+}
 
 inline constexpr int32_t MAX_NESTED_SPRITE_WALKS = 16;
 

@@ -41,6 +41,8 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/present.h"
+#include "player/sector.h"
+#include "player/sector_anims.h"
 #include "runtime/grp.h"
 #include "runtime/util.h"
 #include "sound/sound_settings.h"
@@ -85,6 +87,8 @@ void install_game_slots() {
   set_game_exit_routine(&exit_game_with_message);
   set_game_exit_handler(&exit_for_actors);
   set_game_pump(&sample_and_send_input);
+  install_sector_routines();
+  set_sector_hooks({&render_viewscreen_into_tile, nullptr});
   install_view_hooks();
 }
 

@@ -29,6 +29,7 @@
 #include "player/frags.h"
 #include "player/player_tick.h"
 #include "player/sector.h"
+#include "player/sector_anims.h"
 #include "view/message_log.h"
 
 namespace tolmar {

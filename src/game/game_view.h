@@ -12,4 +12,7 @@ inline constexpr int32_t MAX_VIEW_SIZE = 64;
 // for a border and a status-bar redraw.
 void update_view_window();
 
+// Draws what the camera sprite sees into the tile of a viewscreen's picture.
+void render_viewscreen_into_tile(int16_t camera, int16_t tile);
+
 }  // namespace tolmar

@@ -18,6 +18,7 @@
 #include "engine/render_settings.h"
 #include "engine/world.h"
 #include "game/game_settings.h"
+#include "player/sector_anims.h"
 
 namespace tolmar {
 
@@ -48,6 +49,8 @@ void reset_level_objects() {
   interp_count = 0;
   quake_timer = 0;
   sector_anim_count = 0;
+  animated_wall_count = 0;
+  current_camera_sprite = -1;
   reset_dead_body_queue();
 }
 
@@ -129,6 +132,7 @@ bool enter_level_map(const char* map_name) {
   if (p0.current_sector < 0 || p0.current_sector >= sector_count) return false;
   reset_level_objects();
   set_up_map_sprites();
+  align_warp_elevators();
   set_up_sky_sectors();
   place_players();
   return true;

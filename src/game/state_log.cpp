@@ -14,6 +14,7 @@
 #include "actors/game_settings.h"
 #include "actors/input_record.h"
 #include "actors/player_record.h"
+#include "actors/shade_cyclers.h"
 #include "actors/spawn.h"
 #include "actors/tick_state.h"
 #include "engine/engine_math.h"
@@ -21,6 +22,8 @@
 #include "game/game_session.h"
 #include "game/game_tick.h"
 #include "player/frags.h"
+#include "player/sector.h"
+#include "player/sector_anims.h"
 #include "view/automap.h"
 
 namespace tolmar {
@@ -90,6 +93,29 @@ void hash_tick_values(StateHasher& f) {
   f.value(connection_list);
   f.value(first_player);
   f.value(current_inputs);
+}
+
+// The sector module's moving values and flickering walls; the targets as
+// the offsets saved games store, the records' padding left out.
+void hash_sector_module(StateHasher& f) {
+  int32_t anims = std::clamp<int32_t>(sector_anim_count, 0, MAX_SECTOR_ANIMS);
+  for (int32_t i = 0; i < anims; ++i) {
+    f.value(anim_target_offset(sector_anim_targets[i]));
+    f.value(sector_anim_sectors[i]);
+    f.value(sector_anim_goals[i]);
+    f.value(sector_anim_speeds[i]);
+  }
+  int32_t animated = std::clamp<int32_t>(animated_wall_count, 0, MAX_ANIMATED_WALLS);
+  f.value(animated_wall_count);
+  for (int32_t i = 0; i < animated; ++i) {
+    f.value(animated_walls[i].wall);
+    f.value(animated_walls[i].tag);
+  }
+  f.value(current_camera_sprite);
+  f.value(mute_next_sector_sound);
+  int32_t cyclers = std::clamp<int32_t>(shade_cycler_count, 0, MAX_SHADE_CYCLERS);
+  f.value(shade_cycler_count);
+  f.bytes(shade_cyclers, sizeof(ShadeCycler) * static_cast<size_t>(cyclers));
 }
 
 bool cloud_sector(int16_t s) {
@@ -167,6 +193,7 @@ uint64_t simulation_state_hash() {
   hash_sprite_lists(f);
   hash_sprites(f);
   hash_players(f);
+  hash_sector_module(f);
   return f.result();
 }
 

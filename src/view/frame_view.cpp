@@ -19,7 +19,7 @@
 #include "engine/tiles.h"
 #include "engine/view_window.h"
 #include "engine/world.h"
-#include "player/sector.h"
+#include "player/sector_anims.h"
 #include "runtime/cache.h"
 #include "view/screen_calls.h"
 #include "view/sprite_frames.h"

@@ -8,15 +8,16 @@
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
 #include "actors/interpreter.h"
+#include "actors/movement.h"
 #include "actors/pictures.h"
 #include "actors/player_record.h"
 #include "actors/player_screen.h"
+#include "actors/tick_state.h"
 #include "engine/engine_math.h"
 #include "engine/game_clock.h"
 #include "engine/sprite_shape.h"
 #include "engine/tables.h"
 #include "engine/tiles.h"
-#include "player/sector.h"
 #include "view/frame_view.h"
 #include "view/sprite_frames.h"
 #include "view/view_common.h"
@@ -53,8 +54,6 @@ constexpr int16_t CRAWLER_LAST = 2377;
 constexpr int8_t DIM_SHADE = 16;
 constexpr uint8_t GLOWING_REMAP = 6;
 constexpr uint8_t LOCKED_REMAP = 2;
-constexpr int16_t STATUS_PLAYERS = 10;
-constexpr int16_t STATUS_EFFECTS = 5;
 constexpr int16_t BROKEN_CAMERA_PICTURE = 351;
 
 int32_t clock_now() { return game_clock.load(std::memory_order_relaxed); }
@@ -154,7 +153,7 @@ void beam_rules(VisibleSprite& t, const SpriteRecord& s) {
   const int32_t to_owner = angle_of_vector(owner->x - s.x, owner->y - s.y);
   const int32_t viewer_to_owner = angle_of_vector(owner->x - eye.x, owner->y - eye.y);
   const int32_t turn = ((to_owner - viewer_to_owner + 1024) & 2047) - 1024;
-  if ((turn > 512 || turn < -512) && point_distance_estimate(s, *owner) < point_distance_estimate(eye, *owner)) hide(t);
+  if ((turn > 512 || turn < -512) && point_distance_estimate(s.x, s.y, owner->x, owner->y) < point_distance_estimate(eye.x, eye.y, owner->x, owner->y)) hide(t);
 }
 
 void tripwire_rules(VisibleSprite& t, const SpriteRecord& s) {

@@ -25,16 +25,14 @@
 #include "engine/engine_math.h"
 #include "engine/world.h"
 #include "runtime/util.h"
+#include "call_log.h"
 #include "test_world.h"
 
 namespace effectortest {
 
-inline std::vector<std::string>& calls() {
-  static std::vector<std::string> list;
-  return list;
-}
-inline std::string str(int64_t v) { return std::to_string(v); }
-inline void record(const std::string& text) { calls().push_back(text); }
+using testsupport::calls;
+using testsupport::record;
+using testsupport::str;
 
 struct Answers {
   int16_t sector_sound = -1;

@@ -38,7 +38,7 @@ TEST_F(Lifts, ADoorTimerOperatesItsDoorAgain) {
   EXPECT_EQ(count_calls("operate"), 1);
   move_sprite_to_sector(players[0].sprite, 0);
   // While the sector animation still moves the ceiling, it waits.
-  sector_anim_targets[0] = &sectors[1].ceiling_height;
+  sector_anim_targets[0] = ceiling_of(1);
   sector_anim_count = 1;
   ticks(3);
   EXPECT_EQ(count_calls("operate"), 1);
@@ -271,7 +271,7 @@ TEST_F(Lifts, DelayedHeightsFollowingCeilingsAndPistons) {
   int16_t follower = effector(0, 1000, 1024, 0, 22);
   t(follower, 0) = 1;
   t(follower, 1) = 1;
-  sector_anim_targets[0] = &sectors[1].ceiling_height;
+  sector_anim_targets[0] = ceiling_of(1);
   sector_anim_count = 1;
   ticks(2);
   EXPECT_EQ(sectors[0].ceiling_height, -16384 + 36);

@@ -109,7 +109,7 @@ TEST_F(Lights, DoorLightsFollowTheirDoorWithinTheirBounds) {
   sectors[0].floor_shade = 0;
   ticks(1);
   EXPECT_EQ(sectors[1].floor_shade, 0) << "only while the door's ceiling moves";
-  sector_anim_targets[0] = &sectors[1].ceiling_height;
+  sector_anim_targets[0] = ceiling_of(1);
   sector_anim_count = 1;
   ticks(1);
   EXPECT_EQ(sectors[1].floor_shade, 5) << "one darker, but no brighter than its own shade";

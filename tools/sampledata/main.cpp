@@ -12,6 +12,7 @@
 #include "map_data.h"
 #include "music_data.h"
 #include "script_data.h"
+#include "sector_maps.h"
 #include "sound_data.h"
 #include "taunt_data.h"
 #include "text_members.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     sampledata::add_maps(grp);
     sampledata::add_large_map(grp);
     sampledata::add_effector_maps(grp);
+    sampledata::add_sector_maps(grp);
     sampledata::add_voxel_model(grp);
     sampledata::add_script_files(grp);
     sampledata::add_sounds(grp);

@@ -22,6 +22,7 @@
 #include "game/level_entry.h"
 #include "game/state_log.h"
 #include "platform/input.h"
+#include "player/sector.h"
 #include "runtime/grp.h"
 
 namespace {
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   set_platform_service_hook(answer_no);
   compile_startup_script(argv[3]);
   if (script_errors != 0) return 1;
+  install_sector_routines();
   start_one_player_game();
   if (!enter_level_map(argv[2])) {
     std::fprintf(stderr, "cannot load the map %s\n", argv[2]);
