@@ -74,7 +74,9 @@ int32_t clock_now() { return game_clock.load(std::memory_order_relaxed); }
 void set_view_range_from_sprite(const PlayerState& p) {
   if (!live_sprite(p.sprite)) return;
   const int32_t r = VIEW_RANGE_SCALE / (sprites[p.sprite].yrepeat + VIEW_RANGE_SPRITE_PAD);
-  if (r == cached_view_range) return;
+  // Setting the view window puts the engine's range back to 1:1, so the
+  // cache holds only while the engine still has the range it was given.
+  if (r == cached_view_range && view_range_factor == r) return;
   cached_view_range = r;
   set_view_aspect(r, aspect_yx);
 }
