@@ -1,8 +1,8 @@
 #pragma once
-// Calls from the actors into the game flow and the sound module, which live
-// in folders above this one. Each is a slot that the higher module fills at
-// start-up; tests fill them with recording fakes. Until a slot is filled the
-// call does what is said beside it.
+// Calls from the actors into the game flow, which lives in a folder above
+// this one. Each is a slot that the higher module fills at start-up; tests
+// fill them with recording fakes. Until a slot is filled the call does what
+// is said beside it.
 #include <cstdint>
 
 namespace tolmar {
@@ -19,13 +19,5 @@ enum class GameExitCode : int32_t { Normal = 0, Failure = 1 };
 using GameExitHandler = void (*)(const char* text, GameExitCode code);
 void set_game_exit_handler(GameExitHandler handler);
 void exit_game_seam(const char* text, GameExitCode code);
-
-// The sound module's `play_sprite_sound` (a positional sound at the sprite,
-// for the sprite) and `play_global_sound`. Unfilled: nothing plays.
-using SpriteSoundPlayer = void (*)(int32_t sound, int16_t sprite);
-using GlobalSoundPlayer = void (*)(int32_t sound);
-void set_sound_players(SpriteSoundPlayer sprite_player, GlobalSoundPlayer global_player);
-void play_sprite_sound_seam(int32_t sound, int16_t sprite);
-void play_global_sound_seam(int32_t sound);
 
 }  // namespace tolmar

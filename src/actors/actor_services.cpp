@@ -25,16 +25,13 @@ const ActorServices STAND_INS = {
     [](int16_t player) -> uint32_t { return valid_player(player) ? current_inputs[player].buttons : 0; },
     []() -> int32_t { return -1; },
     [](int32_t) {},
-    [](int32_t) -> int32_t { return 0; },
-    [](int32_t) {},
-    [](int32_t) -> int16_t { return -1; },
     [](uint16_t, int16_t) {},
     [](int16_t, int16_t, int32_t, int32_t, int32_t, int16_t) {},
     [](int16_t) { return false; },
 };
 
 // Every slot is copied one by one below; a new slot must be added there too.
-static_assert(sizeof(ActorServices) == 19 * sizeof(void (*)()));
+static_assert(sizeof(ActorServices) == 16 * sizeof(void (*)()));
 
 ActorServices INSTALLED = STAND_INS;
 
@@ -61,9 +58,6 @@ void set_actor_services(const ActorServices& s) {
   take(d.player_buttons, s.player_buttons, e.player_buttons);
   take(d.last_save_slot, s.last_save_slot, e.last_save_slot);
   take(d.open_menu_page, s.open_menu_page, e.open_menu_page);
-  take(d.sound_voices_playing, s.sound_voices_playing, e.sound_voices_playing);
-  take(d.stop_latest_voice_of_sound, s.stop_latest_voice_of_sound, e.stop_latest_voice_of_sound);
-  take(d.first_voice_owner, s.first_voice_owner, e.first_voice_owner);
   take(d.hit_sprite, s.hit_sprite, e.hit_sprite);
   take(d.hit_wall, s.hit_wall, e.hit_wall);
   take(d.hit_ceiling, s.hit_ceiling, e.hit_ceiling);

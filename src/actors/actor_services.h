@@ -35,13 +35,6 @@ struct ActorServices {
   // Opens a menu page with the cursor on its first line and no page to go
   // back to. Empty: nothing.
   void (*open_menu_page)(int32_t page);
-  // The number of voices now playing the sound. Empty: 0.
-  int32_t (*sound_voices_playing)(int32_t sound);
-  // Stops the most recent voice of the sound. Empty: nothing.
-  void (*stop_latest_voice_of_sound)(int32_t sound);
-  // The sprite that owns the sound's first voice slot, -1 when free.
-  // Empty: -1.
-  int16_t (*first_voice_owner)(int32_t sound);
   // The hit reactions: a sprite (or a clip result 0xC000 + sprite) struck
   // by the hitter, a wall struck at a point by a weapon picture (-1 for a
   // body), a ceiling struck (true when it was a breakable light).

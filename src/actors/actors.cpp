@@ -7,6 +7,7 @@
 #include "engine/automap_bits.h"
 #include "gamedef.h"
 #include "pictures.h"
+#include "sound_voices.h"
 
 namespace tolmar {
 
@@ -170,24 +171,24 @@ void play_first_sight_sound(int16_t sprite) {
     case GRAVEL_MITE_PICTURE: case GRAVEL_MITE_2_PICTURE: case GRAVEL_MITE_LYING_PICTURE:
     case GRAVEL_MITE_LEAPING_PICTURE: case GRAVEL_MITE_CURLED_PICTURE: case GRAVEL_MITE_CURLED_2_PICTURE:
     case GRAVEL_MITE_CURLED_3_PICTURE:
-      play_sprite_sound_seam(111, sprite);
+      play_sprite_sound(111, sprite);
       break;
-    case HEAVY_PICTURE: case HEAVY_POSTED_PICTURE: play_sprite_sound_seam(141, sprite); break;
-    case SENTRY_PICTURE: play_sprite_sound_seam(131, sprite); break;
-    case LAMP_HOUND_PICTURE: case LAMP_HOUND_POSTED_PICTURE: play_sprite_sound_seam(136, sprite); break;
-    case PATROL_FLYER_PICTURE: play_sprite_sound_seam(126, sprite); break;
-    case SPOREHEAD_PICTURE: case BEAST_PICTURE: play_sprite_sound_seam(121, sprite); break;
+    case HEAVY_PICTURE: case HEAVY_POSTED_PICTURE: play_sprite_sound(141, sprite); break;
+    case SENTRY_PICTURE: play_sprite_sound(131, sprite); break;
+    case LAMP_HOUND_PICTURE: case LAMP_HOUND_POSTED_PICTURE: play_sprite_sound(136, sprite); break;
+    case PATROL_FLYER_PICTURE: play_sprite_sound(126, sprite); break;
+    case SPOREHEAD_PICTURE: case BEAST_PICTURE: play_sprite_sound(121, sprite); break;
     case WICK_STALKER_PICTURE: case WICK_SQUAT_PICTURE: case WICK_POSTED_PICTURE: case WICK_TALL_PICTURE:
-      play_sprite_sound_seam(117, sprite);
+      play_sprite_sound(117, sprite);
       break;
-    case CRAWLER_PICTURE: play_sprite_sound_seam(26, sprite); break;
-    case ROBOT_PICTURE: play_sprite_sound_seam(146, sprite); break;
-    case GIANT_MACHINE_PICTURE: play_global_sound_seam(97); break;
-    case GIANT_BRUTE_PICTURE: play_global_sound_seam(s.remap == 1 ? 102 : 294); break;
-    case GIANT_HORNED_PICTURE: play_global_sound_seam(s.remap == 1 ? 151 : 284); break;
+    case CRAWLER_PICTURE: play_sprite_sound(26, sprite); break;
+    case ROBOT_PICTURE: play_sprite_sound(146, sprite); break;
+    case GIANT_MACHINE_PICTURE: play_global_sound(97); break;
+    case GIANT_BRUTE_PICTURE: play_global_sound(s.remap == 1 ? 102 : 294); break;
+    case GIANT_HORNED_PICTURE: play_global_sound(s.remap == 1 ? 151 : 284); break;
     case GIANT_PICTURE: case GIANT_POSTED_PICTURE:
-      if (s.remap == 1) play_global_sound_seam(342);
-      play_global_sound_seam(371);
+      if (s.remap == 1) play_global_sound(342);
+      play_global_sound(371);
       break;
     default: break;
   }

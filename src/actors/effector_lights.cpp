@@ -2,6 +2,7 @@
 // a door, conveyors and the escalator floor, the demo camera, lightning,
 // debris rain, the shooter, breaking glass and explosion rain.
 #include "effector_internal.h"
+#include "sound_voices.h"
 #include "engine/engine_math.h"
 #include "engine/probes.h"
 #include "pictures.h"
@@ -166,8 +167,8 @@ void strike_lightning(Effector& e, int32_t tick) {
     PlayerState& p = players[pn];
     SpriteRecord* own = player_sprite(p);
     if (!own || sprite_distance(*own, bolt) >= 768) return;
-    if (actor_services().sound_voices_playing(211) == 0) play_sprite_sound_seam(211, p.sprite);
-    play_sprite_sound_seam(21, p.sprite);
+    if (sound_cache[211].playing == 0) play_sprite_sound(211, p.sprite);
+    play_sprite_sound(21, p.sprite);
     own->extra = static_cast<int16_t>(own->extra - (8 + (effector_draw() & 7)));
     p.tint_amount = 32;
     p.tint_color[0] = 16;
@@ -384,9 +385,9 @@ void move_lightning(Effector& e) {
     lightning.running() = 0;
     if (valid_player(viewed_player)) players[viewed_player].visibility = game_settings.default_visibility;
   } else if (tick == length >> 1) {
-    play_sprite_sound_seam(352, e.index);
+    play_sprite_sound(352, e.index);
   } else if (tick == length >> 3) {
-    play_sprite_sound_seam(351, e.index);
+    play_sprite_sound(351, e.index);
   } else if (tick == length >> 2) {
     hide_strike_sprites(e.sprite.hitag);
   } else if (tick > (length >> 3) && tick < (length >> 2)) {

@@ -10,6 +10,7 @@
 #include "engine/geometry.h"
 #include "pictures.h"
 #include "player_screen.h"
+#include "sound_voices.h"
 #include "sprite_walk.h"
 
 namespace tolmar {
@@ -64,7 +65,7 @@ void squash_enemies(Effector& e, int32_t pieces, bool sound_at_effector) {
     find_sector_of_point(t.x, t.y, &sector);
     if (sector != e.sector) return;
     spawn_debris_directed(j, BLOOD_PICTURE, pieces, local_player);
-    play_sprite_sound_seam(69, sound_at_effector ? e.index : j);
+    play_sprite_sound(69, sound_at_effector ? e.index : j);
     delete_sprite(j);
   });
 }
@@ -92,7 +93,7 @@ void train_sound_and_fire(Effector& e) {
   if (s.vel_x != e.sec.extra) return;
   if (!open_to_sky(e.sec)) {
     int32_t sound = e.state.target_x;
-    if (valid_sound(sound) && actor_services().sound_voices_playing(sound) == 0) play_sprite_sound_seam(sound, e.index);
+    if (valid_sound(sound) && sound_cache[sound].playing == 0) play_sprite_sound(sound, e.index);
     return;
   }
   if (game_settings.no_enemies != 0 || (e.sec.floor_flags & SURFACE_PARALLAX) == 0 || e.sec.floor_remap != 0) return;
@@ -189,8 +190,8 @@ void run_train(Effector& e) {
   s.ang = static_cast<int16_t>(s.ang + q);
   train_sound_and_fire(e);
   int32_t sound = e.state.target_x;
-  if (s.vel_x < 65 && !open_to_sky(e.sec) && valid_sound(sound) && actor_services().sound_voices_playing(sound) > 0)
-    actor_services().stop_latest_voice_of_sound(sound);
+  if (s.vel_x < 65 && !open_to_sky(e.sec) && valid_sound(sound) && sound_cache[sound].playing > 0)
+    stop_latest_voice_of_sound(sound);
   if (s.vel_x > CRUSH_SPEED) crush_players(e, false);
   int32_t dx = (s.vel_x * cosine_of(s.ang)) >> 14, dy = (s.vel_x * sine_of(s.ang)) >> 14;
   carry_train_load(e, q, dx, dy);

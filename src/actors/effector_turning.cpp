@@ -6,6 +6,7 @@
 #include "engine/geometry.h"
 #include "movement.h"
 #include "pictures.h"
+#include "sound_voices.h"
 
 namespace tolmar {
 
@@ -197,7 +198,7 @@ void move_earthquake(Effector& e) {
   if ((quake.clock() & 31) == 8) {
     quake_timer = 48;
     if (valid_player(viewed_player) && sprite_slot(players[viewed_player].sprite))
-      play_sprite_sound_seam(81, players[viewed_player].sprite);
+      play_sprite_sound(81, players[viewed_player].sprite);
   }
   quake_slide(e);
 }

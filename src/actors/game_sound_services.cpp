@@ -6,10 +6,6 @@ namespace {
 
 // What each slot does while nothing fills it.
 const GameSoundServices STAND_INS = {
-    [](int32_t, int16_t, int32_t, int32_t, int32_t) -> int32_t { return -1; },
-    [](int32_t, int16_t) {},
-    []() -> int32_t { return 0; },
-    []() {},
     []() {},
     [](const char*) {},
     []() {},
@@ -22,7 +18,7 @@ const GameSoundServices STAND_INS = {
 };
 
 // Every slot is copied one by one below; a new slot must be added there too.
-static_assert(sizeof(GameSoundServices) == 13 * sizeof(void (*)()));
+static_assert(sizeof(GameSoundServices) == 9 * sizeof(void (*)()));
 
 GameSoundServices INSTALLED = STAND_INS;
 
@@ -36,11 +32,7 @@ void take(F& slot, F given, F stand_in) {
 void set_game_sound_services(const GameSoundServices& s) {
   GameSoundServices& d = INSTALLED;
   const GameSoundServices& e = STAND_INS;
-  take(d.play_positional_sound, s.play_positional_sound, e.play_positional_sound);
-  take(d.stop_voice_owned_by_sprite, s.stop_voice_owned_by_sprite, e.stop_voice_owned_by_sprite);
-  take(d.ambient_sounds_started, s.ambient_sounds_started, e.ambient_sounds_started);
   take(d.clamp_sound_locks, s.clamp_sound_locks, e.clamp_sound_locks);
-  take(d.update_positional_sounds, s.update_positional_sounds, e.update_positional_sounds);
   take(d.play_song_file, s.play_song_file, e.play_song_file);
   take(d.open_music_output, s.open_music_output, e.open_music_output);
   take(d.open_effects_output, s.open_effects_output, e.open_effects_output);

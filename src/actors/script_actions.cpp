@@ -15,6 +15,7 @@
 #include "engine/clip_move.h"
 #include "engine/probes.h"
 #include "engine/tiles.h"
+#include "sound_voices.h"
 #include "spawn.h"
 
 namespace tolmar {
@@ -37,7 +38,7 @@ void land(SpriteRecord& s, ActorState& a) {
       bool spared = s.remap == 1 || s.picnum == SENTRY_PICTURE || (s.picnum == PLAYER_PICTURE && s.extra == 1);
       if (!spared) {
         spawn_debris_pieces(interp_actor, BLOOD_PICTURE, 15, interp_player);
-        play_sprite_sound_seam(69, interp_actor);
+        play_sprite_sound(69, interp_actor);
         spawn_by_picture(interp_actor, BLOOD_POOL_PICTURE);
       }
       a.hit_weapon_picture = CRUSH_PICTURE;
@@ -47,7 +48,7 @@ void land(SpriteRecord& s, ActorState& a) {
       int16_t sector = s.sector_index;
       push_out_of_walls(&s.x, &s.y, s.z, &sector, 128, 1024, 1024, MOVER_CLIP_MASK);
       if (sector_in_world(sector) && sector != s.sector_index) move_sprite_to_sector(interp_actor, sector);
-      play_sprite_sound_seam(158, interp_actor);
+      play_sprite_sound(158, interp_actor);
     }
   }
   if (sectors[s.sector_index].lotag == 1) {
@@ -252,32 +253,32 @@ void run_lotsofglass(const ScriptCell* v) {
 }
 
 void run_sound(const ScriptCell* v) {
-  if (valid_sound(v[0])) play_sprite_sound_seam(low32(v[0]), interp_actor);
+  if (valid_sound(v[0])) play_sprite_sound(low32(v[0]), interp_actor);
 }
 
 void run_soundonce(const ScriptCell* v) {
-  if (valid_sound(v[0]) && actor_services().sound_voices_playing(low32(v[0])) == 0) {
-    play_sprite_sound_seam(low32(v[0]), interp_actor);
+  if (valid_sound(v[0]) && sound_cache[low32(v[0])].playing == 0) {
+    play_sprite_sound(low32(v[0]), interp_actor);
   }
 }
 
 void run_stopsound(const ScriptCell* v) {
-  if (valid_sound(v[0]) && actor_services().sound_voices_playing(low32(v[0])) > 0) {
-    actor_services().stop_latest_voice_of_sound(low32(v[0]));
+  if (valid_sound(v[0]) && sound_cache[low32(v[0])].playing > 0) {
+    stop_latest_voice_of_sound(low32(v[0]));
   }
 }
 
 void run_globalsound(const ScriptCell* v) {
   if (!valid_sound(v[0]) || !valid_player(viewed_player) || !sprite_slot(players[viewed_player].sprite)) return;
   if (interp_player == viewed_player || game_settings.game_mode == 1) {
-    play_sprite_sound_seam(low32(v[0]), players[viewed_player].sprite);
+    play_sprite_sound(low32(v[0]), players[viewed_player].sprite);
   }
 }
 
 void run_mikesnd(const ScriptCell*) {
   int16_t sound = me().vel_y;
-  if (valid_sound(sound) && actor_services().sound_voices_playing(sound) == 0) {
-    play_sprite_sound_seam(sound, interp_actor);
+  if (valid_sound(sound) && sound_cache[sound].playing == 0) {
+    play_sprite_sound(sound, interp_actor);
   }
 }
 

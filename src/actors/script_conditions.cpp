@@ -11,6 +11,7 @@
 #include "movement.h"
 #include "pictures.h"
 #include "script_internal.h"
+#include "sound_voices.h"
 #include "weapon_routines.h"
 #include "engine/clip_move.h"
 #include "engine/geometry.h"
@@ -261,7 +262,7 @@ bool test_ifawayfromwall(const ScriptCell*) {
 bool test_ifnosounds(const ScriptCell*) {
   // Only the first owner of each sound counts, and sound 0 is never asked.
   for (int32_t sound = 1; sound < 450; ++sound) {
-    if (actor_services().first_voice_owner(sound) == interp_actor) return false;
+    if (sound_sprite_voices[sound][0].sprite == interp_actor) return false;
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "pictures.h"
 #include "player_screen.h"
 #include "script_internal.h"
+#include "sound_voices.h"
 #include "weapon_routines.h"
 
 namespace tolmar {
@@ -175,7 +176,7 @@ void run_addphealth(const ScriptCell* v) {
   int32_t add = low32(v[0]);
   if (add > 0) {
     int32_t quarter = max_health / 4;
-    if (m >= quarter && m - add < quarter) play_sprite_sound_seam(229, p->sprite);
+    if (m >= quarter && m - add < quarter) play_sprite_sound(229, p->sprite);
     p->last_health = static_cast<int16_t>(m);
   }
   ps->extra = static_cast<int16_t>(m);

@@ -1,5 +1,6 @@
 #include "sprite_walk.h"
 
+#include "sound_voices.h"
 #include "engine/world.h"
 
 namespace tolmar {
@@ -51,6 +52,8 @@ void StatusListWalk::skip_deleted(int16_t sprite) {
 void delete_sprite(int16_t sprite) {
   if (!sprite_in_use(sprite)) return;
   for (int32_t i = 0; i < ACTIVE_WALK_COUNT; ++i) ACTIVE_WALKS[i]->skip_deleted(sprite);
+  // Its voices must not follow whatever takes the slot next.
+  forget_sprite_voices(sprite);
   remove_sprite(sprite);
 }
 

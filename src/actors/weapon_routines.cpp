@@ -7,6 +7,7 @@
 #include "gamedef_tables.h"
 #include "movement_internal.h"
 #include "player_record.h"
+#include "sound_voices.h"
 #include "engine/clip_move.h"
 #include "engine/engine_math.h"
 #include "engine/world.h"
@@ -53,7 +54,7 @@ void raise_weapon(int16_t player, int16_t weapon) {
   p.weapon_frame = 0;
   p.weapon = weapon;
   int32_t sound = selection_sound(weapon);
-  if (sound >= 0 && sprite_slot(p.sprite)) play_sprite_sound_seam(sound, p.sprite);
+  if (sound >= 0 && sprite_slot(p.sprite)) play_sprite_sound(sound, p.sprite);
 }
 
 // The player's preference row: the row of the number his sprite carries.

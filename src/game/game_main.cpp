@@ -8,6 +8,7 @@
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/player_record.h"
+#include "actors/sound_voices.h"
 #include "engine/engine_seams.h"
 #include "engine/engine_startup.h"
 #include "engine/frame_end.h"

@@ -14,6 +14,7 @@
 #include "actors/movement.h"
 #include "actors/movers.h"
 #include "actors/player_screen.h"
+#include "actors/sound_voices.h"
 #include "actors/sprite_walk.h"
 #include "actors/tick_state.h"
 #include "engine/engine_math.h"
@@ -164,7 +165,7 @@ void remove_leaver(int16_t player) {
   }
   unlink_player(player);
   game_settings.player_count -= 1;
-  if (connection_list[0] <= 1) play_global_sound_seam(LAST_PLAYER_SOUND);
+  if (connection_list[0] <= 1) play_global_sound(LAST_PLAYER_SOUND);
   redraw_border = redraw_status_bar = 1;
   update_view_window();
   char text[MESSAGE_LINE_BYTES];
@@ -225,6 +226,7 @@ uint8_t run_game_tic() {
   if (handle_save_requests()) return 1;
   check_score_limit();
   count_down_timers();
+  count_down_sound_voices();
   take_inputs();
   interp_update_all();
   remove_leaving_players();
@@ -240,7 +242,7 @@ uint8_t run_game_tic() {
   if ((tick_parity & 1) == 0) {
     flicker_animated_walls();
     run_shade_cyclers();
-    game_sound_services().update_positional_sounds();
+    update_positional_sounds();
   }
   return 0;
 }

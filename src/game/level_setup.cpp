@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actors/game_settings.h"
+#include "actors/gamedef_tables.h"
 #include "actors/input_record.h"
 #include "actors/interpolation.h"
 #include "actors/player_screen.h"
@@ -139,6 +140,11 @@ void begin_level(uint8_t entry_flags) {
   close_effects_output();
   clamp_sound_locks();
   load_level_map();
+  // A demo being played back keeps the song that runs under it.
+  if (g.demo_state != DEMO_PLAYING) {
+    stop_song();
+    play_level_song(g.episode * LEVELS_PER_VOLUME + g.level);
+  }
   set_entry_flow(entry_flags);
   show_base_palette();
   screen_tile_queue_head = screen_tile_queue_tail = 0;

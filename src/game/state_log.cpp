@@ -15,6 +15,7 @@
 #include "actors/input_record.h"
 #include "actors/player_record.h"
 #include "actors/shade_cyclers.h"
+#include "actors/sound_voices.h"
 #include "actors/spawn.h"
 #include "actors/tick_state.h"
 #include "engine/engine_math.h"
@@ -163,6 +164,21 @@ void hash_sprites(StateHasher& f) {
   f.bytes(effector_wall_dy, sizeof(int32_t) * static_cast<size_t>(offsets));
 }
 
+// The game's count of its voices, without the heard voices' handles, which
+// belong to this machine's audio output alone.
+void hash_sound_voices(StateHasher& f) {
+  for (int32_t n = 0; n < SOUND_COUNT; ++n) {
+    if (sound_cache[n].playing == 0) continue;
+    f.value(n);
+    f.value(sound_cache[n].playing);
+    for (int32_t k = 0; k < sound_cache[n].playing; ++k) {
+      f.value(sound_sprite_voices[n][k].sprite);
+      f.value(sound_sprite_voices[n][k].ticks_left);
+    }
+  }
+  f.value(ambient_sounds_started);
+}
+
 // The view's visibility is the presentation's: it fades frame by frame.
 void hash_players(StateHasher& f) {
   for (const PlayerState& p : players) {
@@ -192,6 +208,7 @@ uint64_t simulation_state_hash() {
   hash_world(f);
   hash_sprite_lists(f);
   hash_sprites(f);
+  hash_sound_voices(f);
   hash_players(f);
   hash_sector_module(f);
   return f.result();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "actors/game_settings.h"
+#include "actors/sound_voices.h"
 #include "gamesound/sounds.h"
 #include "runtime/grp.h"
 #include "runtime/util.h"
@@ -57,15 +58,11 @@ void open_effects_output() {
   (void)mixer_register_done_hook(deliver_done_value);
 }
 
-void close_effects_output() {
-  if (fx_device != NO_SOUND_DEVICE) (void)mixer_drop_all_voices();
-}
+void close_effects_output() { stop_all_sounds(); }
 
 void close_music_output() {
   if (!music_skipped()) mixer_end_song();
 }
-
-void stop_all_sounds() { (void)mixer_drop_all_voices(); }
 
 void load_timbre_bank_file() {
   int32_t handle = group_open_file(TIMBRE_FILE, 0);

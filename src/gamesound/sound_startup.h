@@ -18,12 +18,11 @@ void open_music_output();
 // The mixer's voices and levels, with on_sound_finished as its done
 // callback; unless the effects device is 13.
 void open_effects_output();
-// Every voice stopped, unless the effects device is 13.
+// Every voice stopped, the heard ones unless the effects device is 13; the
+// game's count of its voices ends with them, device or not.
 void close_effects_output();
 // The song stopped, unless music is skipped.
 void close_music_output();
-// Every voice stopped (nothing while audio is off).
-void stop_all_sounds();
 // The FM timbre bank "tlmtimbr.tmb" (a loose file or an archive member, at
 // most 8,000 bytes read) handed to the music; nothing when it is missing.
 void load_timbre_bank_file();

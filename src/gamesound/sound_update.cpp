@@ -1,10 +1,11 @@
-// The positional update of the tracked voices, every second tick.
+// The heard voices moved after the listener and their owners, every second tick.
 #include <algorithm>
 
 #include "engine/world.h"
 #include "gamesound/sound_position.h"
 #include "gamesound/sounds.h"
 #include "sound/mixer.h"
+#include "sound/sound_settings.h"
 
 namespace tolmar {
 
@@ -27,31 +28,43 @@ bool keeps_voice(int32_t sound, int16_t owner, int32_t distance) {
   return is_explosion_sound(sound) || is_ambient_sprite(owner) || distance <= MAX_AUDIBLE_DISTANCE;
 }
 
-// One tracked voice: re-panned, or (too far) the sound's latest voice stopped.
-void update_voice(const SoundListener& listener, int32_t sound, int32_t slot) {
-  const SpriteVoiceSlot voice = sound_sprite_voices[sound][slot];
-  // A slot whose owner is no sprite cannot be placed; it ends with its voice.
-  if (!is_sprite_slot(voice.sprite)) return;
-  VoicePlace place = place_of(listener, sound, voice.sprite);
-  if (is_ambient_sprite(voice.sprite) && sprites[voice.sprite].lotag < AMBIENT_LOTAG_LIMIT) ++ambient_sounds_started;
+// A counted loop that is not heard (too far before, the menus, the sound
+// switched off and on, a voice stolen) is started again where its owner is.
+void bring_back_loop(int32_t sound, SpriteVoiceSlot& slot) {
+  slot.voice = 0;
+  if (!(sound_flags[sound] & SOUND_LOOPS)) return;
+  const SpriteRecord& s = sprites[slot.sprite];
+  int32_t handle = start_heard_voice(sound, slot.sprite, s.x, s.y, s.z);
+  if (handle > 0) slot.voice = handle;
+}
+
+// One counted voice: re-panned, silenced when too far, or brought back.
+void place_voice(const SoundListener& listener, int32_t sound, SpriteVoiceSlot& slot) {
+  // A voice whose owner was deleted keeps its last place.
+  if (!is_sprite_slot(slot.sprite)) return;
+  VoicePlace place = place_of(listener, sound, slot.sprite);
   if (is_explosion_sound(sound)) place.distance = std::min(place.distance, EXPLOSION_DISTANCE_CAP);
-  if (!keeps_voice(sound, voice.sprite, place.distance)) {
-    stop_latest_voice_of_sound(sound);
+  if (!keeps_voice(sound, slot.sprite, place.distance)) {
+    if (slot.voice > 0) (void)mixer_drop_voice(slot.voice);
+    slot.voice = 0;
+    return;
+  }
+  if (slot.voice <= 0 || mixer_has_voice(slot.voice) == 0) {
+    bring_back_loop(sound, slot);
     return;
   }
   // Evicted data is loaded again before the voice is moved.
   if (!sound_cache[sound].data && load_sound_into_cache(sound) == 0) return;
-  (void)mixer_place_voice(voice.voice, place.angle, pan_distance(place.distance, sound));
+  (void)mixer_place_voice(slot.voice, place.angle, pan_distance(place.distance, sound));
 }
 
 }  // namespace
 
-void update_positional_sounds() {
-  ambient_sounds_started = 0;
+void place_heard_voices() {
+  if (fx_device == NO_SOUND_DEVICE || sound_toggle == 0) return;
   SoundListener listener = update_listener();
   for (int32_t sound = 0; sound < SOUND_SLOT_COUNT; ++sound)
-    // The count is read again for every slot: a stop takes voices away.
-    for (int32_t slot = 0; slot < sound_cache[sound].playing; ++slot) update_voice(listener, sound, slot);
+    for (int32_t k = 0; k < sound_cache[sound].playing; ++k) place_voice(listener, sound, sound_sprite_voices[sound][k]);
 }
 
 }  // namespace tolmar

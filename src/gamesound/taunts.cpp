@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "actors/game_settings.h"
 #include "runtime/bytes.h"
 #include "runtime/cache.h"
 #include "runtime/rt.h"
 #include "runtime/util.h"
 #include "sound/mixer.h"
+#include "sound/sound_settings.h"
 
 namespace tolmar {
 
@@ -170,6 +172,20 @@ int32_t play_taunt_sound(int32_t taunt) {
   uint8_t* data = VRK_GetSound(taunt - 1);
   return mixer_add_sample_voice(data, static_cast<size_t>(VRK_SoundLength(taunt - 1)), 0, 0, 1.0f, 1.0f,
                                 TAUNT_PRIORITY, -taunt);
+}
+
+bool play_taunt_from_key(int32_t taunt) {
+  if (game_settings.adult_lock != 0 || sound_toggle == 0 || voice_toggle == 0 || numlumps < 2) return false;
+  (void)play_taunt_sound(taunt);
+  return true;
+}
+
+bool play_remote_taunt(int32_t taunt) {
+  if (numlumps <= 0 || sound_toggle == 0 || game_settings.adult_lock == 1 || fx_device == NO_SOUND_DEVICE) return false;
+  // A number from the network that names no lump plays nothing.
+  if (taunt < 1 || taunt >= TAUNT_LOCK_COUNT || taunt >= numlumps) return false;
+  (void)play_taunt_sound(taunt);
+  return true;
 }
 
 }  // namespace tolmar

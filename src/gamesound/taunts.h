@@ -49,6 +49,16 @@ int32_t taunt_last_lump_index();
 // done value: the voice's handle, or -2 when it does not play (no such
 // lump, a number from outside 1..10, or the mixer's refusal).
 int32_t play_taunt_sound(int32_t taunt);
+// A taunt key of the local player (the caller holds the countdown that
+// spaces taunts out, and sends the taunt to the others when this answers
+// true): played when the content lock is off, sound and remarks are on and
+// at least two lumps are loaded; false, and nothing happens, otherwise.
+bool play_taunt_from_key(int32_t taunt);
+// A taunt another machine sent: played when lumps are loaded, sound is on,
+// the content lock is off, there is an effects device and the number names
+// a loaded taunt; true when it played (the caller then starts its
+// countdown). Neither the countdown nor the remarks switch is asked.
+bool play_remote_taunt(int32_t taunt);
 
 // The reader behind load_taunt_file: the directory of the file open at the
 // descriptor, checked against the file's length, or what is wrong with it.

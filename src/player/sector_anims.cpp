@@ -2,6 +2,7 @@
 
 #include "actors/actor_seams.h"
 #include "actors/actor_services.h"
+#include "actors/sound_voices.h"
 #include "actors/damage.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef_tables.h"
@@ -22,8 +23,6 @@ constexpr int32_t FULL_ANIM_LIST = MAX_SECTOR_ANIMS - 1;
 constexpr int32_t STEP_PER_SPEED = 4;
 constexpr int32_t CARRY_REACH = 16384;  // a floor this far below the eye no longer carries him
 constexpr int32_t LAST_COUNTED_AMBIENT = 999;
-constexpr uint8_t SOUND_LOOPS = 0x1;
-constexpr uint8_t SOUND_EVERYWHERE = 0x10;
 constexpr int16_t ELEVATOR_KINDS[] = {18, 19};
 constexpr int16_t SPLITTING_DOOR_KIND = 22;
 
@@ -116,11 +115,11 @@ int16_t first_ambient_sprite(int16_t sector) {
 uint8_t flags_of(int32_t sound) { return sound_ok(sound) ? sound_flags[sound] : 0; }
 
 void play_at(int32_t sound, int16_t sprite) {
-  if (sound_ok(sound)) play_sprite_sound_seam(sound, sprite);
+  if (sound_ok(sound)) play_sprite_sound(sound, sprite);
 }
 
 void stop_latest(int32_t sound) {
-  if (sound_ok(sound)) actor_services().stop_latest_voice_of_sound(sound);
+  if (sound_ok(sound)) stop_latest_voice_of_sound(sound);
 }
 
 bool working_screen(int16_t picture) { return picture_listed(WORKING_SCREENS, picture); }

@@ -6,6 +6,7 @@
 
 #include "actors/actors.h"
 #include "actors/pictures.h"
+#include "actors/sound_voices.h"
 #include "actors/sprite_walk.h"
 #include "actors/tick_state.h"
 #include "engine/world.h"
@@ -87,5 +88,7 @@ inline bool is_effector(int16_t i) {
 // Sounds of the sector module.
 inline constexpr int32_t MAX_SOUND = 449;
 inline bool sound_ok(int32_t sound) { return sound >= 0 && sound <= MAX_SOUND; }
+// The game's count of the sound's voices (0 for a number that is no sound).
+inline int32_t voices_of(int32_t sound) { return sound_ok(sound) ? sound_cache[sound].playing : 0; }
 
 }  // namespace tolmar

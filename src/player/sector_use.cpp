@@ -2,6 +2,7 @@
 // it, and what the Open key reaches in front of him.
 #include "actors/actor_seams.h"
 #include "actors/actor_services.h"
+#include "actors/sound_voices.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef_tables.h"
 #include "actors/input_record.h"
@@ -75,7 +76,7 @@ struct Found {
 int16_t& health_of(const PlayerState& p) { return sprites[p.sprite].extra; }
 
 void play_at_player(int32_t sound, const PlayerState& p) {
-  if (sound_ok(sound) && sprite_ok(p.sprite)) play_sprite_sound_seam(sound, p.sprite);
+  if (sound_ok(sound) && sprite_ok(p.sprite)) play_sprite_sound(sound, p.sprite);
 }
 
 void leave_camera(int16_t player) {
@@ -190,7 +191,7 @@ void look_through_viewscreen(int16_t player, int16_t s) {
     return;
   }
   sprites[c].vel_y = 1;
-  play_sprite_sound_seam(VIEWSCREEN_SOUND, s);
+  play_sprite_sound(VIEWSCREEN_SOUND, s);
   sprites[s].owner_sprite = c;
   sprites[s].vel_y = 1;
   int16_t own_sector = p.current_sector;
@@ -212,7 +213,7 @@ void drink_from_fountain(PlayerState& p, int16_t s) {
 
 void use_toilet(PlayerState& p) {
   if (p.toilet_timer != 0) {
-    if (actor_services().sound_voices_playing(TOILET_BUSY_SOUND) == 0) play_at_player(TOILET_BUSY_SOUND, p);
+    if (voices_of(TOILET_BUSY_SOUND) == 0) play_at_player(TOILET_BUSY_SOUND, p);
     return;
   }
   if (!game_settings.adult_lock) play_at_player(TOILET_SOUND, p);
@@ -273,7 +274,7 @@ void use_open_key(int16_t player, uint32_t buttons) {
   if (wall_ok(hit)) {
     const Wall& w = walls[hit];
     if (w.mask_tile == MIRROR_PICTURE && hit_distance < USE_REACH && w.lotag > 0 &&
-        actor_services().sound_voices_playing(w.lotag) == 0 && player == viewed_player) {
+        voices_of(w.lotag) == 0 && player == viewed_player) {
       play_at_player(w.lotag, p);
       return;
     }

@@ -5,6 +5,7 @@
 
 #include "actors/actor_seams.h"
 #include "actors/actor_services.h"
+#include "actors/sound_voices.h"
 #include "actors/game_settings.h"
 #include "actors/game_sound_services.h"
 #include "actors/gamedef_tables.h"
@@ -178,11 +179,11 @@ Combination turn_switches_of_tag(const Switch& sw) {
 void play_at_switch(int32_t sound, const Switch& sw, const PlayerState& p) {
   if (!sound_ok(sound)) return;
   int16_t holder = sw.kind == SwitchKind::sprite ? sw.index : p.sprite;
-  game_sound_services().play_positional_sound(sound, holder, sw.x, sw.y, p.z);
+  play_positional_sound(sound, holder, sw.x, sw.y, p.z);
 }
 
 void play_at_player(int32_t sound, const PlayerState& p) {
-  if (sound_ok(sound) && sprite_ok(p.sprite)) play_sprite_sound_seam(sound, p.sprite);
+  if (sound_ok(sound) && sprite_ok(p.sprite)) play_sprite_sound(sound, p.sprite);
 }
 
 void end_level_by_switch() {
@@ -311,7 +312,7 @@ void hurt_player(PlayerState& p, int16_t cooldown) {
   p.tint_color[0] = FIELD_TINT;
   p.tint_color[1] = 0;
   p.tint_color[2] = 0;
-  if (sprite_ok(p.sprite)) play_sprite_sound_seam(FIELD_SOUND, p.sprite);
+  if (sprite_ok(p.sprite)) play_sprite_sound(FIELD_SOUND, p.sprite);
 }
 
 void touch_field_wall(PlayerState& p, int16_t wall) {

@@ -11,6 +11,7 @@
 #include "actors/gamedef.h"
 #include "engine/automap_bits.h"
 #include "script_fixture.h"
+#include "sound_hearing_fake.h"
 #include "test_world.h"
 
 using namespace tolmar;
@@ -32,11 +33,20 @@ class ActorRecord : public scripttest::ScriptTest {
     std::memset(actor_code_by_picture, 0, sizeof actor_code_by_picture);
     std::memset(actor_kind_by_picture, 0, sizeof actor_kind_by_picture);
     played().clear();
-    set_sound_players([](int32_t s, int16_t sprite) { played().push_back({s, sprite}); },
-                      [](int32_t s) { played().push_back({s, -1}); });
+    soundfake::clear_voices();
+    SoundHearing hearing{};
+    hearing.start_voice = [](int32_t s, int16_t sprite, int32_t, int32_t, int32_t) {
+      played().push_back({s, sprite});
+      return 1;
+    };
+    hearing.start_global_voice = [](int32_t s) {
+      played().push_back({s, -1});
+      return 1;
+    };
+    set_sound_hearing(hearing);
   }
   void TearDown() override {
-    set_sound_players(nullptr, nullptr);
+    soundfake::hear_nothing();
     ScriptTest::TearDown();
   }
   // A parent sprite standing in sector 0 with its own floor and ceiling.

@@ -26,6 +26,7 @@
 #include "engine/world.h"
 #include "runtime/util.h"
 #include "call_log.h"
+#include "sound_hearing_fake.h"
 #include "test_world.h"
 
 namespace effectortest {
@@ -36,7 +37,6 @@ using testsupport::str;
 
 struct Answers {
   int16_t sector_sound = -1;
-  int32_t voices = 0;
 };
 inline Answers& answers() {
   static Answers a;
@@ -49,8 +49,6 @@ inline tolmar::ActorServices recording_actor_services() {
     record("shoot " + str(shooter) + " " + str(picture) + " " + str(tolmar::sprites[shooter].ang));
   };
   s.trigger_sector_by_tag = [](int16_t sector, int16_t actor) { record("operate " + str(sector) + " " + str(actor)); };
-  s.sound_voices_playing = [](int32_t) { return answers().voices; };
-  s.stop_latest_voice_of_sound = [](int32_t sound) { record("stop " + str(sound)); };
   return s;
 }
 
@@ -118,14 +116,13 @@ class EffectorTest : public testing::Test {
     answers() = Answers{};
     set_actor_services(recording_actor_services());
     set_effector_services(recording_effector_services());
-    set_sound_players([](int32_t s, int16_t sprite) { record("sound " + str(s) + " " + str(sprite)); },
-                      [](int32_t s) { record("global " + str(s)); });
+    soundfake::hear_through<record>();
     set_game_exit_handler([](const char* text, GameExitCode) { exits().push_back(text); });
   }
   void TearDown() override {
     tolmar::set_actor_services(tolmar::ActorServices{});
     tolmar::set_effector_services(tolmar::EffectorServices{});
-    tolmar::set_sound_players(nullptr, nullptr);
+    soundfake::hear_nothing();
     tolmar::set_game_exit_handler(nullptr);
   }
 

@@ -205,7 +205,7 @@ TEST_F(Trains, ASlowTrainStopsItsRunningSound) {
   sectors[1].extra = 64;
   locator(0, 30000, 1536);
   int16_t e = effector(1, 1536, 1536, 0, 6);
-  answers().voices = 1;
+  soundfake::already_playing(75, e);
   ticks(1);
   EXPECT_EQ(count_calls("sound"), 0) << "already playing";
   EXPECT_EQ(count_calls("stop"), 1) << "64 is below 65";

@@ -20,6 +20,7 @@
 #include "engine/engine_math.h"
 #include "engine/world.h"
 #include "script_fixture.h"
+#include "sound_hearing_fake.h"
 #include "test_world.h"
 
 namespace interptest {
@@ -35,8 +36,6 @@ inline void record(const std::string& text) { calls().push_back(text); }
 // What the fakes answer.
 struct FakeAnswers {
   uint32_t buttons = 0;
-  int32_t voices = 0;
-  int16_t first_owner = -1;
   int32_t last_save = -1;
   int32_t scan_distance = 0x7FFFFFFF;
   int16_t scan_sprite = -1;
@@ -72,9 +71,6 @@ inline tolmar::ActorServices recording_services() {
   s.player_buttons = [](int16_t) { return answers().buttons; };
   s.last_save_slot = []() { return answers().last_save; };
   s.open_menu_page = [](int32_t page) { record("menu " + str(page)); };
-  s.sound_voices_playing = [](int32_t) { return answers().voices; };
-  s.stop_latest_voice_of_sound = [](int32_t sound) { record("stop " + str(sound)); };
-  s.first_voice_owner = [](int32_t sound) { return sound == 7 ? answers().first_owner : static_cast<int16_t>(-1); };
   return s;
 }
 
@@ -90,7 +86,7 @@ class InterpreterTest : public scripttest::ScriptTest {
   }
   void TearDown() override {
     tolmar::set_actor_services(tolmar::ActorServices{});
-    tolmar::set_sound_players(nullptr, nullptr);
+    soundfake::hear_nothing();
     ScriptTest::TearDown();
   }
 
@@ -117,8 +113,7 @@ class InterpreterTest : public scripttest::ScriptTest {
     calls().clear();
     answers() = FakeAnswers{};
     set_actor_services(recording_services());
-    set_sound_players([](int32_t s, int16_t sprite) { record("sound " + str(s) + " " + str(sprite)); },
-                      [](int32_t s) { record("global " + str(s)); });
+    soundfake::hear_through<record>();
   }
 
   // The rule values the tests count on; a compile starts from the start

@@ -244,7 +244,7 @@ TEST_F(ScriptCommands, SoundsByWhatIsPlaying) {
   tick(a);
   EXPECT_EQ(calls(), (std::vector<std::string>{"sound 5 " + id(a), "sound 9 " + id(a), "sound 8 " + id(own)}));
   calls().clear();
-  interptest::answers().voices = 1;
+  soundfake::already_playing(6, a);
   viewed_player = 1;
   tick(a);
   EXPECT_EQ(calls(), (std::vector<std::string>{"stop 6"}));

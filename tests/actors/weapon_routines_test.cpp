@@ -30,6 +30,8 @@ TEST_F(WeaponRoutines, SelectionSounds) {
   };
   for (Case c : {Case{0, -1}, Case{1, 5}, Case{2, 169}, Case{3, 219}, Case{4, 219}, Case{5, -1}, Case{6, 219},
                  Case{7, 219}, Case{8, -1}, Case{9, 219}, Case{10, -1}, Case{11, 219}}) {
+    // Each case from no voice: a second start of a sound replaces the first.
+    soundfake::clear_voices();
     calls().clear();
     add_weapon_to_player(0, c.weapon);
     std::vector<std::string> expected;

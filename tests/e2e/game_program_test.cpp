@@ -1,10 +1,12 @@
 // The game of the real program on the sample data: the command line's
 // switches with their texts and exit codes, the start-up lines in their
 // order, the exits, the tick rate and the state log of TOLMAR_STATELOG, and
-// the sample level acting under the game's tick.
+// the sample level acting under the game's tick, and what is heard of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -250,6 +252,57 @@ TEST(GameProgram, TheSampleLevelActsUnderTheTick) {
   std::set<std::vector<uint8_t>> different;
   for (size_t i = before; i < before + 5; ++i) different.insert(testsupport::read_file(pictures[i]));
   EXPECT_GE(different.size(), 3u) << "five pictures in a row are nearly all alike";
+}
+
+// The peak of each tenth of a second of the audio output's disk file:
+// 48 kHz stereo float, as the program opens it.
+std::vector<float> tenth_peaks(const std::string& path) {
+  std::vector<uint8_t> bytes = testsupport::read_file(path);
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  std::vector<float> peaks;
+  constexpr size_t TENTH = 48000 * 2 / 10;
+  for (size_t at = 0; at + TENTH <= samples.size(); at += TENTH) {
+    float peak = 0.0f;
+    for (size_t i = at; i < at + TENTH; ++i) peak = std::max(peak, std::fabs(samples[i]));
+    peaks.push_back(peak);
+  }
+  return peaks;
+}
+
+size_t loud_tenths(const std::vector<float>& peaks) {
+  return static_cast<size_t>(std::count_if(peaks.begin(), peaks.end(), [](float p) { return p > 0.01f; }));
+}
+
+// The sample level heard through the disk driver: its creatures' sounds
+// with the music off, its song with the sounds off, nothing with both off;
+// and what is heard never changes the game: the three state logs are one.
+TEST(GameProgram, TheSampleLevelIsHeardAndHearingChangesNothing) {
+  testsupport::TempDir dir;
+  const struct {
+    const char* name;
+    std::vector<std::string> switches;
+  } runs[] = {{"effects", {"/nm"}}, {"song", {"/ns"}}, {"silent", {"/ns", "/nm"}}};
+  std::vector<std::string> logs;
+  std::vector<std::vector<float>> peaks;
+  for (const auto& r : runs) {
+    GameRun run(dir.file(std::string("data_") + r.name));
+    std::string state = dir.file(std::string(r.name) + ".log");
+    std::string audio = dir.file(std::string(r.name) + ".f32");
+    run.start(r.switches, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio},
+                           {"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "240"}});
+    ASSERT_EQ(run.finish(), std::optional<int>(0)) << r.name << "\n" << run.log();
+    logs.push_back(testsupport::read_text(state));
+    peaks.push_back(tenth_peaks(audio));
+    ASSERT_GE(peaks.back().size(), 40u) << r.name << ": the output is shorter than the run";
+  }
+  EXPECT_EQ(tick_lines(logs[0]), 240u);
+  EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_EQ(logs[0], logs[2]);
+  // The creatures chirp and bite now and then; the song plays throughout.
+  EXPECT_GE(loud_tenths(peaks[0]), 10u);
+  EXPECT_GE(loud_tenths(peaks[1]), peaks[1].size() / 2);
+  EXPECT_EQ(loud_tenths(peaks[2]), 0u);
 }
 
 }  // namespace

@@ -526,8 +526,9 @@ def by_address(art):
 
 def by_lan(art):
     def keys(joiner):
+        # The joiner's start-up and the host's first announcement both count.
         joiner.wait_shot("the host on the main menu", shows(
-            art, art.centred_small_text("ANN IS HOSTING A GAME ON YOUR NETWORK", 152, 0)), 20)
+            art, art.centred_small_text("ANN IS HOSTING A GAME ON YOUR NETWORK", 152, 0)), STARTING + 20)
         joiner.keys("Down", "Down", "Return")
         joiner.wait_shot("the host's game", shows(art, art.big_text("ANN'S GAME", 60, 0)))
         joiner.keys("Return")

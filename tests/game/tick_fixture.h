@@ -9,6 +9,7 @@
 #include "actors/input_record.h"
 #include "actors/player_record.h"
 #include "actors/player_screen.h"
+#include "actors/sound_voices.h"
 #include "actors/tick_state.h"
 #include "engine/engine_math.h"
 #include "engine/world.h"
@@ -54,6 +55,8 @@ class TickFixture : public ::testing::Test {
     net_topology = NET_TOPOLOGY_PEER;
     clear_input_ring();
     zero_frag_counts();
+    stop_all_sounds();
+    forget_sound_lengths();
   }
 
   // Records present for every chain player up to `ticks`.

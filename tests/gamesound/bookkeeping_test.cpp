@@ -1,7 +1,8 @@
-// What happens when voices end: the done values the mixer hands back on
-// the game thread (after a block on the output twin, or at once from a drop
-// or a steal), the tracked slots and the ambient sprites' playing marks,
-// the cache locks, and the stops.
+// What happens when voices end: the game counts a voice off after its
+// length in ticks, whatever the audio output does; the done values the mixer
+// hands back on the game thread (after a block on the output twin, or at
+// once from a drop or a steal) only give the cache pins back; the ambient
+// sprites' playing marks, the cache locks, and the stops.
 #include "gamesound_fixture.h"
 
 namespace gstest {
@@ -12,6 +13,7 @@ using namespace tolmar;
 constexpr int32_t SOUND = 40;
 constexpr int32_t OTHER = 41;
 constexpr int16_t PROP = 100;
+constexpr int16_t ENEMY_PICTURE = 1680;
 
 class Bookkeeping : public GameSoundTest {
  protected:
@@ -30,57 +32,77 @@ class Bookkeeping : public GameSoundTest {
   }
 };
 
-TEST_F(Bookkeeping, VoiceThatEndsOnTheAudioThreadIsCountedOffOnce) {
+// 2,000 samples at 11,025 Hz last 0.18 s: 6 ticks of the game's 30 a second.
+TEST_F(Bookkeeping, TheGameCountsAVoiceOffByItsTicksNotByTheAudio) {
   define(SOUND, {});
   sprite(7, PROP, 1000, 0);
   int32_t handle = play_sprite_sound(SOUND, 7);
   ASSERT_GT(handle, 0);
+  EXPECT_EQ(sound_tick_lengths[SOUND], 6);
   EXPECT_EQ(sound_cache[SOUND].lock, 200);
-  output_->pull(256);
-  EXPECT_EQ(sound_cache[SOUND].playing, 1);  // not yet ended
   play_out(handle);
   EXPECT_EQ(mixer_has_voice(handle), 0);
+  EXPECT_EQ(sound_cache[SOUND].lock, 199);            // the pin is given back: evictable again
+  EXPECT_EQ(owners(SOUND), std::vector<int16_t>{7});  // heard to its end, still counted
+  count_down(5);
+  EXPECT_EQ(sound_cache[SOUND].playing, 1);
+  count_down(1);
   EXPECT_EQ(sound_cache[SOUND].playing, 0);
   EXPECT_EQ(sound_sprite_voices[SOUND][0].sprite, -1);
-  EXPECT_EQ(sound_cache[SOUND].lock, 199);  // evictable again
-  deliver_finished_voices();
   EXPECT_EQ(sound_cache[SOUND].lock, 199);
+}
+
+// Audio on or off, the count runs the same ticks.
+TEST_F(Bookkeeping, TheCountIsTheSameWithAudioOff) {
+  define(SOUND, {});
+  sprite(7, PROP, 1000, 0);
+  std::vector<std::vector<int32_t>> counts;
+  for (Audio mode : {Audio::on, Audio::off}) {
+    if (mode == Audio::off) reset_audio_output_for_tests();
+    ASSERT_EQ(sound_cache[SOUND].playing, 0);
+    EXPECT_EQ(play_sprite_sound(SOUND, 7) > 0, mode == Audio::on);
+    counts.emplace_back();
+    for (int tick = 0; tick < 8; ++tick) {
+      counts.back().push_back(sound_cache[SOUND].playing);
+      count_down(1);
+    }
+  }
+  EXPECT_EQ(counts[0], (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 0, 0}));
+  EXPECT_EQ(counts[1], counts[0]);
 }
 
 struct FinishCase {
   const char* label;
   uint8_t flags;
   int16_t sector_lotag;
-  std::vector<int16_t> tracked;  // after one voice ended
-  int64_t first_mark;            // sprite 20's playing mark after
+  int64_t mark;  // the playing mark of sprite 22, whose voice ended
 };
 
 void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.label; }
 
 class AmbientFinish : public Bookkeeping, public testing::WithParamInterface<FinishCase> {};
 
-// Whichever voice ended, the first ambient owner's slot is released and
-// the last slot moves into it; a sound heard everywhere, or one in a deep
-// sector, only gives up its last slot.
-TEST_P(AmbientFinish, ReleasesTheFirstAmbientOwner) {
+// The voice that ends is counted off, and its ambient sprite may start it
+// again unless the sound is heard everywhere or the sector is deep.
+TEST_P(AmbientFinish, ClearsTheMarkOfTheSpriteWhoseVoiceEnded) {
   define(SOUND, {.flags = GetParam().flags});
   sectors[0].lotag = GetParam().sector_lotag;
   for (int16_t s : {20, 21, 22}) {
     ambient(s);
     ASSERT_GT(play_sprite_sound(SOUND, s), 0);
   }
-  int32_t last = sound_sprite_voices[SOUND][2].voice;
-  EXPECT_EQ(mixer_drop_voice(last), 0);
-  EXPECT_EQ(owners(SOUND), GetParam().tracked);
-  EXPECT_EQ(actor_states[20].script_temps[0], GetParam().first_mark);
-  EXPECT_EQ(actor_states[21].script_temps[0], 1);
+  sound_sprite_voices[SOUND][2].ticks_left = 1;
+  count_down(1);
+  EXPECT_EQ(owners(SOUND), (std::vector<int16_t>{20, 21}));
+  EXPECT_EQ(actor_states[22].script_temps[0], GetParam().mark);
+  EXPECT_EQ(actor_states[20].script_temps[0], 1);
+  EXPECT_EQ(mixer_voice_total(), 3);  // what is heard ends by itself
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sounds, AmbientFinish,
-    testing::Values(FinishCase{"shallow_sector", 0, 0, {22, 21}, 0}, FinishCase{"sector_lotag_2", 0, 2, {22, 21}, 0},
-                    FinishCase{"deep_sector", 0, 3, {20, 21}, 1},
-                    FinishCase{"heard_everywhere", SOUND_EVERYWHERE, 0, {20, 21}, 1}));
+INSTANTIATE_TEST_SUITE_P(Sounds, AmbientFinish,
+                         testing::Values(FinishCase{"shallow_sector", 0, 0, 0}, FinishCase{"sector_lotag_2", 0, 2, 0},
+                                         FinishCase{"deep_sector", 0, 3, 1},
+                                         FinishCase{"heard_everywhere", SOUND_EVERYWHERE, 0, 1}));
 
 TEST_F(Bookkeeping, StopVoiceOwnedBySpriteStopsOnlyThatOne) {
   define(SOUND, {});
@@ -91,16 +113,17 @@ TEST_F(Bookkeeping, StopVoiceOwnedBySpriteStopsOnlyThatOne) {
   int32_t second = play_sprite_sound(SOUND, 21);
   ASSERT_GT(second, 0);
   stop_voice_owned_by_sprite(SOUND, 20);
-  // The callback gives up the last slot: the count is right, the owner is not.
-  EXPECT_EQ(sound_cache[SOUND].playing, 1);
+  EXPECT_EQ(owners(SOUND), std::vector<int16_t>{21});
+  EXPECT_EQ(sound_sprite_voices[SOUND][0].voice, second);
   EXPECT_EQ(mixer_voice_total(), 1);
   EXPECT_EQ(mixer_has_voice(second), 1);
   stop_voice_owned_by_sprite(SOUND, 99);  // owns nothing
   EXPECT_EQ(mixer_voice_total(), 1);
 }
 
-// Stopping the latest voice counts it off twice: once through the done
-// callback, once more directly. The count stops at 0.
+// Stopping the latest voice counts off twice: that voice, and once more the
+// first ambient sprite's whose mark it clears, else the latest again. The
+// voice counted off the second time plays on to its end. The count stops at 0.
 TEST_F(Bookkeeping, StopLatestVoiceCountsTwice) {
   define(SOUND, {});
   for (int16_t s : {20, 21, 22}) {
@@ -110,19 +133,32 @@ TEST_F(Bookkeeping, StopLatestVoiceCountsTwice) {
   }
   EXPECT_EQ(sound_cache[SOUND].lock, 202);
   stop_latest_voice_of_sound(SOUND);
-  EXPECT_EQ(sound_cache[SOUND].playing, 1);
+  EXPECT_EQ(owners(SOUND), std::vector<int16_t>{20});
   EXPECT_EQ(mixer_voice_total(), 2);
-  EXPECT_EQ(sound_cache[SOUND].lock, 200);
+  EXPECT_EQ(sound_cache[SOUND].lock, 201);
   stop_latest_voice_of_sound(SOUND);
   EXPECT_EQ(sound_cache[SOUND].playing, 0);
   EXPECT_EQ(mixer_voice_total(), 1);
-  stop_latest_voice_of_sound(SOUND);  // nothing tracked: nothing stopped
+  stop_latest_voice_of_sound(SOUND);  // nothing counted: nothing stopped
   EXPECT_EQ(mixer_voice_total(), 1);
 }
 
-// A steal at the voice limit hands the stolen voice's value back before the
-// new start answers.
-TEST_F(Bookkeeping, StolenVoiceIsCountedOffBeforeTheStartAnswers) {
+TEST_F(Bookkeeping, SecondCountOffTakesTheFirstAmbientSprite) {
+  define(SOUND, {});
+  ambient(20);
+  sprite(7, PROP, 1000, 0);
+  ASSERT_GT(play_sprite_sound(SOUND, 20), 0);
+  ASSERT_GT(play_sprite_sound(SOUND, 7), 0);
+  sprite(8, ENEMY_PICTURE, 0, 1000);
+  sprites[8].extra = 0;  // a dead enemy's sound replaces the latest voice
+  ASSERT_GT(play_sprite_sound(SOUND, 8), 0);
+  EXPECT_EQ(owners(SOUND), std::vector<int16_t>{8});
+  EXPECT_EQ(actor_states[20].script_temps[0], 0);
+}
+
+// A voice stolen at the mixer's limit is no longer heard; its pin comes
+// back before the new start answers, and the game still counts it.
+TEST_F(Bookkeeping, StolenVoiceGivesItsPinBackAndStaysCounted) {
   num_voices = 8;
   start_audio(Audio::on);
   define(SOUND, {.priority = 10});
@@ -133,15 +169,18 @@ TEST_F(Bookkeeping, StolenVoiceIsCountedOffBeforeTheStartAnswers) {
   ASSERT_EQ(mixer_voice_total(), 8);
   EXPECT_GT(play_global_sound(OTHER), 0);
   EXPECT_EQ(mixer_voice_total(), 8);
-  EXPECT_EQ(sound_cache[SOUND].playing, 0);
   EXPECT_EQ(sound_cache[SOUND].lock, 199);
+  EXPECT_EQ(owners(SOUND), std::vector<int16_t>{7});
 }
 
-TEST_F(Bookkeeping, RefusedStartGivesItsPinBack) {
+// Data that is no sound is neither counted nor loaded for a positional
+// start; a global start loads it, is refused by the mixer and gives its pin back.
+TEST_F(Bookkeeping, NoSoundIsRefusedAndGivesItsPinBack) {
   define(SOUND, {}, soundtest::wav_file(1, 11025, 8, {128}));  // one sample: no voice
   sprite(7, PROP, 1000, 0);
   EXPECT_EQ(play_sprite_sound(SOUND, 7), AUDIO_UNAVAILABLE);
-  EXPECT_EQ(sound_cache[SOUND].lock, 199);
+  EXPECT_EQ(sound_cache[SOUND].playing, 0);
+  EXPECT_EQ(sound_cache[SOUND].data, nullptr);
   EXPECT_EQ(play_global_sound(SOUND), AUDIO_UNAVAILABLE);
   EXPECT_EQ(sound_cache[SOUND].lock, 199);  // raised to 200 and lowered again
   EXPECT_EQ(sound_cache[SOUND].playing, 0);
@@ -204,6 +243,17 @@ TEST_F(Bookkeeping, ClosingTheEffectsCountsEveryVoiceOff) {
   EXPECT_EQ(sound_cache[OTHER].playing, 0);
   EXPECT_EQ(sound_cache[SOUND].lock, 199);
   EXPECT_EQ(sound_cache[OTHER].lock, 199);
+}
+
+// Without an effects device nothing was heard, and the count ends all the same.
+TEST_F(Bookkeeping, ClosingWithoutADeviceEndsTheCountToo) {
+  define(SOUND, {});
+  sprite(7, PROP, 1000, 0);
+  fx_device = NO_SOUND_DEVICE;
+  EXPECT_EQ(play_sprite_sound(SOUND, 7), -1);
+  EXPECT_EQ(sound_cache[SOUND].playing, 1);
+  close_effects_output();
+  EXPECT_EQ(sound_cache[SOUND].playing, 0);
 }
 
 // The memory hooks hand out whole, writable blocks (the sanitizer checks the

@@ -1,8 +1,9 @@
 #pragma once
 // The sound module on a small world: a fresh data folder for the sound
 // files, the cache, the settings of a plain single-player game, the viewed
-// player as listener, and the mixer off or on over its hand-pulled output
-// twin with the module's own start-up installing the done callback.
+// player as listener, the game's count of its voices empty with the module
+// hearing it, and the mixer off or on over its hand-pulled output twin with
+// the module's own start-up installing the done callback.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,14 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "actors/actor_services.h"
+#include "actors/game_sound_services.h"
 #include "actors/actors.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
 #include "actors/player_record.h"
+#include "actors/sound_voices.h"
 #include "audio_fixture.h"
 #include "engine/world.h"
+#include "gamesound/gamesound.h"
 #include "gamesound/sound_startup.h"
 #include "gamesound/sounds.h"
 #include "gamesound/taunts.h"
@@ -64,7 +67,7 @@ class GameSoundTest : public testing::Test {
     reset_sound_tables();
     reset_settings();
     build_world();
-    tolmar::set_actor_services(tolmar::ActorServices{});
+    tolmar::install_gamesound_services();
     tolmar::set_soundfont_places_for_tests(std::vector<std::string>{});
     output_ = tolmar::install_manual_output();
   }
@@ -73,7 +76,8 @@ class GameSoundTest : public testing::Test {
     tolmar::reset_audio_output_for_tests();
     tolmar::set_soundfont_places_for_tests(std::nullopt);
     tolmar::mixer_register_done_hook(nullptr);
-    tolmar::set_actor_services(tolmar::ActorServices{});
+    tolmar::set_sound_hearing(tolmar::SoundHearing{});
+    tolmar::set_game_sound_services(tolmar::GameSoundServices{});
     tolmar::start_taunt_sounds(nullptr);
     for (int h = 0; h < tolmar::MAX_GROUP_HANDLES; ++h) tolmar::group_close_file(h);
     tolmar::group_close_archives();
@@ -148,6 +152,11 @@ class GameSoundTest : public testing::Test {
     }
   }
 
+  // The game's ticks of the sound's voices, as the tick counts them down.
+  static void count_down(int32_t ticks) {
+    for (int32_t t = 0; t < ticks; ++t) tolmar::count_down_sound_voices();
+  }
+
   std::vector<int16_t> owners(int32_t n) const {
     std::vector<int16_t> out;
     for (int32_t k = 0; k < tolmar::sound_cache[n].playing; ++k) out.push_back(tolmar::sound_sprite_voices[n][k].sprite);
@@ -165,6 +174,7 @@ class GameSoundTest : public testing::Test {
     for (auto& slots : sound_sprite_voices)
       for (auto& slot : slots) slot = SpriteVoiceSlot{};
     std::memset(sound_lengths, 0, sizeof sound_lengths);
+    forget_sound_lengths();
     ambient_sounds_started = 0;
     std::memset(sound_file_names, 0, sizeof sound_file_names);
     std::memset(sound_pitch_low, 0, sizeof sound_pitch_low);

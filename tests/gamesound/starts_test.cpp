@@ -1,7 +1,8 @@
 // Whether a sound may start, and which of its voices a new one replaces:
-// the refusals before the mixer is touched, the four tracked voices, one
-// hero remark, looping sounds, the global sounds; with audio on over the
-// output twin, and with audio off.
+// the game's refusals (the four counted voices, one hero remark, looping
+// sounds), which count nothing; what keeps a counted voice from being heard
+// (the switches, priorities, distance, the menus, the level's end); the
+// global sounds; with audio on over the output twin, and with audio off.
 #include <functional>
 
 #include "gamesound_fixture.h"
@@ -26,36 +27,43 @@ struct RefusalCase {
   const char* label;
   std::function<void(Starts&)> arrange;
   int32_t sound = SOUND;
+  int32_t x = 1000;  // the sound's place; the listener is at the origin
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
 
-class Refusals : public Starts, public testing::WithParamInterface<RefusalCase> {};
+class Refusals : public Starts, public testing::WithParamInterface<RefusalCase> {
+ protected:
+  // The start, which must answer -1 and leave the mixer's voices as they
+  // were: the game's count of the sound before and after.
+  std::pair<int32_t, int32_t> refused_start() {
+    start_audio(Audio::on);
+    define(SOUND, {.priority = 100});
+    listen_from(0, 0);
+    sprite(7, PROP, 1000, 0);
+    GetParam().arrange(*this);
+    int32_t before = mixer_voice_total();
+    int32_t counted = is_sound(GetParam().sound) ? sound_cache[GetParam().sound].playing : 0;
+    EXPECT_EQ(play_positional_sound(GetParam().sound, 7, GetParam().x, 0, 0), -1);
+    EXPECT_EQ(mixer_voice_total(), before);
+    return {counted, is_sound(GetParam().sound) ? sound_cache[GetParam().sound].playing : 0};
+  }
+};
 
-// Every refusal answers -1 and leaves the mixer's voices as they were.
-TEST_P(Refusals, AnswerMinusOneWithoutTouchingTheMixer) {
-  start_audio(Audio::on);
-  define(SOUND, {.priority = 100});
-  listen_from(0, 0);
-  sprite(7, PROP, 1000, 0);
-  GetParam().arrange(*this);
-  int32_t before = mixer_voice_total();
-  EXPECT_EQ(play_positional_sound(GetParam().sound, 7, 1000, 0, 0), -1);
-  EXPECT_EQ(mixer_voice_total(), before);
+class GameRefusals : public Refusals {};
+
+// The game refuses: nothing is counted.
+TEST_P(GameRefusals, CountNothing) {
+  auto [before, after] = refused_start();
+  EXPECT_EQ(after, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sounds, Refusals,
+    Sounds, GameRefusals,
     testing::Values(
         RefusalCase{"number_450", [](Starts&) {}, 450},
         RefusalCase{"negative_number", [](Starts&) {}, -1},
-        RefusalCase{"no_effects_device", [](Starts&) { fx_device = NO_SOUND_DEVICE; }},
-        RefusalCase{"content_locked", [](Starts&) {
-                      sound_flags[SOUND] = SOUND_CONTENT_LOCKED;
-                      game_settings.adult_lock = 1;
-                    }},
-        RefusalCase{"sound_switched_off", [](Starts&) { sound_toggle = 0; }},
-        RefusalCase{"four_voices_tracked",
+        RefusalCase{"four_voices_counted",
                     [](Starts& t) {
                       // Ambient owners never replace each other's voices.
                       for (int16_t s = 20; s < 24; ++s) {
@@ -65,6 +73,44 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       ASSERT_EQ(sound_cache[SOUND].playing, 4);
                     }},
+        RefusalCase{"hero_remark_while_another_is_counted",
+                    [](Starts& t) {
+                      sound_flags[SOUND] = SOUND_HERO_REMARK;
+                      t.define(OTHER, {.file = "O.WAV", .flags = SOUND_HERO_REMARK});
+                      t.sprite(8, PROP, 0, 1000);
+                      ASSERT_GT(play_sprite_sound(OTHER, 8), 0);
+                    }},
+        RefusalCase{"hero_remark_while_another_is_counted_unheard",
+                    [](Starts& t) {
+                      sound_flags[SOUND] = SOUND_HERO_REMARK;
+                      t.define(OTHER, {.file = "O.WAV", .flags = SOUND_HERO_REMARK});
+                      t.sprite(8, PROP, 40000, 0);
+                      ASSERT_EQ(play_sprite_sound(OTHER, 8), -1);
+                    }},
+        RefusalCase{"looping_sound_already_counted", [](Starts& t) {
+                      sound_flags[SOUND] = SOUND_LOOPS;
+                      t.sprite(8, PROP, 0, 1000);
+                      ASSERT_GT(play_sprite_sound(SOUND, 8), 0);
+                    }}));
+
+class NotHeard : public Refusals {};
+
+// What keeps the player from hearing it: the game counts the voice all the
+// same, so that every machine counts alike whatever each one hears.
+TEST_P(NotHeard, AreCountedAllTheSame) {
+  auto [before, after] = refused_start();
+  EXPECT_EQ(after, before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, NotHeard,
+    testing::Values(
+        RefusalCase{"no_effects_device", [](Starts&) { fx_device = NO_SOUND_DEVICE; }},
+        RefusalCase{"content_locked", [](Starts&) {
+                      sound_flags[SOUND] = SOUND_CONTENT_LOCKED;
+                      game_settings.adult_lock = 1;
+                    }},
+        RefusalCase{"sound_switched_off", [](Starts&) { sound_toggle = 0; }},
         RefusalCase{"every_voice_outranks_it",
                     [](Starts& t) {
                       t.define(OTHER, {.file = "O.WAV", .priority = 101});
@@ -85,18 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.sprite(7, PLAYER_PICTURE, 1000, 0);
                       sprites[7].vel_y = 1;
                     }},
-        RefusalCase{"hero_remark_while_another_is_tracked",
-                    [](Starts& t) {
-                      sound_flags[SOUND] = SOUND_HERO_REMARK;
-                      t.define(OTHER, {.file = "O.WAV", .flags = SOUND_HERO_REMARK});
-                      t.sprite(8, PROP, 0, 1000);
-                      ASSERT_GT(play_sprite_sound(OTHER, 8), 0);
-                    }},
-        RefusalCase{"looping_sound_already_tracked", [](Starts& t) {
-                      sound_flags[SOUND] = SOUND_LOOPS;
-                      t.sprite(8, PROP, 0, 1000);
-                      ASSERT_GT(play_sprite_sound(SOUND, 8), 0);
-                    }}));
+        RefusalCase{"too_far_away", [](Starts&) {}, SOUND, 40000}));
 
 struct AllowedCase {
   const char* label;
@@ -280,9 +315,9 @@ TEST_F(GameSoundTest, LoopingSoundStartsUnpannedUntilTheUpdate) {
   EXPECT_EQ(owners(SOUND), std::vector<int16_t>{7});
 }
 
-// With audio off the mixer has no room for any priority: nothing starts,
-// nothing is loaded, and the stops and the update do nothing.
-TEST_F(GameSoundTest, AudioOffStartsNothing) {
+// With audio off the mixer has no room for any priority: nothing is heard
+// and nothing is loaded, while the game counts and stops its voices as ever.
+TEST_F(GameSoundTest, AudioOffHearsNothingButTheGameCounts) {
   start_audio(Audio::off);
   define(SOUND, {});
   listen_from(0, 0);
@@ -290,15 +325,17 @@ TEST_F(GameSoundTest, AudioOffStartsNothing) {
   EXPECT_EQ(play_sprite_sound(SOUND, 7), -1);
   EXPECT_EQ(play_global_sound(SOUND), 0);
   EXPECT_EQ(sound_cache[SOUND].data, nullptr);
-  stop_voice_owned_by_sprite(SOUND, 7);
-  stop_latest_voice_of_sound(SOUND);
+  EXPECT_EQ(owners(SOUND), std::vector<int16_t>{7});
   update_positional_sounds();
+  EXPECT_EQ(sound_cache[SOUND].data, nullptr);
+  stop_voice_owned_by_sprite(SOUND, 7);
   EXPECT_EQ(sound_cache[SOUND].playing, 0);
 }
 
 // A sound file that is not there: quote 113 names it, on the local
-// player's screen when messages are shown, and the sound stays silent.
-TEST_F(GameSoundTest, MissingFileIsReportedThroughQuote113) {
+// player's screen when messages are shown, the first time only; the sound
+// stays silent and uncounted.
+TEST_F(GameSoundTest, MissingFileIsReportedOnceThroughQuote113) {
   start_audio(Audio::on);
   define(SOUND, {.file = "GONE.VOC"}, {});
   listen_from(0, 0);
@@ -307,12 +344,44 @@ TEST_F(GameSoundTest, MissingFileIsReportedThroughQuote113) {
   EXPECT_EQ(play_sprite_sound(SOUND, 7), 0);
   EXPECT_STREQ(quote_texts[113], "Sound GONE.VOC(#40) not found.");
   EXPECT_EQ(players[0].quote_number, 113);
-  players[0].quote_number = 0;
-  game_settings.show_messages = 0;
+  EXPECT_EQ(players[0].quote_timer, 100);
+  EXPECT_EQ(sound_cache[SOUND].playing, 0);
+  players[0].quote_timer = 0;
+  EXPECT_EQ(play_sprite_sound(SOUND, 7), 0);
   EXPECT_EQ(play_global_sound(SOUND), 0);
-  EXPECT_EQ(players[0].quote_number, 0) << "not shown without messages";
+  EXPECT_EQ(players[0].quote_timer, 0);
   EXPECT_EQ(mixer_voice_total(), 0);
   EXPECT_EQ(sound_cache[SOUND].lock, 0);
+}
+
+// Sound off, the missing file is found and reported all the same: the
+// report changes the player's record, which must not hang on the setting.
+TEST_F(GameSoundTest, MissingFileIsReportedWithSoundOffToo) {
+  sound_toggle = 0;
+  define(SOUND, {.file = "GONE.VOC"}, {});
+  sprite(7, PROP, 1000, 0);
+  EXPECT_EQ(play_sprite_sound(SOUND, 7), 0);
+  EXPECT_EQ(players[0].quote_number, 113);
+  game_settings.show_messages = 0;
+  define(OTHER, {.file = "LOST.VOC"}, {});
+  EXPECT_EQ(play_sprite_sound(OTHER, 7), 0);
+  EXPECT_STREQ(quote_texts[113], "Sound LOST.VOC(#41) not found.");
+  EXPECT_EQ(players[0].quote_number, 113);
+}
+
+// A file larger than the cache is not heard, and the game goes on counting
+// it; a file that fits is heard again once the cache is back.
+TEST_F(GameSoundTest, FileLargerThanTheCacheIsNotHeard) {
+  start_audio(Audio::on);
+  define(SOUND, {}, wave(static_cast<size_t>(cachesize) + 1000));
+  listen_from(0, 0);
+  sprite(7, PROP, 1000, 0);
+  EXPECT_EQ(play_sprite_sound(SOUND, 7), 0);
+  EXPECT_EQ(sound_cache[SOUND].data, nullptr);
+  EXPECT_EQ(sound_cache[SOUND].playing, 1);
+  EXPECT_EQ(mixer_voice_total(), 0);
+  define(OTHER, {.file = "SMALL.WAV"});
+  EXPECT_GT(play_sprite_sound(OTHER, 7), 0);
 }
 
 TEST_F(GameSoundTest, ArchiveOnlyFlagSkipsLooseSoundFiles) {

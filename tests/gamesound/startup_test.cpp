@@ -181,33 +181,32 @@ TEST_F(SongTest, MissingSongAndClosingTheMusic) {
   EXPECT_EQ(mixer_song_active(), 0);
 }
 
-// The game code below reaches the module through its slots once installed;
-// the other folders' slots stay as they were.
+// The game code below reaches the module through its slots once installed.
 TEST_F(GameSoundTest, InstalledSlotsReachTheModule) {
   start_audio(Audio::on);
   define(SOUND, {});
   listen_from(0, 0);
   sprite(7, 100, 1000, 0);
   install_gamesound_services();
-  play_sprite_sound_seam(SOUND, 7);
-  EXPECT_EQ(actor_services().sound_voices_playing(SOUND), 1);
-  EXPECT_EQ(actor_services().first_voice_owner(SOUND), 7);
-  EXPECT_EQ(actor_services().sound_voices_playing(450), 0);
-  actor_services().stop_latest_voice_of_sound(SOUND);
-  EXPECT_EQ(mixer_voice_total(), 0);
-  play_global_sound_seam(SOUND);
+  EXPECT_GT(play_sprite_sound(SOUND, 7), 0);
   EXPECT_EQ(mixer_voice_total(), 1);
+  stop_latest_voice_of_sound(SOUND);
+  EXPECT_EQ(mixer_voice_total(), 0);
+  EXPECT_GT(play_global_sound(SOUND), 0);
+  EXPECT_EQ(mixer_voice_total(), 1);
+  stop_all_sounds();
+  EXPECT_EQ(mixer_voice_total(), 0);
   const GameSoundServices& s = game_sound_services();
-  EXPECT_GT(s.play_positional_sound(SOUND, 7, 1000, 0, 0), 0);
-  s.stop_voice_owned_by_sprite(SOUND, 7);
-  EXPECT_EQ(sound_cache[SOUND].playing, 0);
   s.clamp_sound_locks();
   EXPECT_EQ(sound_cache[SOUND].lock, 199);
   EXPECT_EQ(s.taunt_lump_count(), 0);
   EXPECT_EQ(s.play_taunt_sound(1), AUDIO_UNAVAILABLE);
+  // Emptied, the game still counts its voices and nothing is heard.
   set_game_sound_services(GameSoundServices{});
-  set_sound_players(nullptr, nullptr);
-  EXPECT_EQ(game_sound_services().play_positional_sound(SOUND, 7, 0, 0, 0), -1);
+  set_sound_hearing(SoundHearing{});
+  EXPECT_EQ(play_sprite_sound(SOUND, 7), -1);
+  EXPECT_EQ(sound_cache[SOUND].playing, 1);
+  EXPECT_EQ(mixer_voice_total(), 0);
 }
 
 }  // namespace

@@ -259,5 +259,46 @@ TEST_F(Taunts, SampleTauntFilePlays) {
   }
 }
 
+// The local key asks the voice switch and two lumps; a taunt from another
+// machine asks the effects device instead, and names a lump that is there.
+struct TauntCase {
+  const char* name;
+  void (*set)();
+  int lumps;
+  int32_t taunt;
+  bool from_key;
+  bool from_peer;
+};
+
+class TauntSources : public Taunts, public testing::WithParamInterface<TauntCase> {};
+
+TEST_P(TauntSources, PlayOnlyWhenTheirSwitchesAllow) {
+  const TauntCase& c = GetParam();
+  start_audio(Audio::on);
+  start(vrk_file(numbered_lumps(c.lumps)));
+  c.set();
+  // A key taken for a lump that is not there plays nothing.
+  bool lump_there = c.taunt >= 1 && c.taunt < c.lumps;
+  EXPECT_EQ(play_taunt_from_key(c.taunt), c.from_key);
+  EXPECT_EQ(mixer_voice_total(), c.from_key && lump_there ? 1 : 0);
+  (void)mixer_drop_all_voices();
+  EXPECT_EQ(play_remote_taunt(c.taunt), c.from_peer);
+  EXPECT_EQ(mixer_voice_total(), c.from_peer ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TauntSources,
+    testing::Values(TauntCase{"AllOn", [] {}, 11, 3, true, true},
+                    TauntCase{"ContentLock", [] { game_settings.adult_lock = 1; }, 11, 3, false, false},
+                    TauntCase{"SoundOff", [] { sound_toggle = 0; }, 11, 3, false, false},
+                    TauntCase{"RemarksOffOnlyStopTheKey", [] { voice_toggle = 0; }, 11, 3, false, true},
+                    TauntCase{"OneLumpOnly", [] {}, 1, 1, false, false},
+                    TauntCase{"TwoLumps", [] {}, 2, 1, true, true},
+                    TauntCase{"NoDeviceOnlyStopsThePeer", [] { fx_device = NO_SOUND_DEVICE; }, 11, 3, true, false},
+                    TauntCase{"PeerNumberBeyondTheLumps", [] {}, 4, 9, true, false},
+                    TauntCase{"PeerNumberZero", [] {}, 11, 0, true, false},
+                    TauntCase{"PeerNumberNegative", [] {}, 11, -3, true, false}),
+    [](const testing::TestParamInfo<TauntCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace gstest

@@ -1,6 +1,9 @@
-// The positional update of every second tick: tracked voices follow the
-// listener and their owners through the mixer's gain rule, and voices too
-// far away stop, except explosions and ambient sprites.
+// The positional update of every second tick: the heard voices of the
+// counted ones follow the listener and their owners through the mixer's
+// gain rule; voices too far away are silenced (explosions and ambient
+// sprites never), loops come back when they may be heard again, and a voice
+// whose owner was deleted keeps its last place. The game's count is never
+// touched by what is heard.
 #include <cstdio>
 
 #include "gamesound_fixture.h"
@@ -11,6 +14,7 @@ namespace {
 using namespace tolmar;
 
 constexpr int32_t SOUND = 40;
+constexpr int32_t OTHER_LOOP = 41;
 constexpr int16_t PROP = 100;
 
 class Update : public GameSoundTest {
@@ -63,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MoveCase{"listener_turns", 1000, 0, 0, 0, 512, 149, 0},
                     MoveCase{"out_of_hearing_is_silent", 20000, 0, 0, 0, 0, 0, 0}));
 
-TEST_F(Update, FarVoicesStopAndNearOnesStay) {
+TEST_F(Update, FarVoicesAreSilencedAndStillCounted) {
   define(SOUND, {});
   sprite(7, PROP, 1000, 0);
   int32_t handle = play_sprite_sound(SOUND, 7);
@@ -73,13 +77,16 @@ TEST_F(Update, FarVoicesStopAndNearOnesStay) {
   sprites[7].x = -34000;  // D 31,875
   update_positional_sounds();
   EXPECT_EQ(mixer_has_voice(handle), 0);
-  EXPECT_EQ(sound_cache[SOUND].playing, 0);
-  EXPECT_EQ(sound_cache[SOUND].lock, 198);  // counted off twice
+  EXPECT_EQ(sound_cache[SOUND].lock, 199);
+  EXPECT_EQ(owners(SOUND), std::vector<int16_t>{7});
+  EXPECT_EQ(sound_sprite_voices[SOUND][0].voice, 0);
+  sprites[7].x = 1000;  // a one-shot does not come back
+  update_positional_sounds();
+  EXPECT_EQ(mixer_voice_total(), 0);
 }
 
-// A stop takes the sound's latest voice, whichever slot was too far, and
-// the slots are counted again as the loop goes on.
-TEST_F(Update, FarSlotStopsTheLatestVoice) {
+// Only the far slot's own voice is silenced; the near one plays on.
+TEST_F(Update, OnlyTheFarVoiceIsSilenced) {
   define(SOUND, {});
   sprite(7, PROP, 1000, 0);
   sprite(8, PROP, 0, 1000);
@@ -88,8 +95,56 @@ TEST_F(Update, FarSlotStopsTheLatestVoice) {
   ASSERT_EQ(owners(SOUND), (std::vector<int16_t>{7, 8}));
   sprites[7].x = -34000;
   update_positional_sounds();
-  EXPECT_EQ(mixer_has_voice(first), 1);
-  EXPECT_EQ(mixer_has_voice(second), 0);
+  EXPECT_EQ(mixer_has_voice(first), 0);
+  EXPECT_EQ(mixer_has_voice(second), 1);
+  EXPECT_EQ(owners(SOUND), (std::vector<int16_t>{7, 8}));
+}
+
+// A counted loop that cannot be heard (too far, the menus that silenced
+// every voice, a voice stolen) starts again once it may be heard.
+TEST_F(Update, LoopsComeBackWhenTheyMayBeHeard) {
+  define(SOUND, {.flags = SOUND_LOOPS});
+  sprite(7, PROP, 1000, 0);
+  int32_t handle = play_sprite_sound(SOUND, 7);
+  ASSERT_GT(handle, 0);
+  sprites[7].x = -34000;
+  update_positional_sounds();
+  EXPECT_EQ(mixer_voice_total(), 0);
+  sprites[7].x = 1000;
+  update_positional_sounds();
+  int32_t again = sound_sprite_voices[SOUND][0].voice;
+  EXPECT_GT(again, handle);
+  EXPECT_EQ(mixer_has_voice(again), 1);
+  // The menus stop every heard voice and keep new ones quiet while open.
+  EXPECT_EQ(mixer_drop_all_voices(), 0);
+  players[0].flow_flags = FLOW_MENU;
+  update_positional_sounds();
+  EXPECT_EQ(mixer_voice_total(), 0);
+  players[0].flow_flags = 0;
+  update_positional_sounds();
+  EXPECT_EQ(mixer_voice_total(), 1);
+  EXPECT_EQ(owners(SOUND), std::vector<int16_t>{7});
+  EXPECT_EQ(sound_cache[SOUND].lock, 200);  // one pin for the one heard voice
+}
+
+// A deleted owner's one-shot keeps its last place and is counted to its
+// end; its loop ends with it.
+TEST_F(Update, ADeletedOwnersVoiceKeepsItsLastPlace) {
+  define(SOUND, {});
+  define(OTHER_LOOP, {.file = "L.WAV", .flags = SOUND_LOOPS});
+  sprite(7, PROP, 0, 3000);
+  int32_t shot = play_sprite_sound(SOUND, 7);
+  int32_t loop = play_sprite_sound(OTHER_LOOP, 7);
+  update_positional_sounds();
+  expect_levels(shot, 0, 149);
+  forget_sprite_voices(7);
+  sprite(7, PROP, 0, -3000);  // the slot taken by a new sprite
+  update_positional_sounds();
+  expect_levels(shot, 0, 149);
+  EXPECT_EQ(owners(SOUND), std::vector<int16_t>{-1});
+  EXPECT_EQ(sound_cache[OTHER_LOOP].playing, 0);
+  EXPECT_EQ(mixer_has_voice(loop), 0);
+  count_down(6);
   EXPECT_EQ(sound_cache[SOUND].playing, 0);
 }
 

@@ -170,6 +170,9 @@ TEST_F(SectorAnims, SectorSoundsStartAndStopTheAmbientSprite) {
     int16_t actor = sprite(s, 0, 0, 0, 1405);
     t(a, 0) = c.playing;
     sound_flags[30] = c.lotag_flags;
+    // A sound can be stopped only while the game counts it playing.
+    for (const std::string& e : c.expected)
+      if (e.starts_with("stop ")) soundfake::already_playing(std::stoi(e.substr(5)), a);
     calls().clear();
     EXPECT_EQ(trigger_sector_sounds(s, actor), c.lotag) << c.name;
     std::vector<std::string> expected;

@@ -27,6 +27,7 @@
 #include "player/sector.h"
 #include "player/sector_anims.h"
 #include "call_log.h"
+#include "sound_hearing_fake.h"
 #include "test_world.h"
 
 namespace sectortest {
@@ -55,8 +56,6 @@ inline Answers& answers() {
 
 inline tolmar::ActorServices recording_actor_services() {
   tolmar::ActorServices s{};
-  s.sound_voices_playing = [](int32_t) { return answers().voices; };
-  s.stop_latest_voice_of_sound = [](int32_t sound) { record("stop " + str(sound)); };
   s.choose_player_palette = [](int16_t player) {
     record("palette " + str(player) + " " + str(tolmar::players[player].current_sector));
   };
@@ -71,13 +70,26 @@ inline tolmar::ActorServices recording_actor_services() {
   return s;
 }
 
-inline tolmar::GameSoundServices recording_sound_services() {
-  tolmar::GameSoundServices s{};
-  s.play_positional_sound = [](int32_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z) -> int32_t {
-    record("at " + str(sound) + " " + str(sprite) + " " + str(x) + " " + str(y) + " " + str(z));
-    return 1;
+// What is heard, through the game's own count of voices: a start at the
+// sprite's own place reads "sound N SPRITE", one elsewhere "at N SPRITE X Y Z";
+// a stopped voice "stop N"; a global one "global N".
+inline void hear_sounds() {
+  soundfake::clear_voices();
+  tolmar::SoundHearing hearing{};
+  hearing.start_voice = [](int32_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z) {
+    const tolmar::SpriteRecord& s = tolmar::sprites[sprite];
+    if (s.x == x && s.y == y && s.z == z)
+      record("sound " + str(sound) + " " + str(sprite));
+    else
+      record("at " + str(sound) + " " + str(sprite) + " " + str(x) + " " + str(y) + " " + str(z));
+    return sound + 1;
   };
-  return s;
+  hearing.start_global_voice = [](int32_t sound) {
+    record("global " + str(sound));
+    return sound + 1;
+  };
+  hearing.stop_voice = [](int32_t handle) { record("stop " + str(handle - 1)); };
+  tolmar::set_sound_hearing(hearing);
 }
 
 class SectorTest : public testing::Test {
@@ -109,9 +121,8 @@ class SectorTest : public testing::Test {
     answers() = Answers{};
     set_actor_services(recording_actor_services());
     set_effector_services(EffectorServices{});
-    set_game_sound_services(recording_sound_services());
-    set_sound_players([](int32_t s, int16_t sprite) { record("sound " + str(s) + " " + str(sprite)); },
-                      [](int32_t s) { record("global " + str(s)); });
+    set_game_sound_services(GameSoundServices{});
+    hear_sounds();
     set_sector_hooks({});
     install_sector_routines();
   }
@@ -120,7 +131,7 @@ class SectorTest : public testing::Test {
     set_actor_services(ActorServices{});
     set_effector_services(EffectorServices{});
     set_game_sound_services(GameSoundServices{});
-    set_sound_players(nullptr, nullptr);
+    soundfake::hear_nothing();
     set_sector_hooks({});
   }
 

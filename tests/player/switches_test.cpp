@@ -83,6 +83,7 @@ TEST_F(Switches, ALockOpensOnlyWhenEveryOtherSwitchShowsItsHighTag) {
   EXPECT_EQ(calls(), std::vector<std::string>{"at 76 " + str(pressed) + " 3000 2048 " + str(-PLAYER_EYE_HEIGHT)});
   EXPECT_FALSE(door_opening());
   sprites[wrong].hitag = 1;
+  soundfake::clear_voices();  // the first press's sound has ended
   calls().clear();
   EXPECT_TRUE(press_switch(0, pressed, SwitchKind::sprite)) << "the pressed one counts as right either way";
   EXPECT_EQ(calls().at(1), "at 83 " + str(player_sprite) + " 3000 2048 " + str(-PLAYER_EYE_HEIGHT));

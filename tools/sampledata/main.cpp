@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     sampledata::add_voxel_model(grp);
     sampledata::add_script_files(grp);
     sampledata::add_sounds(grp);
+    sampledata::add_game_sounds(grp);
     sampledata::add_music(grp);
     sampledata::add_blast_stage(grp);
     sampledata::write_taunt_file(folder + "/BRAX.VRK");

@@ -229,7 +229,6 @@ definequote 133 YOU FOUND A SIDEARM CLIP
 definequote 134 THE BELL ANSWERS
 
 // Sounds: number, file, lowest and highest pitch, priority, flags, distance.
-// The sample data holds BLIP.VOC, CHIME.VOC, HUM.WAV and CLICK.WAV so far.
 definesound SND_BLAST BLAST.VOC 0 0 200 0 0
 definesound SND_SPLAT SPLAT.VOC -64 64 100 0 0
 definesound SND_MITE_SPOTS MITESPOT.VOC -128 128 110 0 0

@@ -8,6 +8,8 @@
 
 namespace sampledata {
 void add_sounds(GroupWriter& grp);
+// The sounds the sample script defines beyond those of add_sounds.
+void add_game_sounds(GroupWriter& grp);
 
 // Sound files of synthesised samples (-1.0..1.0), for the other sample files:
 // a 16-bit mono WAVE, and a VOC of one 8-bit block at the time constant's rate.

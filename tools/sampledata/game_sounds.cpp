@@ -1,0 +1,163 @@
+// The sample script's creature, blast and harbour sounds: short tones, noise
+// bursts and chirps made here, each a Creative Voice file of one 8-bit block.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "sound_data.h"
+
+namespace sampledata {
+
+namespace {
+
+constexpr double TWO_PI = 6.283185307179586;
+constexpr uint8_t TIME_CONSTANT = 165;  // 1,000,000 / 91: about 10,989 Hz
+const double RATE = 1000000.0 / (256 - TIME_CONSTANT);
+
+using Samples = std::vector<double>;
+
+// White noise from a fixed seed, so that the archive is the same every time.
+class Noise {
+ public:
+  double next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<double>(state_ >> 8) / 8388608.0 - 1.0;
+  }
+
+ private:
+  uint32_t state_ = 0x5EED1234u;
+};
+
+size_t frames_of(double seconds) { return static_cast<size_t>(seconds * RATE); }
+
+// A tone whose frequency and level follow the functions of time (0..1).
+Samples tone(double seconds, const std::function<double(double)>& hz, const std::function<double(double)>& level) {
+  Samples out(frames_of(seconds));
+  double phase = 0.0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    double t = static_cast<double>(i) / static_cast<double>(out.size());
+    phase += TWO_PI * hz(t) / RATE;
+    out[i] = level(t) * std::sin(phase);
+  }
+  return out;
+}
+
+// Noise through a one-pole low-pass: `smooth` near 1 keeps only the rumble.
+Samples noise(double seconds, double smooth, const std::function<double(double)>& level) {
+  Samples out(frames_of(seconds));
+  Noise n;
+  double low = 0.0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    double t = static_cast<double>(i) / static_cast<double>(out.size());
+    low = smooth * low + (1.0 - smooth) * n.next();
+    out[i] = level(t) * low / std::sqrt(1.0 - smooth);
+  }
+  return out;
+}
+
+Samples mixed(const Samples& a, const Samples& b) {
+  Samples out(std::max(a.size(), b.size()), 0.0);
+  for (size_t i = 0; i < a.size(); ++i) out[i] += a[i];
+  for (size_t i = 0; i < b.size(); ++i) out[i] += b[i];
+  return out;
+}
+
+Samples joined(const Samples& a, const Samples& b) {
+  Samples out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+double decay(double t, double rate) { return std::exp(-rate * t); }
+// Rises over the first tenth, then falls away.
+double swell(double t) { return std::min(1.0, t * 10.0) * (1.0 - t); }
+
+Samples blast() {
+  Samples crack = noise(0.9, 0.2, [](double t) { return 0.9 * decay(t, 9.0); });
+  Samples rumble = noise(0.9, 0.97, [](double t) { return 0.8 * decay(t, 3.5); });
+  return mixed(crack, rumble);
+}
+
+Samples splat() { return noise(0.25, 0.6, [](double t) { return 0.8 * decay(t, 6.0); }); }
+
+Samples chirp(double from, double to, double seconds) {
+  return tone(seconds, [=](double t) { return from + (to - from) * t; }, [](double t) { return 0.6 * swell(t); });
+}
+
+Samples bite() {
+  return mixed(noise(0.12, 0.3, [](double t) { return 0.7 * decay(t, 12.0); }),
+               tone(0.12, [](double) { return 180.0; }, [](double t) { return 0.4 * decay(t, 8.0); }));
+}
+
+Samples pop() {
+  return tone(0.18, [](double t) { return 900.0 - 700.0 * t; }, [](double t) { return 0.7 * decay(t, 10.0); });
+}
+
+Samples cough() {
+  Samples one = noise(0.16, 0.85, [](double t) { return 0.8 * swell(t); });
+  return joined(joined(one, Samples(frames_of(0.06), 0.0)), one);
+}
+
+Samples hum() {
+  return tone(0.5, [](double) { return 110.0; }, [](double) { return 0.35; });
+}
+
+Samples bark() {
+  Samples one = mixed(tone(0.14, [](double t) { return 420.0 - 200.0 * t; }, [](double t) { return 0.6 * swell(t); }),
+                      noise(0.14, 0.5, [](double t) { return 0.25 * swell(t); }));
+  return joined(joined(one, Samples(frames_of(0.08), 0.0)), one);
+}
+
+Samples whine() {
+  return tone(0.6, [](double t) { return 900.0 + 250.0 * std::sin(TWO_PI * 3.0 * t); },
+              [](double t) { return 0.5 * swell(t); });
+}
+
+Samples heartbeat() {
+  Samples thump = tone(0.1, [](double) { return 60.0; }, [](double t) { return 0.9 * decay(t, 6.0); });
+  return joined(joined(thump, Samples(frames_of(0.12), 0.0)), thump);
+}
+
+Samples bell() {
+  return mixed(tone(0.9, [](double) { return 440.0; }, [](double t) { return 0.5 * decay(t, 4.0); }),
+               tone(0.9, [](double) { return 1108.7; }, [](double t) { return 0.2 * decay(t, 6.0); }));
+}
+
+Samples slosh() {
+  return noise(0.45, 0.93, [](double t) { return 0.7 * std::fabs(std::sin(TWO_PI * 1.5 * t)); });
+}
+
+// A loop: its level is the same at both ends, so it repeats without a click.
+Samples wind() { return noise(0.8, 0.95, [](double t) { return 0.4 + 0.15 * std::sin(TWO_PI * t); }); }
+
+}  // namespace
+
+void add_game_sounds(GroupWriter& grp) {
+  struct Made {
+    const char* name;
+    Samples samples;
+  };
+  const Made made[] = {
+      {"BLAST.VOC", blast()},
+      {"SPLAT.VOC", splat()},
+      {"MITESPOT.VOC", chirp(600.0, 1800.0, 0.2)},
+      {"MITEBITE.VOC", bite()},
+      {"MITEPOP.VOC", pop()},
+      {"SPORSPOT.VOC", chirp(300.0, 200.0, 0.3)},
+      {"SPORCOUG.VOC", cough()},
+      {"WICKSPOT.VOC", chirp(1200.0, 700.0, 0.25)},
+      {"WICKHUM.VOC", hum()},
+      {"HOUNSPOT.VOC", chirp(250.0, 500.0, 0.3)},
+      {"HOUNBARK.VOC", bark()},
+      {"HOUNWHIN.VOC", whine()},
+      {"HEARTBT.VOC", heartbeat()},
+      {"BELLTOLL.VOC", bell()},
+      {"JARSLOSH.VOC", slosh()},
+      {"WIND.VOC", wind()},
+  };
+  for (const Made& m : made) grp.add(m.name, mono_voc_file(TIME_CONSTANT, m.samples));
+}
+
+}  // namespace sampledata
