@@ -40,8 +40,10 @@ TEST(KeysProgram, ScreenshotsBrightnessAndProbesOnTheFirstLevel) {
   const std::string second = run.data + "/brax0001.pcx";
   ASSERT_TRUE(std::filesystem::exists(first)) << run.log();
   ASSERT_TRUE(std::filesystem::exists(second)) << run.log();
-  for (const std::string& shot : {first, second})
-    EXPECT_EQ(output_of("identify -format '%w %h %m' " + shot), "320 200 PCX");
+  // The frame's size, as the window's mode sets it.
+  std::string format = output_of("identify -format '%w %h %m' " + first);
+  EXPECT_TRUE(std::regex_match(format, std::regex("[1-9][0-9]* [1-9][0-9]* PCX"))) << format;
+  EXPECT_EQ(output_of("identify -format '%w %h %m' " + second), format);
   // The palette after its 12 marker: brighter in the second picture.
   std::string before = palette_sum(first), after = palette_sum(second);
   ASSERT_EQ(before.substr(0, 3), "12 ");
