@@ -39,9 +39,10 @@
 
 namespace tolmar {
 
-int32_t map_zoom_clock = 0;
-
 namespace {
+
+// The clock the overhead map's zoom was last looked at with.
+int32_t map_zoom_clock = 0;
 
 // Game functions by their configuration number.
 enum KeyFunction : int32_t {

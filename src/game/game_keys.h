@@ -15,9 +15,6 @@ inline constexpr int32_t CHEAT_TYPED_SIZE = 256;
 extern char cheat_typed[CHEAT_TYPED_SIZE];
 extern uint8_t cheat_typed_count;
 
-// The clock the overhead map's zoom was last looked at with.
-extern int32_t map_zoom_clock;
-
 void process_cheat_keys();
 void handle_function_keys();
 
