@@ -23,6 +23,7 @@
 #include "game/player_resets.h"
 #include "game/state_log.h"
 #include "platform/input.h"
+#include "player/hit_reactions.h"
 #include "player/sector.h"
 #include "runtime/grp.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   compile_startup_script(argv[3]);
   if (script_errors != 0) return 1;
   install_player_resets();
+  install_hit_reactions();
   install_sector_routines();
   start_one_player_game();
   if (!enter_level_map(argv[2], FLOW_IN_GAME)) {
