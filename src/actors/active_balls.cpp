@@ -1,5 +1,6 @@
 // The rolling balls: struck with the use key, nudged by a player walking
 // into them, bouncing off walls and into each other, swallowed by pockets.
+#include <algorithm>
 #include <cstdlib>
 
 #include "actors/active_actors_internal.h"
@@ -69,7 +70,7 @@ bool roll(int16_t i) {
   } else if ((hit & 0xC000) == HIT_SPRITE) {
     actor_services().hit_sprite(static_cast<uint16_t>(hit), i);
   }
-  if (s.vel_x > 0) s.vel_x = static_cast<int16_t>(s.vel_x - 1);
+  s.vel_x = static_cast<int16_t>(std::max(s.vel_x - 1, 0));
   if (s.picnum == ROLLING_BALL_PICTURE) s.cstat = static_cast<uint16_t>((s.vel_x & 0xC) | 0x101);
   return true;
 }
