@@ -2,6 +2,7 @@
 // fullscreen window on a virtual X display with a window manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -132,8 +133,10 @@ struct FirstView {
 // again and lifted his eye 256 units above the map's start.
 void take_first_view(const testsupport::TempDir& dir, const std::string& map, const std::string& tool_options,
                      FirstView& view, const std::string& interval_ms = "100") {
-  std::string data = make_data_folder(
-      dir, "[Screen Setup]\r\nScreenMode = 1\r\nScreenWidth = 640\r\nScreenHeight = 480\r\nScreenSize = 0\r\n");
+  // The full view with nothing over it: no status bar, crosshair or quotes.
+  std::string data = make_data_folder(dir,
+                                      "[Screen Setup]\nScreenMode = 1\nScreenWidth = 640\nScreenHeight = 480\n"
+                                      "ScreenSize = 0\nMessages = 0\n[Misc]\nCrosshairs = 0\n");
   std::string shots = dir.file("shots");
   run_until_three_shots(dir, data, shots, interval_ms, {}, {"-map", map});
   std::string picture = dir.file("picture");
