@@ -15,6 +15,7 @@
 #include "actors/spawn.h"
 #include "actors/sprite_walk.h"
 #include "actors/tick_state.h"
+#include "engine/engine_math.h"
 #include "engine/world.h"
 
 namespace tolmar {
@@ -34,7 +35,6 @@ constexpr int64_t SHELL_HITS_TO_SCATTER = 11;
 constexpr int64_t SHELL_SCATTER_TICKS = 64;
 
 int64_t* temps(int16_t i) { return actor_states[i].script_temps; }
-int32_t r() { return static_cast<int32_t>(draw_random() >> 16); }
 
 // Along its angle at its own speeds, as the critter and the capsule go.
 int32_t move_ahead(int16_t i) {
@@ -56,13 +56,13 @@ bool move_wandering_critter(int16_t i) {
       delete_sprite(i);
       return false;
     }
-    heading = r() & 2047;
+    heading = engine_random() & 2047;
   } else {
-    if ((r() & 0xFF) < 3) play_sprite_sound(CRITTER_SOUND, i);
-    heading = s.ang + (r() & 31) + (sine_of(static_cast<int32_t>(256 * (t[0] & 7))) >> 11) - 15;
+    if ((engine_random() & 0xFF) < 3) play_sprite_sound(CRITTER_SOUND, i);
+    heading = s.ang + (engine_random() & 31) + (sine_of(static_cast<int32_t>(256 * (t[0] & 7))) >> 11) - 15;
   }
   if (s.vel_x < CRITTER_TOP_SPEED) s.vel_x = static_cast<int16_t>(s.vel_x + 2);
-  s.ang = static_cast<int16_t>((heading + (r() & 3) - 6) & 2047);
+  s.ang = static_cast<int16_t>((heading + (engine_random() & 3) - 6) & 2047);
   return true;
 }
 
@@ -134,7 +134,7 @@ bool move_shell_burst(int16_t i) {
   } else if (t[2] >= SHELL_HITS_TO_SCATTER) {
     for_each_on_status(STATUS_EFFECTS, [i](int16_t j) {
       if (sprites[j].picnum == SHELL_BURST_PICTURE && sprites[j].owner_sprite == i) {
-        actor_states[j].script_temps[1] = 1 + (r() & 63);
+        actor_states[j].script_temps[1] = 1 + (engine_random() & 63);
       }
     });
     t[3] = SHELL_SCATTER_TICKS;

@@ -45,7 +45,6 @@ constexpr int16_t NEVER_PUSHED[] = {PATROL_FLYER_PICTURE, 1975, FLOATING_EYE_PIC
 constexpr int16_t SPLATS[] = {2297, 2296, 2298, 2299};
 constexpr int16_t BURST_SPLATS[] = {2296, 2298, 2297, 2299, 2296, 2298, 2297, 2299};
 
-int32_t r() { return static_cast<int32_t>(draw_random() >> 16); }
 
 bool in_use(int16_t sprite) {
   return sprite >= 0 && sprite < MAX_SPRITES && sprites[sprite].statnum >= 0 && sprites[sprite].statnum < MAX_STATUS;
@@ -60,7 +59,7 @@ void shoot_from(int16_t sprite, int16_t picture) { actor_services().shoot_projec
 // The common end of a breakable: the sound, a turn, glass, gone.
 void shatter(int16_t h) {
   sound_at(SHATTER_SOUND, h);
-  sprites[h].ang = static_cast<int16_t>(r() & 2047);
+  sprites[h].ang = static_cast<int16_t>(engine_random() & 2047);
   spawn_wall_glass(h, -1, 8);
   delete_sprite(h);
 }
@@ -70,10 +69,10 @@ void scrap_column(int16_t h) {
   const SpriteRecord& s = sprites[h];
   int32_t floor = sectors[s.sector_index].floor_height;
   for (int32_t z = floor - 3072; z >= floor - 10240; z -= 512) {
-    int16_t picture = static_cast<int16_t>((r() & 15) | PROP_SCRAP_PICTURE);
-    int32_t angle = r() & 2047;
-    int32_t vel_x = (r() & 127) + 64;
-    int32_t vel_z = -(r() & 511) - 256;
+    int16_t picture = static_cast<int16_t>((engine_random() & 15) | PROP_SCRAP_PICTURE);
+    int32_t angle = engine_random() & 2047;
+    int32_t vel_x = (engine_random() & 127) + 64;
+    int32_t vel_z = -(engine_random() & 511) - 256;
     create_effect_piece(s.sector_index, s.x, s.y, z, picture, -8, 64, angle, vel_x, vel_z, h);
   }
 }
@@ -83,12 +82,12 @@ void scatter_pieces(int16_t h, int32_t count, int32_t height, int16_t first_pict
                     uint8_t remap) {
   for (int32_t n = 0; n < count; ++n) {
     const SpriteRecord& s = sprites[h];
-    int32_t z = height > 0 ? s.z - r() % height : s.z + height;
-    int16_t picture = static_cast<int16_t>(first_picture == PROP_SCRAP_PICTURE ? (r() & picture_mask) | first_picture
-                                                                                : first_picture + (r() & picture_mask));
-    int32_t angle = r() & 2047;
-    int32_t vel_x = (r() & 63) | 64;
-    int32_t vel_z = -((r() & 4095) + (s.vel_z >> 2));
+    int32_t z = height > 0 ? s.z - engine_random() % height : s.z + height;
+    int16_t picture = static_cast<int16_t>(first_picture == PROP_SCRAP_PICTURE ? (engine_random() & picture_mask) | first_picture
+                                                                                : first_picture + (engine_random() & picture_mask));
+    int32_t angle = engine_random() & 2047;
+    int32_t vel_x = (engine_random() & 63) | 64;
+    int32_t vel_z = -((engine_random() & 4095) + (s.vel_z >> 2));
     int16_t j = create_effect_piece(s.sector_index, s.x, s.y, z, picture, -8, 48, angle, vel_x, vel_z, h);
     if (j >= 0 && remap != 0) sprites[j].remap = remap;
   }
@@ -96,18 +95,18 @@ void scatter_pieces(int16_t h, int32_t count, int32_t height, int16_t first_pict
 
 // Money flutters out of the cash machine before it breaks.
 void spill_money(int16_t h) {
-  int32_t n = (r() & 3) + 5;
+  int32_t n = (engine_random() & 3) + 5;
   for (int32_t k = 1; k < n; ++k) {
     const SpriteRecord& s = sprites[h];
-    int32_t z = s.z - r() % 12032;
-    int32_t angle = r() & 2047;
+    int32_t z = s.z - engine_random() % 12032;
+    int32_t angle = engine_random() & 2047;
     if (sprite_table_full()) {
-      r();
+      engine_random();
       continue;
     }
     int16_t j = create_sprite(s.sector_index, s.x, s.y, z, MONEY_PICTURE, -32, 8, 8, static_cast<int16_t>(angle), 0,
                               0, 0, STATUS_EFFECTS);
-    uint16_t flip = static_cast<uint16_t>(r() & 12);
+    uint16_t flip = static_cast<uint16_t>(engine_random() & 12);
     if (j >= 0) sprites[j].cstat = flip;
   }
   shatter(h);
@@ -123,7 +122,7 @@ void rolling_ball_struck(int16_t h, int16_t s_index) {
     if (sound_cache[BALL_CLICK_SOUND].playing < 2) sound_at(BALL_CLICK_SOUND, h);
     return;
   }
-  if ((r() & 3) != 0) {
+  if ((engine_random() & 3) != 0) {
     h_s.vel_x = 164;
     h_s.ang = s.ang;
     return;
@@ -138,7 +137,7 @@ void burst_when_spent(int16_t h, int16_t s) {
   hs.extra = static_cast<int16_t>(hs.extra - sprites[s].extra);
   if (hs.extra > 0) return;
   for (int16_t picture : BURST_SPLATS) {
-    hs.ang = static_cast<int16_t>(r() & 2047);
+    hs.ang = static_cast<int16_t>(engine_random() & 2047);
     shoot_from(h, picture);
   }
   static constexpr struct { int16_t picture; int32_t count; } DEBRIS[] = {
@@ -230,7 +229,7 @@ bool react_by_picture(int16_t h, int16_t s) {  // one case per breakable family:
     case TOILET_PICTURE:
     case SECOND_TOILET_PICTURE: {
       hs.picnum = hs.picnum == TOILET_PICTURE ? 615 : 573;
-      hs.cstat = static_cast<uint16_t>((hs.cstat & ~SOLID) | (4 * (r() & 1)));
+      hs.cstat = static_cast<uint16_t>((hs.cstat & ~SOLID) | (4 * (engine_random() & 1)));
       spawn_by_picture(h, SPIN_OFF_PICTURE);
       sound_at(hs.picnum == 615 ? SHATTER_SOUND : SMASH_SOUND, h);
       return true;
@@ -311,16 +310,27 @@ int16_t grown(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, IN
 
 bool is_player_sprite(int16_t sprite) { return in_use(sprite) && sprites[sprite].picnum == PLAYER_PICTURE; }
 
+// The weapon in the hand of the player whose sprite it is, or -1.
+int16_t held_by_player(int16_t sprite) {
+  if (!is_player_sprite(sprite) || !valid_player(sprites[sprite].vel_y)) return -1;
+  return players[sprites[sprite].vel_y].weapon;
+}
+
+// Enemies that never bleed: the machines, the crawlers and the script's
+// own kinds.
+bool bloodless(int16_t picture) {
+  if (picture == SENTRY_PICTURE || picture == LAMP_HOUND_PICTURE || picture == FLOATING_EYE_PICTURE) return true;
+  if (picture >= CRAWLER_PICTURE && picture <= CRAWLER_LAST_PICTURE) return true;
+  return picture >= 0 && picture < MAX_TILES && actor_kind_by_picture[picture] != 0;
+}
+
 // Blood from the shot, the heavy weapon's splats and the knock-back.
 void enemy_struck(int16_t h, int16_t s) {
   SpriteRecord& hs = sprites[h];
   SpriteRecord& ss = sprites[s];
   int16_t p = ss.picnum;
   if (p == ROCKET_PICTURE) ss.extra = grown(2 * ss.extra);
-  bool bloodless = hs.picnum == SENTRY_PICTURE || hs.picnum == LAMP_HOUND_PICTURE || hs.picnum == FLOATING_EYE_PICTURE ||
-                   p == FREEZER_SHOT_PICTURE || (hs.picnum >= CRAWLER_PICTURE && hs.picnum <= CRAWLER_LAST_PICTURE) ||
-                   (hs.picnum >= 0 && hs.picnum < MAX_TILES && actor_kind_by_picture[hs.picnum] != 0);
-  if (!bloodless) {
+  if (!bloodless(hs.picnum) && p != FREEZER_SHOT_PICTURE) {
     int16_t j = spawn_by_picture(s, BLOOD_PICTURE);
     if (j >= 0) {
       SpriteRecord& b = sprites[j];
@@ -328,12 +338,11 @@ void enemy_struck(int16_t h, int16_t s) {
       b.z += 1024;
       b.vel_x = 16;
       b.xrepeat = b.yrepeat = 24;
-      b.ang = static_cast<int16_t>(b.ang + 32 - (r() & 63));
+      b.ang = static_cast<int16_t>(b.ang + 32 - (engine_random() & 63));
     }
   }
-  int16_t owner = ss.owner_sprite;
-  if (is_player_sprite(owner) && valid_player(sprites[owner].vel_y) && players[sprites[owner].vel_y].weapon == HEAVY_WEAPON &&
-      hs.picnum != SENTRY_PICTURE && hs.picnum != FLOATING_EYE_PICTURE) {
+  if (held_by_player(ss.owner_sprite) == HEAVY_WEAPON && hs.picnum != SENTRY_PICTURE &&
+      hs.picnum != FLOATING_EYE_PICTURE) {
     for (int16_t picture : SPLATS) shoot_from(h, picture);
   }
   if (!picture_listed(NEVER_PUSHED, hs.picnum)) {

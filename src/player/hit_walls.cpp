@@ -50,7 +50,6 @@ struct BrokenWall {
 constexpr BrokenWall BREAKING_WALLS[] = {{297, 362}, {299, 4147}, {301, 360}, {305, 361},
                                          {306, 4145}, {307, 4144}, {4181, 4203}};
 
-int32_t r() { return static_cast<int32_t>(draw_random() >> 16); }
 
 bool in_use(int16_t sprite) {
   return sprite >= 0 && sprite < MAX_SPRITES && sprites[sprite].statnum >= 0 && sprites[sprite].statnum < MAX_STATUS;
@@ -63,7 +62,7 @@ void sound_at(int32_t sound, int16_t sprite) { play_sprite_sound(sound, sprite);
 // by one draw for all of them.
 template <typename Extra>
 void wake_flickering_lights(int16_t tag, Extra extra) {
-  int64_t dark = r() & 1;
+  int64_t dark = engine_random() & 1;
   for_each_on_status(STATUS_EFFECTORS, [&](int16_t j) {
     if (sprites[j].lotag != KIND_FLICKER_WHILE_ON || sprites[j].hitag != tag) return;
     FlickerWhileOnRegisters light(actor_states[j]);
@@ -153,7 +152,7 @@ bool hit_masked_wall(int16_t s, int16_t wall, int32_t x, int32_t y, int32_t z, i
 
 void hit_light_wall(int16_t s, int16_t wall) {
   Wall& w = walls[wall];
-  sound_at(r() < 0x7F00 ? SHATTER_SOUND : SMASH_SOUND, s);
+  sound_at(engine_random() < 0x7F00 ? SHATTER_SOUND : SMASH_SOUND, s);
   spawn_wall_glass(s, wall, 30);
   w.picnum = static_cast<int16_t>(w.picnum + 1);
   if (w.lotag == 0 || !sector_in_world(w.other_sector)) return;
@@ -172,7 +171,7 @@ void hit_wall_picture(int16_t s, int16_t wall) {
   if (picture_listed(LIGHTS, picture)) return hit_light_wall(s, wall);
   if (picture_listed(SCREENS, picture)) {
     spawn_wall_glass(s, wall, 30);
-    w.picnum = static_cast<int16_t>(357 + r() % 3);
+    w.picnum = static_cast<int16_t>(357 + engine_random() % 3);
     sound_at(SMASH_SOUND, s);
     return;
   }
@@ -192,7 +191,7 @@ void hit_wall_picture(int16_t s, int16_t wall) {
   }
   if (picture == 867) {
     w.picnum = 888;
-    spawn_money_pieces(s, 1 + (r() & 7));
+    spawn_money_pieces(s, 1 + (engine_random() & 7));
     sound_at(SMASH_SOUND, s);
   }
 }
