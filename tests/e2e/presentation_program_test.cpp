@@ -47,21 +47,17 @@ Shot screenshot(const testsupport::TempDir& dir, const std::string& name, const 
                           "[Screen Setup]\nScreenMode = 1\nScreenWidth = " + std::to_string(width) +
                               "\nScreenHeight = " + std::to_string(height) +
                               "\nScreenSize = " + std::to_string(view_size) + "\n");
-  e2e::Env env = {{"TOLMAR_AUTOKEYS", ""}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
-                  {"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"},    {"LSAN_OPTIONS", LSAN}};
+  const std::string state = dir.file(name + "-state.log");
+  e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},   {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
+                  {"TOLMAR_SHOTS", shots},   {"TOLMAR_SHOT_MS", "150"},    {"TOLMAR_STATELOG", state},
+                  {"LSAN_OPTIONS", LSAN}};
   e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", map}, env, dir.file(name + "-log.txt"));
-  // A loaded machine may take its first shots before the level's first frame.
-  auto drawn = [](const std::string& shot) {
-    const std::vector<uint8_t> bmp = testsupport::read_file(shot);
-    return bmp.size() > 60 && std::any_of(bmp.begin() + 54, bmp.end(), [&](uint8_t b) { return b != bmp[54]; });
-  };
-  EXPECT_TRUE(e2e::wait_until(
-      [&] {
-        const std::vector<std::string> taken = files_in(shots);
-        return taken.size() >= 4 && drawn(taken.back());
-      },
-      30s))
-      << "no screenshots";
+  // The shots that count come once the level has run its first second: the
+  // standing player's eye and the status bar have settled by then.
+  auto settled = [&] { return testsupport::read_text(state).find("\n30 ") != std::string::npos; };
+  EXPECT_TRUE(e2e::wait_until(settled, 60s)) << "the level never started";
+  const size_t before = files_in(shots).size();
+  EXPECT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 2; }, 30s)) << "no screenshots";
   program.signal(SIGTERM);
   EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0));
   Shot shot{width, height, {}};
