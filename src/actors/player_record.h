@@ -183,8 +183,13 @@ struct PlayerState {
   uint8_t has_weapon[PLAYER_WEAPON_COUNT];
   uint8_t padding_893[3];
   // Which palette the screen uses. Meaningless to another run, so whoever
-  // restores a record chooses it again.
-  const uint8_t* screen_palette;
+  // restores a record chooses it again. Eight bytes wide on every machine,
+  // so that the fields after it keep their places where pointers are
+  // narrower.
+  union {
+    const uint8_t* screen_palette;
+    uint8_t screen_palette_width[8];
+  };
   uint8_t use_key_latch;
   uint8_t knuckle_count;
   uint8_t walk_sound_toggle;

@@ -1,7 +1,6 @@
 #include "actors/sound_voices.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "actors/player_screen.h"
 #include "engine/world.h"
 #include "runtime/grp.h"
+#include "runtime/int128.h"
 #include "sound/decode.h"
 
 namespace tolmar {
@@ -110,10 +110,8 @@ int32_t measure_sound(int32_t sound) {
   group_close_file(handle);
   Result<DecodedSound> decoded = decode_sound(data.data(), static_cast<size_t>(got));
   if (!decoded) return SOUND_NOT_PLAYABLE;
-  // One correctly rounded division and a ceiling: the same on every machine.
-  double seconds = static_cast<double>(decoded.value().samples.size()) / decoded.value().rate;
-  double ticks = std::ceil(seconds * SOUND_TICKS_PER_SECOND);
-  return static_cast<int32_t>(std::clamp(ticks, 1.0, 1e9));
+  const DecodedSound& decoded_sound = decoded.value();
+  return ticks_to_play(decoded_sound.samples.size(), decoded_sound.rate_numerator, decoded_sound.rate_denominator);
 }
 
 }  // namespace
@@ -217,6 +215,14 @@ int32_t sound_length_in_ticks(int32_t sound) {
   if (ticks == 0) ticks = measure_sound(sound);
   if (ticks == SOUND_FILE_MISSING) report_missing_sound(sound);
   return ticks;
+}
+
+int32_t ticks_to_play(uint64_t samples, uint32_t rate_numerator, uint32_t rate_denominator) {
+  constexpr uint64_t MOST_TICKS = 1000000000;
+  if (rate_numerator == 0) return static_cast<int32_t>(MOST_TICKS);
+  const Int128 scaled = Int128{std::min<uint64_t>(samples, UINT64_MAX >> 8)} * SOUND_TICKS_PER_SECOND * rate_denominator;
+  const Int128 ticks = (scaled + rate_numerator - 1) / rate_numerator;
+  return static_cast<int32_t>(std::clamp<Int128>(ticks, 1, MOST_TICKS));
 }
 
 void report_missing_sound(int32_t sound) {

@@ -96,6 +96,10 @@ void stop_all_sounds();
 // asked (the same file gives the same length on every machine): at least 1,
 // SOUND_FILE_MISSING or SOUND_NOT_PLAYABLE.
 int32_t sound_length_in_ticks(int32_t sound);
+// The ticks a sound of `samples` samples plays at `rate_numerator` /
+// `rate_denominator` samples a second, rounded up, at least 1: in whole
+// numbers, so that no machine's floating point rounds it otherwise.
+int32_t ticks_to_play(uint64_t samples, uint32_t rate_numerator, uint32_t rate_denominator);
 // "Sound %s(#%d) not found." into quote 113 and on the local player's
 // screen, the first time for each sound.
 void report_missing_sound(int32_t sound);

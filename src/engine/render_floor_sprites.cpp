@@ -10,6 +10,7 @@
 #include "render_internal.h"
 #include "render_masked.h"
 #include "render_walls.h"
+#include "runtime/int128.h"
 #include "tables.h"
 #include "video.h"
 #include "view_window.h"
@@ -26,7 +27,7 @@ constexpr int32_t MAX_POINTS = 8;
 // numerator's sign.
 int32_t guarded_division(int64_t n, int32_t k, int64_t d) {
   if (d == 0) return n < 0 ? INT32_MIN : INT32_MAX;
-  return static_cast<int32_t>(static_cast<int64_t>((__int128{n} << k) / d));
+  return static_cast<int32_t>(static_cast<int64_t>((Int128{n} << k) / d));
 }
 
 // A corner in view space: across, vertical and forward.

@@ -9,6 +9,7 @@
 #include "pixel_loops.h"
 #include "render_internal.h"
 #include "render_walls.h"
+#include "runtime/int128.h"
 #include "video.h"
 #include "view_window.h"
 
@@ -30,7 +31,7 @@ constexpr int32_t SLOPE_FIRST_ROW_LIMIT = 16382;
 constexpr int32_t SLOPE_LAST_ENTRY = SLOPE_SHADE_ENTRIES - 1;
 constexpr int32_t SLOPE_COLUMNS_PER_PUMP = 16;
 
-int32_t high32(__int128 v, int32_t shift) { return static_cast<int32_t>(v >> shift); }
+int32_t high32(Int128 v, int32_t shift) { return static_cast<int32_t>(v >> shift); }
 
 // The picture of a plane, pinned and read in; false when nothing can be drawn.
 struct PlaneTexture {
@@ -131,8 +132,8 @@ void set_up_flat_coordinates(const FlatFrame& t, uint16_t flags, int32_t pan_x, 
   const int32_t p = (fx ? t.big_e : -t.big_e) - dd;
   const int32_t tt = (fy ? -t.big_f : t.big_f) - ff;
   const int64_t hw = view_half_width;
-  const __int128 inner_u = __int128{shift_either(p, xs)} * hw + __int128{h} * (x1 - 1);
-  const __int128 inner_v = hw * __int128{shift_either(tt, ys)} + __int128{a} * (x1 - 1);
+  const Int128 inner_u = Int128{shift_either(p, xs)} * hw + Int128{h} * (x1 - 1);
+  const Int128 inner_v = hw * Int128{shift_either(tt, ys)} + Int128{a} * (x1 - 1);
   flat.ku = high32(inner_u * z, 16);
   flat.kv = high32(inner_v * z, 16);
   flat.su = mul_shr(z, h, 16);

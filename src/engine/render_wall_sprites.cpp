@@ -8,6 +8,7 @@
 #include "render_internal.h"
 #include "render_masked.h"
 #include "render_walls.h"
+#include "runtime/int128.h"
 #include "tables.h"
 #include "view_window.h"
 #include "world.h"
@@ -184,13 +185,13 @@ bool occluder_applies(const SpriteJob& job, const WallSprite& w, int32_t j, int3
   }
   // The two segments cross: the crossing's column bounds the columns hidden.
   const int64_t dt = int64_t{t1} - t2;
-  const int64_t ix = wrap_add(a.x, -eye_x) + static_cast<int64_t>(__int128{wrap_add(b.x, -a.x)} * t1 / dt);
-  const int64_t iy = wrap_add(a.y, -eye_y) + static_cast<int64_t>(__int128{wrap_add(b.y, -a.y)} * t1 / dt);
-  const int64_t depth = static_cast<int64_t>((__int128{view_cos} * ix + __int128{view_sin} * iy) >> 14);
+  const int64_t ix = wrap_add(a.x, -eye_x) + static_cast<int64_t>(Int128{wrap_add(b.x, -a.x)} * t1 / dt);
+  const int64_t iy = wrap_add(a.y, -eye_y) + static_cast<int64_t>(Int128{wrap_add(b.y, -a.y)} * t1 / dt);
+  const int64_t depth = static_cast<int64_t>((Int128{view_cos} * ix + Int128{view_sin} * iy) >> 14);
   if (depth < 1) return false;
-  const int64_t lateral = static_cast<int64_t>((__int128{view_cos} * iy - __int128{view_sin} * ix) >> 14);
-  const __int128 column = view_half_width + __int128{lateral} * view_half_width / depth + (lateral >= 0 ? 1 : 0);
-  const int32_t c = static_cast<int32_t>(std::clamp<__int128>(column, -1, view_width));
+  const int64_t lateral = static_cast<int64_t>((Int128{view_cos} * iy - Int128{view_sin} * ix) >> 14);
+  const Int128 column = view_half_width + Int128{lateral} * view_half_width / depth + (lateral >= 0 ? 1 : 0);
+  const int32_t c = static_cast<int32_t>(std::clamp<Int128>(column, -1, view_width));
   if (t1 < 0) {
     lx = std::max(lx, c);
   } else {

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "screen_tile_shape.h"
+#include "runtime/int128.h"
 #include "screen_tiles.h"
 
 namespace tolmar {
@@ -24,7 +25,7 @@ struct Point {
 // Truncating p + (bound - p0) * (q - p) / (q0 - p0), in 128 bits so that any
 // zoom keeps its outline.
 int64_t interpolate(int64_t p, int64_t q, int64_t p0, int64_t q0, int64_t bound) {
-  return p + static_cast<int64_t>(static_cast<__int128>(bound - p0) * (q - p) / (q0 - p0));
+  return p + static_cast<int64_t>(static_cast<Int128>(bound - p0) * (q - p) / (q0 - p0));
 }
 
 Point crossing(const Point& p, const Point& q, bool vertical_lines, int64_t bound) {
@@ -66,7 +67,7 @@ void cover_edge(const Point& s, const Point& e, const ClipRect& clip) {
   int64_t first = std::max<int64_t>(floor_shift(std::min(s.x, e.x)), clip.x1);
   int64_t last = std::min<int64_t>(floor_shift(std::max(s.x, e.x) - PIXEL_POINT), clip.x2);
   if (first > last) return;
-  int64_t slope = static_cast<int64_t>(static_cast<__int128>(e.y - s.y) * PIXEL / (e.x - s.x));
+  int64_t slope = static_cast<int64_t>(static_cast<Int128>(e.y - s.y) * PIXEL / (e.x - s.x));
   int64_t y = interpolate(s.y, e.y, s.x, e.x, (first << 16) + PIXEL_POINT);
   for (int64_t c = first; c <= last; ++c, y += slope) {
     int32_t row = static_cast<int32_t>(std::clamp<int64_t>(floor_shift(y), clip.y1, int64_t{clip.y2} + 1));

@@ -5,6 +5,7 @@
 #include "engine_seams.h"
 #include "palette.h"
 #include "pixel_loops.h"
+#include "runtime/int128.h"
 #include "screen_tile_shape.h"
 #include "tables.h"
 #include "tiles.h"
@@ -28,7 +29,7 @@ constexpr int32_t UPRIGHT_MAX_HEIGHT = 256;
 constexpr int32_t ROWS_PER_PUMP = 32;
 
 int64_t mul_shift(int64_t a, int64_t b, int32_t shift) {
-  return static_cast<int64_t>((static_cast<__int128>(a) * b) >> shift);
+  return static_cast<int64_t>((static_cast<Int128>(a) * b) >> shift);
 }
 
 int64_t floor_div(int64_t a, int64_t b) {
@@ -161,8 +162,8 @@ void map_texture(Picture& p, const Placement& at, const Axes& axes, uint8_t flag
     p.b_right = mul_shift(-ks, aspect_yx, 16);
   }
   int64_t dx = PIXEL_POINT - x0, dy = PIXEL_POINT - y0;
-  p.a00 = static_cast<int64_t>((static_cast<__int128>(dx) * p.a_right + static_cast<__int128>(dy) * p.a_down) >> 16);
-  p.b00 = static_cast<int64_t>((static_cast<__int128>(dx) * p.b_right + static_cast<__int128>(dy) * p.b_down) >> 16);
+  p.a00 = static_cast<int64_t>((static_cast<Int128>(dx) * p.a_right + static_cast<Int128>(dy) * p.a_down) >> 16);
+  p.b00 = static_cast<int64_t>((static_cast<Int128>(dx) * p.b_right + static_cast<Int128>(dy) * p.b_down) >> 16);
   if (flags & SCREEN_TILE_FLIP_Y) {
     p.b00 = p.height * PIXEL - 1 - p.b00;
     p.b_right = -p.b_right;

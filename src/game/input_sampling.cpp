@@ -14,6 +14,7 @@
 #include "game/input_coding.h"
 #include "game/messages.h"
 #include "game/prediction.h"
+#include "game/random_input.h"
 #include "net/packet.h"
 #include "player/computer_player.h"
 #include "player/local_input.h"
@@ -54,54 +55,12 @@ bool someone_far_behind(int32_t local_end) {
   return false;
 }
 
-// The test switch's generator: a record that keeps its intent for a while,
-// so that the player walks about rather than trembling on the spot.
-class RandomInput {
- public:
-  explicit RandomInput(uint32_t seed) : state_(seed * 2654435761u + 0x9E3779B9u) {}
-  InputRecord next() {
-    if ((draw() & 15) == 0) choose_intent();
-    InputRecord r = intent_;
-    // Button presses come and go on their own.
-    r.buttons = intent_.buttons & (draw() | PERSISTENT_BUTTONS);
-    return r;
-  }
-
- private:
-  // Never the save, pause, quit or Escape bits: those end or stop the game.
-  static constexpr uint32_t ALLOWED_BUTTONS = 0x7B5DFFFFu;
-  static constexpr uint32_t PERSISTENT_BUTTONS = 0x0000003Bu;
-  uint32_t draw() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
-  }
-  int32_t between(int32_t low, int32_t high) { return low + static_cast<int32_t>(draw() % (high - low + 1)); }
-  void choose_intent() {
-    intent_.turn = static_cast<int8_t>(between(-24, 24));
-    intent_.look = static_cast<int8_t>(between(-8, 8));
-    intent_.move_x = static_cast<int16_t>(between(-2880, 2880));
-    intent_.move_y = static_cast<int16_t>(between(-2880, 2880));
-    uint32_t weapon = draw() % 13;
-    intent_.buttons = (draw() & draw() & ALLOWED_BUTTONS & ~(BUTTON_WEAPON_BITS)) | (weapon << 8);
-  }
-  static constexpr uint32_t BUTTON_WEAPON_BITS = 0xF00u;
-  uint32_t state_;
-  InputRecord intent_{};
-};
-
 std::optional<RandomInput>& random_input() {
   static std::optional<RandomInput> generator;
   static bool read = false;
   if (!read) {
     read = true;
-    const char* text = std::getenv("TOLMAR_RANDOM_INPUT");
-    char* end = nullptr;
-    unsigned long seed = text && *text ? std::strtoul(text, &end, 10) : 0;
-    if (text && *text && end && *end == '\0') {
-      generator.emplace(static_cast<uint32_t>(seed) + 7919u * static_cast<uint32_t>(local_player & 15));
-    }
+    generator = random_input_from_switch(local_player);
   }
   return generator;
 }

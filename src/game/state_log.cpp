@@ -209,7 +209,8 @@ std::optional<int32_t> read_tick_number(const char* name) {
   const char* text = std::getenv(name);
   if (!text || *text == '\0') return std::nullopt;
   char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
+  // 64 bits on every machine: a number past 32 bits is refused alike.
+  long long value = std::strtoll(text, &end, 10);
   if (*end != '\0' || value < 0 || value > INT32_MAX) return std::nullopt;
   return static_cast<int32_t>(value);
 }

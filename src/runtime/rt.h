@@ -37,7 +37,8 @@ static_assert(offsetof(FileSearchRecord, write_time) == 22);
 static_assert(offsetof(FileSearchRecord, size) == 28);
 static_assert(offsetof(FileSearchRecord, name) == 32);
 static_assert(offsetof(FileSearchRecord, search_state) == 288);
-static_assert(sizeof(FileSearchRecord) == 296);
+// The record stays in memory: its last field is as wide as a pointer.
+static_assert(sizeof(FileSearchRecord) == 288 + sizeof(void*));
 
 int32_t rt_open(const char* name, int32_t flags);
 int32_t rt_read(int32_t fd, void* buffer, int32_t count);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "int128.h"
 #include "rt.h"
 #include "text_scan.h"
 
@@ -42,7 +43,7 @@ bool parse_signed(std::string_view s, int base, int64_t& out) {
     s.remove_prefix(1);
   }
   if (s.empty()) return false;
-  unsigned __int128 magnitude = 0;
+  Int128 magnitude = 0;
   for (char c : s) {
     int digit;
     if (c >= '0' && c <= '9') digit = c - '0';
@@ -51,10 +52,10 @@ bool parse_signed(std::string_view s, int base, int64_t& out) {
     else return false;
     if (digit >= base) return false;
     magnitude = magnitude * base + digit;
-    if (magnitude > (unsigned __int128)1 << 63) return false;
+    if (magnitude > Int128{1} << 63) return false;
   }
-  if (!negative && magnitude > (unsigned __int128)INT64_MAX) return false;
-  out = negative ? static_cast<int64_t>(-static_cast<__int128>(magnitude)) : static_cast<int64_t>(magnitude);
+  if (!negative && magnitude > Int128{INT64_MAX}) return false;
+  out = static_cast<int64_t>(negative ? -magnitude : magnitude);
   return true;
 }
 
@@ -239,7 +240,7 @@ FrameTimeCursor frame_time_cursor(std::span<const FrameTimeStamp> storage, size_
 }
 
 std::optional<FrameTimeStamp> find_frame_time_within_second(FrameTimeCursor& cursor, FrameTimeStamp present) {
-  using Nanos = unsigned __int128;
+  using Nanos = Int128;
   auto nanos = [](FrameTimeStamp t) { return Nanos(t.seconds) * 1'000'000'000u + t.nanoseconds; };
   for (;;) {
     const FrameTimeStamp* entry = nullptr;

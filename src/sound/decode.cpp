@@ -36,14 +36,22 @@ struct DecodeState {
   uint32_t channels = 1;
 };
 
-double voc_time_constant_rate(uint8_t time_constant) { return 1000000.0 / (256 - time_constant); }
+void set_rate(DecodedSound& sound, uint32_t numerator, uint32_t denominator) {
+  sound.rate = static_cast<double>(numerator) / denominator;
+  sound.rate_numerator = numerator;
+  sound.rate_denominator = denominator;
+}
+
+void set_time_constant_rate(DecodedSound& sound, uint8_t time_constant) {
+  set_rate(sound, 1000000, 256u - time_constant);
+}
 
 uint32_t read_u24le(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
 
 // Type 1: time constant, codec, then 8-bit samples when the codec is 0.
 void decode_voc_sound(DecodeState& state, const uint8_t* body, size_t size) {
   if (size < 2) return;
-  state.sound.rate = voc_time_constant_rate(body[0]);
+  set_time_constant_rate(state.sound, body[0]);
   if (body[1] == 0) pcm_to_float(state.sound.samples, body + 2, size - 2, 8, 1);
   state.bits = 8;
   state.channels = 1;
@@ -56,7 +64,7 @@ void decode_voc_silence(DecodeState& state, const uint8_t* body, size_t size) {
   std::vector<float>& samples = state.sound.samples;
   if (samples.size() < SILENCE_SAMPLE_LIMIT)
     samples.resize(samples.size() + std::min(count, SILENCE_SAMPLE_LIMIT - samples.size()), 0.0f);
-  state.sound.rate = voc_time_constant_rate(body[2]);
+  set_time_constant_rate(state.sound, body[2]);
 }
 
 // Type 9: rate, bits, channels, codec, 4 reserved bytes, then the data; only
@@ -64,7 +72,7 @@ void decode_voc_silence(DecodeState& state, const uint8_t* body, size_t size) {
 void decode_voc_extended(DecodeState& state, const uint8_t* body, size_t size) {
   constexpr size_t FIELDS = 12;
   if (size < FIELDS) return;
-  state.sound.rate = read_u32le(body);
+  set_rate(state.sound, read_u32le(body), 1);
   state.bits = body[4];
   state.channels = body[5] == 0 ? 1 : body[5];
   uint16_t codec = read_u16le(body + 6);
@@ -106,7 +114,7 @@ Status read_wave_format(DecodeState& state, const uint8_t* body, size_t size, si
   if (size < FMT_BODY_READ || available < FMT_BODY_READ) return Error{"short fmt chunk"};
   uint16_t channels = read_u16le(body + 2);
   state.channels = channels == 0 ? 1 : channels;
-  state.sound.rate = read_u32le(body + 4);
+  set_rate(state.sound, read_u32le(body + 4), 1);
   state.bits = read_u16le(body + 14);
   return ok_status();
 }

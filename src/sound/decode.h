@@ -15,6 +15,11 @@ inline constexpr size_t SOUND_DATA_LIMIT = 16 * 1024 * 1024;
 
 struct DecodedSound {
   double rate = 11025.0;
+  // The same rate as a fraction of whole numbers, for lengths that come out
+  // alike on every machine: a file's rate over 1, or 1000000 over a VOC
+  // time constant's 256 - constant.
+  uint32_t rate_numerator = 11025;
+  uint32_t rate_denominator = 1;
   std::vector<float> samples;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/video.h"
 #include "engine/view_window.h"
 #include "engine/world.h"
+#include "runtime/int128.h"
 #include "view/screen_calls.h"
 #include "view/view_common.h"
 
@@ -27,7 +28,7 @@ constexpr int32_t ARROW_SMALLEST_ZOOM = 22000;
 constexpr int32_t ARROW_LARGEST_ZOOM = 131072;
 constexpr int32_t WALKING_SPEED = 16;
 
-int64_t mul_shift16(int64_t a, int64_t b) { return static_cast<int64_t>((static_cast<__int128>(a) * b) >> 16); }
+int64_t mul_shift16(int64_t a, int64_t b) { return static_cast<int64_t>((static_cast<Int128>(a) * b) >> 16); }
 
 bool sector_seen(int32_t sector) {
   return valid_sector(sector) && (automap_sectors_seen[sector >> 3] >> (sector & 7) & 1);

@@ -30,6 +30,8 @@ TEST_P(Decodes, RateAndSamples) {
   Result<DecodedSound> sound = decode(c.file);
   ASSERT_TRUE(sound) << sound.error().text;
   EXPECT_DOUBLE_EQ(sound.value().rate, c.rate);
+  // The fraction is the same rate, for lengths in whole numbers.
+  EXPECT_DOUBLE_EQ(static_cast<double>(sound.value().rate_numerator) / sound.value().rate_denominator, c.rate);
   EXPECT_EQ(sound.value().samples, c.samples);
 }
 

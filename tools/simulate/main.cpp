@@ -2,16 +2,21 @@
 // through the game's own tick, with no window, no sound and empty inputs,
 // and prints what the scripts' 'debug' says, the game's state hash after
 // every tick and, at the end, a hash of the sectors and walls and the count
-// of actors left of each picture. Builds made
-// with other optimisation levels or sanitizers must print the same lines:
-// the first piece of the lockstep checks.
+// of actors left of each picture. Builds made with other optimisation levels
+// or sanitizers, or for other processors, must print the same lines: the
+// first piece of the lockstep checks.
 //
 //   tolmar_simulate ARCHIVE MAP SCRIPT [TICKS]
+//
+// As in the game, TOLMAR_STATELOG=FILE writes the state log and
+// TOLMAR_RANDOM_INPUT=SEED gives the player the test switch's generated
+// controls instead of empty ones.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
@@ -24,6 +29,7 @@
 #include "game/game_tick.h"
 #include "game/level_entry.h"
 #include "game/player_resets.h"
+#include "game/random_input.h"
 #include "game/state_log.h"
 #include "platform/input.h"
 #include "player/hit_reactions.h"
@@ -55,9 +61,10 @@ void start_one_player_game() {
   viewed_player = 0;
 }
 
-// The next tick's record of the one player: empty, as nobody presses a key.
-void supply_empty_input() {
-  input_ring[input_ring_row(tics_run)][0] = InputRecord{};
+// The next tick's record of the one player: the generator's, or empty, as
+// nobody presses a key.
+void supply_input(std::optional<RandomInput>& generator) {
+  input_ring[input_ring_row(tics_run)][0] = generator ? generator->next() : InputRecord{};
   input_ring_end[0] = tics_run + 1;
 }
 
@@ -93,13 +100,17 @@ int main(int argc, char** argv) {
   install_hit_reactions();
   install_sector_routines();
   start_one_player_game();
+  open_state_log();
+  std::optional<RandomInput> generator = random_input_from_switch(local_player);
   if (!enter_level_map(argv[2], FLOW_IN_GAME)) {
     std::fprintf(stderr, "cannot load the map %s\n", argv[2]);
     return 1;
   }
   for (int32_t tick = 1; tick <= ticks; ++tick) {
-    supply_empty_input();
+    supply_input(generator);
     run_game_tic();
+    apply_forced_difference();
+    log_tick_state();
     std::printf("tick %d %016" PRIx64 "\n", tics_run, simulation_state_hash());
   }
   std::printf("world %016" PRIx64 "\n", world_hash());
