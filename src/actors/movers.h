@@ -2,10 +2,9 @@
 // The movers of the status lists that the game tick runs, in its fixed
 // order, beside the dormant actors' wake-up (movement.h) and the sector
 // effectors' mover (effectors.h). Each runs once per tick while the game is
-// not paused. The mover of the active actors and that of the standing
-// objects run every sprite's script on its list (with the nearest player
-// and his distance), deleting a sprite outside the world or of zero width;
-// the other movers leave their lists as they are. Main thread only.
+// not paused. Each walks its list from the head, taking a sprite's
+// successor before handling it, so a handler may delete the sprite or move
+// it to another list. Main thread only.
 namespace tolmar {
 
 // Status 1.

@@ -1,7 +1,8 @@
 // Runs the actors of one map under a compiled script for a number of ticks
 // through the game's own tick, with no window, no sound and empty inputs,
 // and prints what the scripts' 'debug' says, the game's state hash after
-// every tick and, at the end, a hash of the sectors and walls. Builds made
+// every tick and, at the end, a hash of the sectors and walls and the
+// number of sprites in use. Builds made
 // with other optimisation levels or sanitizers must print the same lines:
 // the first piece of the lockstep checks.
 //
@@ -17,6 +18,7 @@
 #include "actors/player_record.h"
 #include "engine/tables.h"
 #include "engine/tiles.h"
+#include "engine/world.h"
 #include "game/game_session.h"
 #include "game/game_tick.h"
 #include "game/level_entry.h"
@@ -49,6 +51,13 @@ void start_one_player_game() {
   game_settings.skill = 2;
   local_player = 0;
   viewed_player = 0;
+}
+
+// The sprite slots taken at the end, to see that nothing piles up.
+int32_t sprites_in_use() {
+  int32_t used = 0;
+  for (const SpriteRecord& s : sprites) used += s.statnum != FREE_LIST ? 1 : 0;
+  return used;
 }
 
 // The next tick's record of the one player: empty, as nobody presses a key.
@@ -89,6 +98,7 @@ int main(int argc, char** argv) {
     std::printf("tick %d %016" PRIx64 "\n", tics_run, simulation_state_hash());
   }
   std::printf("world %016" PRIx64 "\n", world_hash());
+  std::printf("sprites %d\n", sprites_in_use());
   std::fflush(stdout);
   release_art_files();
   group_close_archives();
