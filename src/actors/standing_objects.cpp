@@ -402,6 +402,19 @@ void step_sector_light(int16_t i, int32_t t) {
   set_sector_light(sec, (s.picnum & 1) ? 0 : 20);
 }
 
+// A light keeps its size to show again, and on bit 2 of the tick's number
+// hides for three ticks; true when it hid.
+bool remember_size_or_hide(int16_t i, int32_t t) {
+  SpriteRecord& s = sprites[i];
+  temp(i, 0) = s.xrepeat;
+  temp(i, 1) = s.yrepeat;
+  if ((t & 4) == 0) return false;
+  s.xrepeat = 0;
+  s.yrepeat = 0;
+  temp(i, 2) = 3;
+  return true;
+}
+
 void flicker_sector_light(int16_t i) {
   SpriteRecord& s = sprites[i];
   Sector& sec = sectors[s.sector_index];
@@ -414,16 +427,9 @@ void flicker_sector_light(int16_t i) {
   int32_t t = tic_random;
   if (s.xrepeat == 0 && s.yrepeat == 0) {
     s.yrepeat = static_cast<uint8_t>(temp(i, 1));
-  } else if ((draw_random() & 0x80000u) == 0) {
-    temp(i, 0) = s.xrepeat;
-    temp(i, 1) = s.yrepeat;
-    if (t & 4) {
-      s.xrepeat = 0;
-      s.yrepeat = 0;
-      temp(i, 2) = 3;
-      set_sector_light(sec, 20);
-      return;
-    }
+  } else if ((draw_random() & 0x80000u) == 0 && remember_size_or_hide(i, t)) {
+    set_sector_light(sec, 20);
+    return;
   }
   step_sector_light(i, t);
 }
@@ -447,14 +453,7 @@ void flicker_plain_light(int16_t i) {
     s.yrepeat = static_cast<uint8_t>(temp(i, 1));
   }
   if ((draw_random() & 0x80000u) == 0) {
-    temp(i, 0) = s.xrepeat;
-    temp(i, 1) = s.yrepeat;
-    if (tic_random & 4) {
-      s.xrepeat = 0;
-      s.yrepeat = 0;
-      temp(i, 2) = 3;
-      return;
-    }
+    if (remember_size_or_hide(i, tic_random)) return;
     // The generator's full period sets the bit within a few draws; the bound only guards the loop.
     for (int32_t n = 0; n < 65536 && (draw_random() & 0x80000u) == 0; ++n) {
     }

@@ -302,7 +302,9 @@ TEST_F(Transports, WhatTheTeleporterCarriesByStatusAndPicture) {
     t(near, 0) = 0;
     carry_through_transports();
     EXPECT_EQ(sprites[j].sector_index, c.carried ? 1 : 0);
-    if (c.carried) EXPECT_EQ(sprites[j].x, 900 + 3072 - 1024);
+    if (c.carried) {
+      EXPECT_EQ(sprites[j].x, 900 + 3072 - 1024);
+    }
     delete_sprite(j);
   }
 }
