@@ -2,17 +2,7 @@
 // teleporter that places the player on its partner and holds him there, a
 // dive through a water surface and the way back up, and a room open to
 // space.
-#include "actors/actor_services.h"
-#include "actors/effector_services.h"
-#include "engine/engine_startup.h"
-#include "engine/geometry.h"
-#include "engine/tables.h"
-#include "engine/tiles.h"
-#include "game/level_entry.h"
-#include "game/player_resets.h"
-#include "player/sector.h"
-#include "runtime/grp.h"
-#include "tick_fixture.h"
+#include "map_walk_fixture.h"
 
 namespace {
 
@@ -21,47 +11,17 @@ using namespace tolmar;
 constexpr uint32_t JUMP = 1u << 0;
 constexpr uint32_t CROUCH = 1u << 1;
 constexpr int32_t ROOM_CEILING = -16384;
-constexpr int32_t RESTING_EYE = PLAYER_EYE_HEIGHT + 256;
 
 // The hall, then the rooms of the row in the generator's order.
 enum MapSector : int16_t { HALL, PAD, FAR_PAD, SURFACE, POOL, UPPER, LOWER, SPACE };
 
 int32_t room_centre(int16_t sector) { return 2048 + 3072 * (sector - 1); }
 
-class TransportWalk : public TickFixture {
+class TransportWalk : public walk::MapWalk {
  protected:
   void SetUp() override {
-    TickFixture::SetUp();
-    static bool loaded = group_add_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP") >= 0 && start_engine() == 0 &&
-                         load_art_files("tiles000.art") == 0;
-    ASSERT_TRUE(loaded);
-    load_tables_file();
-    install_sector_routines();
-    install_player_resets();
-    ASSERT_TRUE(enter_level_map("TSEPORT.MAP", FLOW_IN_GAME));
-  }
-  void TearDown() override {
-    set_actor_services(ActorServices{});
-    set_effector_services(EffectorServices{});
-    TickFixture::TearDown();
-  }
-  void tick(uint32_t buttons) {
-    press(0, tics_run, buttons);
-    supply(tics_run + 1);
-    run_game_tic();
-  }
-  // Puts the player at a point of a room, his eye at the given height.
-  void stand(int32_t x, int32_t y, int32_t eye) {
-    PlayerState& p = players[0];
-    int16_t sector = p.current_sector;
-    find_sector_of_point(x, y, &sector);
-    ASSERT_GE(sector, 0);
-    p.x = p.prev_x = x;
-    p.y = p.prev_y = y;
-    p.z = p.prev_z = eye;
-    p.current_sector = sector;
-    set_sprite_position(p.sprite, x, y, eye + PLAYER_EYE_HEIGHT);
-    sprites[p.sprite].extra = 100;
+    MapWalk::SetUp();
+    enter("TSEPORT.MAP");
   }
   // Ticks with the buttons held until the player is in the sector; false after the bound.
   bool ticks_until_in(int16_t sector, uint32_t buttons, int32_t bound) {
@@ -74,7 +34,7 @@ class TransportWalk : public TickFixture {
 };
 
 TEST_F(TransportWalk, TheTeleporterPlacesThePlayerOnItsPartnerAndHoldsHimThere) {
-  stand(room_centre(PAD) + 200, 2100, -RESTING_EYE);
+  stand(room_centre(PAD) + 200, 2100, 0);
   tick(0);
   const PlayerState& p = players[0];
   EXPECT_EQ(p.current_sector, FAR_PAD);
@@ -88,7 +48,7 @@ TEST_F(TransportWalk, TheTeleporterPlacesThePlayerOnItsPartnerAndHoldsHimThere) 
 }
 
 TEST_F(TransportWalk, ADiveThroughTheSurfaceAndBackUp) {
-  stand(room_centre(SURFACE) + 300, 2048, -RESTING_EYE);
+  stand(room_centre(SURFACE) + 300, 2048, 0);
   ASSERT_TRUE(ticks_until_in(POOL, CROUCH, 120));
   const PlayerState& p = players[0];
   EXPECT_EQ(p.x, room_centre(POOL) + 300) << "the partner's offset";
@@ -100,7 +60,7 @@ TEST_F(TransportWalk, ADiveThroughTheSurfaceAndBackUp) {
 }
 
 TEST_F(TransportWalk, StackedRoomsPassThePlayerDown) {
-  stand(room_centre(UPPER) + 100, 2048, -RESTING_EYE);
+  stand(room_centre(UPPER) + 100, 2048, 0);
   tick(0);
   EXPECT_EQ(players[0].current_sector, LOWER);
   EXPECT_EQ(players[0].x, room_centre(LOWER) + 100);
@@ -108,7 +68,7 @@ TEST_F(TransportWalk, StackedRoomsPassThePlayerDown) {
 }
 
 TEST_F(TransportWalk, APlayerInARoomOpenToSpaceDies) {
-  stand(room_centre(SPACE), 2048, -RESTING_EYE);
+  stand(room_centre(SPACE), 2048, 0);
   tick(0);
   EXPECT_EQ(sprites[players[0].sprite].extra, 0);
   EXPECT_EQ(players[0].tint_amount, 48);
