@@ -232,4 +232,18 @@ void spawn_glass_at_sprite(int16_t sprite, int32_t n) {
   }
 }
 
+void throw_scrap_piece(int16_t source) {
+  if (!sprite_in_world(source)) return;
+  const SpriteRecord& s = sprites[source];
+  // Seven draws, in this order, for every piece.
+  int32_t x = s.x + (r() & 255) - 128;
+  int32_t y = s.y + (r() & 255) - 128;
+  int32_t z = s.z - (r() & 0x1FFF) - 2048;
+  int16_t picture = static_cast<int16_t>(SCRAP_PICTURE + (r() & 15));
+  int32_t angle = r() & 0x7FF;
+  int32_t speed = (r() & 63) | 64;
+  int32_t rise = -512 - (r() & 0x7FF);
+  create_effect_piece(s.sector_index, x, y, z, picture, -8, 48, angle, speed, rise, source);
+}
+
 }  // namespace tolmar

@@ -37,5 +37,8 @@ void spawn_wall_glass(int16_t owner, int16_t wall, int32_t count);
 void spawn_wall_glass_colored(int16_t owner, int16_t wall, int32_t count);
 // Shards bursting from the sprite in its own colours.
 void spawn_glass_at_sprite(int16_t sprite, int32_t count);
+// One piece of scrap (pictures 2390..2405) flung up from around the source,
+// owned by it: seven draws.
+void throw_scrap_piece(int16_t source);
 
 }  // namespace tolmar

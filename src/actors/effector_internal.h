@@ -15,6 +15,7 @@
 #include "game_settings.h"
 #include "movement.h"
 #include "movement_internal.h"
+#include "movers_internal.h"
 #include "player_record.h"
 #include "runtime/util.h"
 #include "spawn.h"
@@ -71,17 +72,6 @@ inline int32_t turn_toward(int32_t a, int32_t b) {
 inline int32_t effector_draw() { return static_cast<int32_t>(draw_random() >> 16); }
 
 inline int32_t connected_players() { return connection_list[0]; }
-
-// Calls f(player number) along the chain from first_player.
-template <typename F>
-void for_each_chain_player(F f) {
-  int16_t p = first_player;
-  for (int32_t steps = 0; valid_player(p) && steps < MAX_PLAYERS; ++steps) {
-    int16_t next = next_player_in_chain(p);
-    f(p);
-    p = next;
-  }
-}
 
 // The player's own sprite, or null.
 inline SpriteRecord* player_sprite(const PlayerState& p) {

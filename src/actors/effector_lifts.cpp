@@ -3,6 +3,7 @@
 // shot-down ceilings, delayed moves, pistons, wave floors, two-height floors
 // and ceilings and the bursting ceiling.
 #include "damage.h"
+#include "debris.h"
 #include "effector_internal.h"
 #include "engine/engine_math.h"
 #include "pictures.h"
@@ -184,7 +185,7 @@ void move_door_timer(Effector& e) {
   }
   if ((tag == 20 || tag == 24 || tag == 25 || tag == 26) && value_is_animated(ceiling_of(e.sector))) return;
   bool marked = false;
-  for_each_sprite_in_sector(e.sector, [&](int16_t j) {
+  walk_sprites_in_sector(e.sector, [&](int16_t j) {
     if (sprites[j].picnum != ACTIVATOR_PICTURE) return;
     marked = true;
     effector_services().fire_activators_by_tag(sprites[j].lotag, -1);
@@ -219,18 +220,7 @@ void move_blown_open(Effector& e) {
   }
 }
 
-void throw_ceiling_piece(Effector& e) {
-  const SpriteRecord& s = e.sprite;
-  // Seven draws, in this order, for every piece.
-  int32_t x = s.x + (effector_draw() & 255) - 128;
-  int32_t y = s.y + (effector_draw() & 255) - 128;
-  int32_t z = s.z - (effector_draw() & 0x1FFF) - 2048;
-  int16_t picture = static_cast<int16_t>(SCRAP_PICTURE + (effector_draw() & 15));
-  int16_t angle = static_cast<int16_t>(effector_draw() & 0x7FF);
-  int16_t speed = static_cast<int16_t>((effector_draw() & 63) | 64);
-  int16_t rise = static_cast<int16_t>(-512 - (effector_draw() & 0x7FF));
-  create_sprite(e.sector, x, y, z, picture, -8, 48, 48, angle, speed, rise, e.index, STATUS_EFFECTS);
-}
+void throw_ceiling_piece(Effector& e) { throw_scrap_piece(e.index); }
 
 void move_warp_elevator(Effector& e) {
   WarpElevatorRegisters warp(e.state);

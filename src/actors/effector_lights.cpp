@@ -153,7 +153,7 @@ void strike_lightning(Effector& e, int32_t tick) {
   int32_t distance = 0;
   int16_t pn = find_nearest_player(e.index, &distance);
   bool struck = false;
-  for_each_on_status(0, [&](int16_t k) {
+  walk_sprites_on_status(0, [&](int16_t k) {
     SpriteRecord& bolt = sprites[k];
     if (struck || bolt.picnum != LIGHTNING_STRIKE_PICTURE || bolt.hitag != e.sprite.hitag) return;
     if (effector_draw() < 57088 || (tick & 1) == 0) {

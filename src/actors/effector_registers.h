@@ -108,9 +108,11 @@ struct ShuttleRegisters : TrackRegisters {
   int64_t& phase() const { return t(4); }
 };
 
-// Kinds 7 and 23, transports: whether the effector stands on its floor.
+// Kinds 7 and 23, transports: the ticks it holds what it just teleported,
+// and whether the effector stands on its floor.
 struct TransportRegisters : EffectorRegisters {
   using EffectorRegisters::EffectorRegisters;
+  int64_t& hold() const { return t(0); }
   int64_t& on_floor() const { return t(4); }
 };
 

@@ -56,7 +56,7 @@ void crush_players(Effector& e, bool after_move) {
 void squash_enemies(Effector& e, int32_t pieces, bool sound_at_effector) {
   int16_t target = e.sprite.owner_sprite;
   if (!sprite_slot(target)) return;  // no target locator: nowhere to look
-  for_each_sprite_in_sector(sprites[target].sector_index, [&](int16_t j) {
+  walk_sprites_in_sector(sprites[target].sector_index, [&](int16_t j) {
     const SpriteRecord& t = sprites[j];
     if (t.statnum != STATUS_ACTORS || !sprite_is_enemy(t) || t.picnum == LOCATOR_PICTURE ||
         t.picnum == EFFECTOR_PICTURE || t.extra < 0)

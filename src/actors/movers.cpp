@@ -6,11 +6,18 @@
 #include "actors/game_settings.h"
 #include "actors/interpreter.h"
 #include "actors/movement.h"
+#include "actors/movers_internal.h"
 #include "actors/pictures.h"
 #include "actors/sprite_walk.h"
 #include "actors/tick_state.h"
 
 namespace tolmar {
+
+void run_script_with_nearest_player(int16_t i) {
+  int32_t distance = 0;
+  int16_t player = find_nearest_player(i, &distance);
+  run_actor_script(i, player, distance);
+}
 
 namespace {
 
@@ -18,16 +25,9 @@ namespace {
 // corpses the dead-body queue gave up leave this way.
 bool delete_if_gone(int16_t i) {
   const SpriteRecord& s = sprites[i];
-  if (s.sector_index >= 0 && s.sector_index < MAX_SECTORS && s.xrepeat != 0) return false;
+  if (world_sector(s.sector_index) && s.xrepeat != 0) return false;
   delete_sprite(i);
   return true;
-}
-
-void keep_start_of_tick(int16_t i) {
-  ActorState& a = actor_states[i];
-  a.prev_x = sprites[i].x;
-  a.prev_y = sprites[i].y;
-  a.prev_z = sprites[i].z;
 }
 
 // The picture's behaviour; true when the script runs afterwards.
@@ -74,23 +74,7 @@ bool obey_enemy_cheat(int16_t i) {
 }
 
 void run_script_of(int16_t i) {
-  if (!obey_enemy_cheat(i)) return;
-  int32_t distance = 0;
-  int16_t player = find_nearest_player(i, &distance);
-  run_actor_script(i, player, distance);
-}
-
-// Every sprite of the list runs its script once, with the nearest player;
-// the start-of-tick position is kept first for the view's interpolation.
-void run_scripts_of(int16_t status) {
-  StatusListWalk walk(status);
-  for (int16_t i = walk.next(); i >= 0; i = walk.next()) {
-    if (delete_if_gone(i)) continue;
-    keep_start_of_tick(i);
-    int32_t distance = 0;
-    int16_t player = find_nearest_player(i, &distance);
-    run_actor_script(i, player, distance);
-  }
+  if (obey_enemy_cheat(i)) run_script_with_nearest_player(i);
 }
 
 }  // namespace
@@ -108,21 +92,5 @@ void move_active_actors() {
 }
 
 void move_projectiles() {}
-
-void carry_through_transports() {}
-
-void move_player_sprites() {}
-
-void move_falling_sprites() {}
-
-void move_effect_sprites() {}
-
-void update_standing_objects() { run_scripts_of(STATUS_STANDING); }
-
-void move_ambient_sound_sprites() {}
-
-void update_dummy_players() {}
-
-void run_shade_cyclers() {}
 
 }  // namespace tolmar

@@ -2,10 +2,12 @@
 // The movers of the status lists that the game tick runs, in its fixed
 // order, beside the dormant actors' wake-up (movement.h) and the sector
 // effectors' mover (effectors.h). Each runs once per tick while the game is
-// not paused. The mover of the active actors first deletes a sprite outside
-// the world or of zero width, then runs its picture's built-in behaviour
-// and, for most pictures, its script with the nearest player and his
-// distance. Main thread only.
+// not paused. Each walks its list from the head, taking a sprite's
+// successor before handling it, so a handler may delete the sprite or move
+// it to another list. The mover of the active actors first deletes a sprite
+// outside the world or of zero width, then runs its picture's built-in
+// behaviour and, for most pictures, its script with the nearest player and
+// his distance. Main thread only.
 namespace tolmar {
 
 // Status 1.

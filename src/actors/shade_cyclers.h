@@ -25,4 +25,8 @@ inline constexpr int32_t MAX_SHADE_CYCLERS = 256;
 extern ShadeCycler shade_cyclers[MAX_SHADE_CYCLERS];
 extern int16_t shade_cycler_count;
 
+// The shade a record gives its sector now: the sine of its phase about the
+// brightest shade, never darker than its lowest.
+int8_t shade_cycler_shade(const ShadeCycler& cycler);
+
 }  // namespace tolmar

@@ -7,7 +7,7 @@ namespace tolmar {
 
 namespace {
 
-StatusListWalk* ACTIVE_WALKS[MAX_NESTED_SPRITE_WALKS];
+SpriteListWalk* ACTIVE_WALKS[MAX_NESTED_SPRITE_WALKS];
 int32_t ACTIVE_WALK_COUNT = 0;
 
 bool sprite_in_use(int32_t sprite) {
@@ -16,8 +16,9 @@ bool sprite_in_use(int32_t sprite) {
 
 }  // namespace
 
-StatusListWalk::StatusListWalk(int16_t status)
-    : pending_(status >= 0 && status < FREE_LIST ? status_list_head[status] : static_cast<int16_t>(-1)) {
+SpriteListWalk::SpriteListWalk(Family family, int16_t list) : family_(family), list_(list), pending_(-1) {
+  if (list >= 0 && list < FREE_LIST)
+    pending_ = family == Family::status ? status_list_head[list] : sector_list_head[list];
   // Deeper nesting than any mover needs still walks; it only loses the
   // protection against a deleted next sprite.
   if (ACTIVE_WALK_COUNT < MAX_NESTED_SPRITE_WALKS) {
@@ -26,7 +27,7 @@ StatusListWalk::StatusListWalk(int16_t status)
   }
 }
 
-StatusListWalk::~StatusListWalk() {
+SpriteListWalk::~SpriteListWalk() {
   if (!registered_) return;
   for (int32_t i = ACTIVE_WALK_COUNT - 1; i >= 0; --i) {
     if (ACTIVE_WALKS[i] != this) continue;
@@ -36,17 +37,23 @@ StatusListWalk::~StatusListWalk() {
   }
 }
 
-int16_t StatusListWalk::next() {
+bool SpriteListWalk::in_list(int16_t sprite) const {
+  if (!sprite_in_use(sprite)) return false;
+  return (family_ == Family::status ? sprites[sprite].statnum : sprites[sprite].sector_index) == list_;
+}
+
+int16_t SpriteListWalk::next() {
   // A list is never longer than the sprite table; a damaged one ends here.
-  if (!sprite_in_use(pending_) || steps_ > MAX_SPRITES) return -1;
+  if (!in_list(pending_) || steps_ > MAX_SPRITES) return -1;
   int16_t current = pending_;
-  pending_ = status_list_next[current];
+  pending_ = family_ == Family::status ? status_list_next[current] : sector_list_next[current];
   ++steps_;
   return current;
 }
 
-void StatusListWalk::skip_deleted(int16_t sprite) {
-  if (pending_ == sprite) pending_ = status_list_next[sprite];
+void SpriteListWalk::skip_deleted(int16_t sprite) {
+  if (pending_ == sprite)
+    pending_ = family_ == Family::status ? status_list_next[sprite] : sector_list_next[sprite];
 }
 
 void delete_sprite(int16_t sprite) {

@@ -13,6 +13,7 @@ namespace {
 struct SimRun {
   std::vector<std::string> ticks;
   std::string world;
+  int sprites = -1;
 };
 
 SimRun simulate(const char* program, const std::string& map, int ticks) {
@@ -25,12 +26,13 @@ SimRun simulate(const char* program, const std::string& map, int ticks) {
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("tick ", 0) == 0) run.ticks.push_back(line);
     if (line.rfind("world ", 0) == 0) run.world = line;
+    if (line.rfind("sprites ", 0) == 0) run.sprites = std::stoi(line.substr(8));
   }
   return run;
 }
 
 TEST(EffectorSimulation, EveryEffectorMapRunsAlikeInEveryBuild) {
-  for (const char* map : {"TSETURN.MAP", "TSETRAIN.MAP", "TSETURET.MAP", "TSELIFT.MAP", "TSELIGHT.MAP"}) {
+  for (const char* map : {"TSETURN.MAP", "TSETRAIN.MAP", "TSETURET.MAP", "TSELIFT.MAP", "TSELIGHT.MAP", "TSEPORT.MAP"}) {
     SCOPED_TRACE(map);
     SimRun plain = simulate(TOLMAR_SIMULATE_O0, map, 240);
     SimRun optimised = simulate(TOLMAR_SIMULATE_O2, map, 240);
@@ -41,6 +43,19 @@ TEST(EffectorSimulation, EveryEffectorMapRunsAlikeInEveryBuild) {
     SimRun loaded = simulate(TOLMAR_SIMULATE_O2, map, 0);
     ASSERT_FALSE(loaded.world.empty());
     EXPECT_NE(loaded.world, plain.world);
+  }
+}
+
+// Effectors that throw sparks, clouds and pieces, and the movers that end
+// them: a long run leaves the sprite table far from full.
+TEST(EffectorSimulation, TenThousandTicksLeaveTheSpriteTableFarFromFull) {
+  for (const char* map : {"TSETURN.MAP", "TSETRAIN.MAP", "TSETURET.MAP", "TSELIFT.MAP", "TSELIGHT.MAP", "TSEPORT.MAP",
+                          "E1L1.MAP", "E1L2.MAP", "E1L3.MAP"}) {
+    SCOPED_TRACE(map);
+    SimRun run = simulate(TOLMAR_SIMULATE_O2, map, 10000);
+    ASSERT_EQ(run.ticks.size(), 10000u);
+    EXPECT_GT(run.sprites, 0);
+    EXPECT_LT(run.sprites, 1024);
   }
 }
 

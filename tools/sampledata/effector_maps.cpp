@@ -251,6 +251,53 @@ std::vector<uint8_t> light_map() {
   return map.build();
 }
 
+// A prop with its tags, as the movers read them.
+void add_tagged_prop(MapBuilder& map, int sector, int32_t x, int32_t y, int16_t picture, int16_t lotag,
+                     int16_t hitag) {
+  MapSprite s = placed_sprite(sector, x, y, FLOOR_Z, picture, 0, 0);
+  s.lotag = lotag;
+  s.hitag = hitag;
+  map.add_sprite(s);
+}
+
+// Transports and the small movers: a floor teleporter pair, a water surface
+// over its pool, stacked rooms, a room open to space, standing objects
+// (explosives with a fuse, flickering lights, a fountain, a column), a
+// blinking light, a cycling light and an ambient sound.
+std::vector<uint8_t> transport_map() {
+  MapBuilder map;
+  std::vector<int> s;
+  int hall = room_row(map, 38912, st::WALL_PANEL, s);
+  add_effector(map, {s[0], x_of(0), 2048, FLOOR_Z, 7, 50});
+  add_effector(map, {s[1], x_of(1), 2048, FLOOR_Z, 7, 50, 512});
+  map.sector(s[2]).lotag = 1;  // the water's surface
+  map.sector(s[3]).lotag = 2;  // under water
+  add_effector(map, {s[2], x_of(2), 2048, FLOOR_Z, 7, 51});
+  add_effector(map, {s[3], x_of(3), 2048, FLOOR_Z, 7, 51});
+  // Stacked rooms: the upper link a little above its floor, the lower one at
+  // its ceiling, where the player arrives a step below it.
+  add_effector(map, {s[4], x_of(4), 2048, -4096, 7, 52});
+  add_effector(map, {s[5], x_of(5), 2048, -16000, 7, 52});
+  constexpr int16_t SPACE_SKY = 80;
+  map.sector(s[6]).ceiling_tile = SPACE_SKY;
+  map.sector(s[6]).ceiling_flags = SKY;
+  add_tagged_prop(map, s[7], x_of(7) - 512, 1600, 1247, 30, 9);  // an explosive barrel with its fuse
+  add_tagged_prop(map, s[7], x_of(7) + 512, 1600, 1079, 0, 9);
+  add_prop(map, s[7], x_of(7), 2600, FLOOR_Z, 634);   // a flickering light
+  add_prop(map, s[8], x_of(8), 2048, FLOOR_Z, 4525);  // a flickering lamp
+  add_prop(map, s[8], x_of(8) - 512, 1600, FLOOR_Z, 563);  // a fountain
+  add_prop(map, s[8], x_of(8) + 512, 1600, FLOOR_Z, 160);  // a column
+  add_tagged_prop(map, s[9], x_of(9), 2048, 925, 3, 0);   // a blinking light
+  MapSprite cycler = placed_sprite(s[10], x_of(10), 2048, FLOOR_Z, 7, HIDDEN, 1536);
+  cycler.shade = 24;
+  map.add_sprite(cycler);
+  map.sector(s[10]).extra = 128;
+  map.sector(s[10]).floor_shade = 4;
+  add_tagged_prop(map, s[11], x_of(11), 2048, 5, 30, 8000);  // an ambient sound
+  start_in(map, hall, 1024, 6144);
+  return map.build();
+}
+
 }  // namespace
 
 void add_effector_maps(GroupWriter& grp) {
@@ -259,6 +306,7 @@ void add_effector_maps(GroupWriter& grp) {
   grp.add(EFFECTOR_TURRET_MAP, turret_map());
   grp.add(EFFECTOR_LIFT_MAP, lift_map());
   grp.add(EFFECTOR_LIGHT_MAP, light_map());
+  grp.add(EFFECTOR_TRANSPORT_MAP, transport_map());
 }
 
 }  // namespace sampledata

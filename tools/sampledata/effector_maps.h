@@ -11,6 +11,9 @@ inline constexpr const char* EFFECTOR_TRAIN_MAP = "TSETRAIN.MAP";
 inline constexpr const char* EFFECTOR_TURRET_MAP = "TSETURET.MAP";
 inline constexpr const char* EFFECTOR_LIFT_MAP = "TSELIFT.MAP";
 inline constexpr const char* EFFECTOR_LIGHT_MAP = "TSELIGHT.MAP";
+// Transports of every kind, a sector open to space, and the standing
+// objects, effects and cycling lights the movers run.
+inline constexpr const char* EFFECTOR_TRANSPORT_MAP = "TSEPORT.MAP";
 
 void add_effector_maps(GroupWriter& grp);
 

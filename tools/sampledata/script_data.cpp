@@ -652,6 +652,7 @@ actor TIDEJAR 20
 enda
 
 include EPISODE.CON
+include EFFECTS.CON
 )CON";
 
 const char* const PHASES_HEAD = R"CON(// PHASES.CON - the simulation driver's script: one beacon that wakes,
@@ -743,6 +744,7 @@ void add_script_files(GroupWriter& grp) {
   grp.add_text("DEFS.CON", with_crlf(DEFS_CON));
   grp.add_text("USER.CON", with_crlf(USER_CON));
   grp.add_text("EPISODE.CON", with_crlf(EPISODE_CON));
+  grp.add_text("EFFECTS.CON", with_crlf(EFFECTS_CON));
   grp.add_text("PHASES.CON", with_crlf((std::string(PHASES_HEAD) + SIMULATION_PRELUDE + PHASES_BODY).c_str()));
 }
 

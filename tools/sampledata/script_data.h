@@ -16,4 +16,6 @@ std::string with_crlf(const char* text);
 extern const char* const SIMULATION_PRELUDE;
 // "EPISODE.CON": the sample episode's pick-ups, sounds and quotes.
 extern const char* const EPISODE_CON;
+// "EFFECTS.CON": the short scripted effects, each ending itself.
+extern const char* const EFFECTS_CON;
 }

@@ -1,10 +1,10 @@
 // Runs the actors of one map under a compiled script for a number of ticks
 // through the game's own tick, with no window, no sound and empty inputs,
 // and prints what the scripts' 'debug' says, the game's state hash after
-// every tick and, at the end, a hash of the sectors and walls and the count
-// of actors left of each picture. Builds made with other optimisation levels
-// or sanitizers, or for other processors, must print the same lines: the
-// first piece of the lockstep checks.
+// every tick and, at the end, a hash of the sectors and walls, the number of
+// sprites in use and the count of actors left of each picture. Builds made
+// with other optimisation levels or sanitizers, or for other processors,
+// must print the same lines: the first piece of the lockstep checks.
 //
 //   tolmar_simulate ARCHIVE MAP SCRIPT [TICKS]
 //
@@ -61,6 +61,13 @@ void start_one_player_game() {
   viewed_player = 0;
 }
 
+// The sprite slots taken at the end, to see that nothing piles up.
+int32_t sprites_in_use() {
+  int32_t used = 0;
+  for (const SpriteRecord& s : sprites) used += s.statnum != FREE_LIST ? 1 : 0;
+  return used;
+}
+
 // The next tick's record of the one player: the generator's, or empty, as
 // nobody presses a key.
 void supply_input(std::optional<RandomInput>& generator) {
@@ -114,6 +121,7 @@ int main(int argc, char** argv) {
     std::printf("tick %d %016" PRIx64 "\n", tics_run, simulation_state_hash());
   }
   std::printf("world %016" PRIx64 "\n", world_hash());
+  std::printf("sprites %d\n", sprites_in_use());
   print_actor_census();
   std::fflush(stdout);
   release_art_files();
