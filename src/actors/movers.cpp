@@ -33,8 +33,6 @@ void run_scripts_of(int16_t status) {
 
 void move_active_actors() { run_scripts_of(STATUS_ACTORS); }
 
-void move_projectiles() {}
-
 void carry_through_transports() {}
 
 void move_player_sprites() {}

@@ -5,6 +5,7 @@
 // not paused. The mover of the active actors and that of the standing
 // objects run every sprite's script on its list (with the nearest player
 // and his distance), deleting a sprite outside the world or of zero width;
+// the projectiles' mover flies every shot one tick and ends it in its impact;
 // the other movers leave their lists as they are. Main thread only.
 namespace tolmar {
 

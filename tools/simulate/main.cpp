@@ -5,14 +5,25 @@
 // with other optimisation levels or sanitizers must print the same lines:
 // the first piece of the lockstep checks.
 //
-//   tolmar_simulate ARCHIVE MAP SCRIPT [TICKS]
+//   tolmar_simulate ARCHIVE MAP SCRIPT [TICKS [INPUTS]]
+//
+// INPUTS, when given, names a text file of the player's buttons: lines
+// "FIRST LAST BUTTONS" hold the buttons (decimal or 0x hex) on ticks FIRST
+// to LAST of the run, and a line "arm" gives the player every weapon with
+// its full ammunition before the first tick; '#' starts a comment. The run
+// then ends with the line "ammo A0 .. A11" of the player's ammunition.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
+#include "actors/gamedef_tables.h"
 #include "actors/input_record.h"
 #include "actors/player_record.h"
 #include "engine/tables.h"
@@ -24,6 +35,7 @@
 #include "game/state_log.h"
 #include "platform/input.h"
 #include "player/sector.h"
+#include "player/shooting.h"
 #include "runtime/grp.h"
 
 namespace {
@@ -31,7 +43,7 @@ namespace {
 using namespace tolmar;
 
 int usage(const char* program) {
-  std::fprintf(stderr, "usage: %s ARCHIVE MAP SCRIPT [TICKS]\n", program);
+  std::fprintf(stderr, "usage: %s ARCHIVE MAP SCRIPT [TICKS [INPUTS]]\n", program);
   return 2;
 }
 
@@ -51,18 +63,83 @@ void start_one_player_game() {
   viewed_player = 0;
 }
 
-// The next tick's record of the one player: empty, as nobody presses a key.
-void supply_empty_input() {
-  input_ring[input_ring_row(tics_run)][0] = InputRecord{};
+struct HeldButtons {
+  int32_t first;
+  int32_t last;
+  uint32_t buttons;
+};
+
+struct InputPlan {
+  bool arm = false;
+  std::vector<HeldButtons> held;
+};
+
+// Reads the plan; false with a message on the first line it cannot take.
+bool read_input_plan(const char* path, InputPlan* plan) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "cannot open %s\n", path);
+    return false;
+  }
+  std::string line;
+  for (int32_t number = 1; std::getline(in, line); ++number) {
+    std::string text = line.substr(0, line.find('#'));
+    std::istringstream words(text);
+    std::string first;
+    if (!(words >> first)) continue;
+    if (first == "arm") {
+      plan->arm = true;
+      continue;
+    }
+    HeldButtons h{};
+    std::string last;
+    std::string buttons;
+    char* end = nullptr;
+    if (words >> last >> buttons) {
+      h.first = static_cast<int32_t>(std::strtol(first.c_str(), &end, 10));
+      bool ok = *end == '\0';
+      h.last = static_cast<int32_t>(std::strtol(last.c_str(), &end, 10));
+      ok = ok && *end == '\0';
+      h.buttons = static_cast<uint32_t>(std::strtoul(buttons.c_str(), &end, 0));
+      ok = ok && *end == '\0' && h.first >= 1 && h.last >= h.first;
+      if (ok && !(words >> first)) {
+        plan->held.push_back(h);
+        continue;
+      }
+    }
+    std::fprintf(stderr, "%s:%d: expected \"FIRST LAST BUTTONS\" or \"arm\"\n", path, number);
+    return false;
+  }
+  return true;
+}
+
+// Every weapon, each with the most ammunition it may hold.
+void arm_player(PlayerState& p) {
+  for (int32_t w = 0; w < PLAYER_WEAPON_COUNT; ++w) {
+    p.has_weapon[w] = 1;
+    p.ammo[w] = static_cast<int16_t>(ammo_limit[w]);
+  }
+}
+
+// The next tick's record of the one player: the plan's buttons for the
+// tick, none when no plan names it.
+void supply_input(const InputPlan& plan, int32_t tick) {
+  InputRecord record{};
+  for (const HeldButtons& h : plan.held) {
+    if (tick >= h.first && tick <= h.last) record.buttons |= h.buttons;
+  }
+  input_ring[input_ring_row(tics_run)][0] = record;
   input_ring_end[0] = tics_run + 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 5) return usage(argv[0]);
-  int32_t ticks = argc == 5 ? std::atoi(argv[4]) : 300;
+  if (argc < 4 || argc > 6) return usage(argv[0]);
+  int32_t ticks = argc >= 5 ? std::atoi(argv[4]) : 300;
   if (ticks < 0) return usage(argv[0]);
+  InputPlan plan;
+  if (argc == 6 && !read_input_plan(argv[5], &plan)) return 2;
   if (group_add_archive(argv[1]) < 0) {
     std::fprintf(stderr, "cannot open %s\n", argv[1]);
     return 1;
@@ -78,17 +155,24 @@ int main(int argc, char** argv) {
   if (script_errors != 0) return 1;
   install_player_resets();
   install_sector_routines();
+  install_weapon_routines();
   start_one_player_game();
   if (!enter_level_map(argv[2], FLOW_IN_GAME)) {
     std::fprintf(stderr, "cannot load the map %s\n", argv[2]);
     return 1;
   }
+  if (plan.arm) arm_player(players[0]);
   for (int32_t tick = 1; tick <= ticks; ++tick) {
-    supply_empty_input();
+    supply_input(plan, tick);
     run_game_tic();
     std::printf("tick %d %016" PRIx64 "\n", tics_run, simulation_state_hash());
   }
   std::printf("world %016" PRIx64 "\n", world_hash());
+  if (argc == 6) {
+    std::printf("ammo");
+    for (int16_t a : players[0].ammo) std::printf(" %d", a);
+    std::printf("\n");
+  }
   std::fflush(stdout);
   release_art_files();
   group_close_archives();
