@@ -70,23 +70,39 @@ TEST(Simulate, BlastStageHitsAndBreaksTheSameEverywhere) {
   EXPECT_EQ(first.debug, optimised.debug);
 }
 
-// The player, armed with everything, takes up each weapon in turn and fires
-// it on the first sample level: every weapon uses its ammunition, and two
-// runs and two builds give the same hashes throughout.
+std::vector<int> ammo_of(const std::string& line) {
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  std::vector<int> ammo;
+  for (int a = 0; words >> a;) ammo.push_back(a);
+  return ammo;
+}
+
+// The player, armed with everything, takes up each weapon in turn on the
+// first sample level and fires it: the weapon key on one tick, the fire
+// button from 50 ticks later for 16 ticks. The remote goes off after the
+// pipebomb; the grower is the shrinker's key again; before the tripbomb the
+// player walks up to the hall's plain north wall. Every weapon that takes
+// ammunition uses some (the pipebomb's comes back: the sample script makes
+// the thrown bomb a pick-up), and two runs and two builds agree throughout.
 TEST(Simulate, EveryWeaponFiredTheSameEverywhere) {
   testsupport::TempDir dir;
+  const int keys[] = {2, 3, 4, 5, 6, 0, 7, 7, 8, 10, 9, 1};
   std::string plan = "arm\n";
-  // Weapon keys 2..10 (pistol..freezer), key 7 twice for the grower, then
-  // the kick: chosen for one tick, fired 30 ticks later for 20 ticks.
-  const int keys[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 7, 1};
-  int tick = 1;
+  int tick = 45;  // the level starts with the pistol's clip change
   for (int key : keys) {
-    plan += std::to_string(tick) + " " + std::to_string(tick) + " " + std::to_string(key << 8) + "\n";
-    plan += std::to_string(tick + 30) + " " + std::to_string(tick + 50) + " 4\n";
-    tick += 70;
+    if (key != 0) plan += std::to_string(tick) + " " + std::to_string(tick) + " " + std::to_string(key << 8) + "\n";
+    if (key == 9) {
+      plan += std::to_string(tick + 1) + " " + std::to_string(tick + 5) + " 0 -2000 0\n";
+      plan += std::to_string(tick + 6) + " " + std::to_string(tick + 45) + " 0 0 2000\n";
+    }
+    plan += std::to_string(tick + 50) + " " + std::to_string(tick + 65) + " 4\n";
+    tick += 80;
   }
   testsupport::write_file(dir.file("plan.txt"), std::vector<uint8_t>(plan.begin(), plan.end()));
   const char* level = "E1L1.MAP GAME.CON";
+  SimulationOutput full = simulate(TOLMAR_SIMULATE_O2, 0, level, dir.file("plan.txt"));
   SimulationOutput first = simulate(TOLMAR_SIMULATE_O0, tick, level, dir.file("plan.txt"));
   SimulationOutput again = simulate(TOLMAR_SIMULATE_O0, tick, level, dir.file("plan.txt"));
   SimulationOutput optimised = simulate(TOLMAR_SIMULATE_O2, tick, level, dir.file("plan.txt"));
@@ -94,7 +110,11 @@ TEST(Simulate, EveryWeaponFiredTheSameEverywhere) {
   EXPECT_EQ(first.hashes, again.hashes);
   EXPECT_EQ(first.hashes, optimised.hashes);
   EXPECT_EQ(first.ammo, optimised.ammo);
-  EXPECT_EQ(first.ammo, "ammo 0 0 0 0 0 0 0 0 0 0 0 0") << "every weapon fired";
+  std::vector<int> before = ammo_of(full.ammo);
+  std::vector<int> after = ammo_of(first.ammo);
+  ASSERT_EQ(before.size(), 12u) << full.ammo;
+  ASSERT_EQ(after.size(), 12u) << first.ammo;
+  for (int weapon : {1, 2, 3, 4, 6, 7, 8, 9, 11}) EXPECT_LT(after[weapon], before[weapon]) << "weapon " << weapon;
 }
 
 TEST(Simulate, RefusesWhatItCannotLoad) {
@@ -103,6 +123,15 @@ TEST(Simulate, RefusesWhatItCannotLoad) {
                                      "/TOLMAR.GRP NOSUCH.MAP PHASES.CON 5 2>&1", &out), 0);
   EXPECT_NE(out.find("cannot load the map NOSUCH.MAP"), std::string::npos) << out;
   EXPECT_EQ(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " 2>&1", &out), 2) << out;
+  testsupport::TempDir dir;
+  for (const char* bad : {"5 1 4\n", "1 5\n", "1 5 4 7\n", "1 5 4 0 70000\n", "fire\n"}) {
+    std::string plan = std::string("arm\n") + bad;
+    testsupport::write_file(dir.file("bad.txt"), std::vector<uint8_t>(plan.begin(), plan.end()));
+    EXPECT_EQ(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " " TOLMAR_SAMPLE_DIR
+                                       "/TOLMAR.GRP E1L1.MAP GAME.CON 5 " + dir.file("bad.txt") + " 2>&1", &out), 2)
+        << bad;
+    EXPECT_NE(out.find("bad.txt:2: expected"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

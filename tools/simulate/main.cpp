@@ -7,9 +7,10 @@
 //
 //   tolmar_simulate ARCHIVE MAP SCRIPT [TICKS [INPUTS]]
 //
-// INPUTS, when given, names a text file of the player's buttons: lines
-// "FIRST LAST BUTTONS" hold the buttons (decimal or 0x hex) on ticks FIRST
-// to LAST of the run, and a line "arm" gives the player every weapon with
+// INPUTS, when given, names a text file of the player's input: lines
+// "FIRST LAST BUTTONS [MOVE_X MOVE_Y]" hold the buttons (decimal or 0x hex)
+// and the walk in world axes on ticks FIRST to LAST of the run, and a line
+// "arm" gives the player every weapon with
 // its full ammunition before the first tick; '#' starts a comment. The run
 // then ends with the line "ammo A0 .. A11" of the player's ammunition.
 #include <cinttypes>
@@ -67,6 +68,8 @@ struct HeldButtons {
   int32_t first;
   int32_t last;
   uint32_t buttons;
+  int16_t move_x;
+  int16_t move_y;
 };
 
 struct InputPlan {
@@ -102,12 +105,18 @@ bool read_input_plan(const char* path, InputPlan* plan) {
       ok = ok && *end == '\0';
       h.buttons = static_cast<uint32_t>(std::strtoul(buttons.c_str(), &end, 0));
       ok = ok && *end == '\0' && h.first >= 1 && h.last >= h.first;
+      int32_t move_x = 0;
+      int32_t move_y = 0;
+      if (words >> move_x) ok = ok && static_cast<bool>(words >> move_y);
+      ok = ok && move_x >= INT16_MIN && move_x <= INT16_MAX && move_y >= INT16_MIN && move_y <= INT16_MAX;
+      h.move_x = static_cast<int16_t>(move_x);
+      h.move_y = static_cast<int16_t>(move_y);
       if (ok && !(words >> first)) {
         plan->held.push_back(h);
         continue;
       }
     }
-    std::fprintf(stderr, "%s:%d: expected \"FIRST LAST BUTTONS\" or \"arm\"\n", path, number);
+    std::fprintf(stderr, "%s:%d: expected \"FIRST LAST BUTTONS [MOVE_X MOVE_Y]\" or \"arm\"\n", path, number);
     return false;
   }
   return true;
@@ -126,7 +135,10 @@ void arm_player(PlayerState& p) {
 void supply_input(const InputPlan& plan, int32_t tick) {
   InputRecord record{};
   for (const HeldButtons& h : plan.held) {
-    if (tick >= h.first && tick <= h.last) record.buttons |= h.buttons;
+    if (tick < h.first || tick > h.last) continue;
+    record.buttons |= h.buttons;
+    record.move_x = static_cast<int16_t>(record.move_x + h.move_x);
+    record.move_y = static_cast<int16_t>(record.move_y + h.move_y);
   }
   input_ring[input_ring_row(tics_run)][0] = record;
   input_ring_end[0] = tics_run + 1;
