@@ -19,10 +19,7 @@ void run_scripts_of(int16_t status) {
       delete_sprite(i);
       continue;
     }
-    ActorState& a = actor_states[i];
-    a.prev_x = s.x;
-    a.prev_y = s.y;
-    a.prev_z = s.z;
+    record_start_of_tick(i);
     int32_t distance = 0;
     int16_t player = find_nearest_player(i, &distance);
     run_actor_script(i, player, distance);

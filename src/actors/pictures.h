@@ -144,14 +144,13 @@ inline constexpr int16_t KICK_PICTURE = 2521;  // the kick's hit, never drawn
 inline constexpr int16_t CRUSH_PICTURE = 2595;  // the hit of a crush or a fall; enemy bullet
 inline constexpr int16_t ROCKET_PICTURE = 2605;  // also the grown blast and the train's shot
 inline constexpr int16_t SPIT_PICTURE = 1636;  // falls as it flies; splats a player's screen
-inline constexpr int16_t GROWER_SHOT_PICTURE = 2448;  // the shrinker's other mode, a hit ray
 inline constexpr int16_t CHAINGUN_SHOT_PICTURE = 2536;
 inline constexpr int16_t SHRINKER_SHOT_PICTURE = 2556;  // flies as a shrink blast
 inline constexpr int16_t TRIPBOMB_LASER_PICTURE = 2563;  // plants a tripbomb on the wall it meets
 inline constexpr int16_t SHOTGUN_SHOT_PICTURE = 2613;
-// Props a kick or a grower ray passes by without a reaction.
-inline constexpr int16_t KICK_PROOF_PICTURE = 130;
-inline constexpr int16_t SECOND_KICK_PROOF_PICTURE = 170;
+// Key-card pads: kicks and grower rays pass them by without a reaction.
+inline constexpr int16_t ACCESS_PAD_PICTURE = 130;
+inline constexpr int16_t SECOND_ACCESS_PAD_PICTURE = 170;
 // Wall switches a bullet presses.
 inline constexpr int16_t SHOT_SWITCH_PICTURES[] = {162, 163, 164, 165, 168, 169, 1111, 1112};
 // Weapon pick-ups, by weapon 1..11.

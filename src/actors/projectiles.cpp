@@ -253,7 +253,7 @@ void drift_without_hit(int16_t i) {
   SpriteRecord& s = sprites[i];
   if (s.picnum == FIREBALL_PICTURE) return age_fireball(i);
   if (s.picnum == ROCKET_PICTURE && s.xrepeat >= LARGE_ROCKET && sectors[s.sector_index].lotag == 2 &&
-      draw_random() >= BUBBLE_CHANCE) {
+      draw_random() >= BUBBLE_CHANCE && !sprite_table_full()) {
     spawn_by_picture(i, BUBBLE_PICTURE);
   }
 }
@@ -271,8 +271,9 @@ void fly_straight(int16_t i) {
   }
   Flight f{i, s.x, s.y, s.z};
   get_floor_ceiling_under(i);
+  // A trail puff with no free sprite for it is left out.
   if (rocket && s.xrepeat >= LARGE_ROCKET && actor_states[i].hit_weapon_picture != GIANT_BRUTE_PICTURE &&
-      sectors[s.sector_index].lotag != 2) {
+      sectors[s.sector_index].lotag != 2 && !sprite_table_full()) {
     int16_t puff = spawn_by_picture(i, SPARK_PICTURE);
     if (puff >= 0) sprites[puff].z += 256;
   }
@@ -416,10 +417,7 @@ void move_projectiles() {
       delete_sprite(i);
       continue;
     }
-    ActorState& a = actor_states[i];
-    a.prev_x = s.x;
-    a.prev_y = s.y;
-    a.prev_z = s.z;
+    record_start_of_tick(i);
     switch (s.picnum) {
       case TURRET_SHOT_PICTURE:
       case SPIT_PICTURE:

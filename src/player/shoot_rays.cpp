@@ -31,7 +31,7 @@ constexpr int32_t KICK_REACH = 1024;
 constexpr int32_t TRIPBOMB_REACH_SQUARED = 84100;
 constexpr int16_t MIRROR_GUARD_KIND = 13;
 
-bool kick_proof(int16_t picture) { return picture == KICK_PROOF_PICTURE || picture == SECOND_KICK_PROOF_PICTURE; }
+bool access_pad(int16_t picture) { return picture == ACCESS_PAD_PICTURE || picture == SECOND_ACCESS_PAD_PICTURE; }
 
 // The vertical speed of a player's bullet at an aimed target: aim a little
 // low on most, at the middle of the eyes and crawlers.
@@ -215,13 +215,13 @@ void kick_struck(const Shot& shot, const RayResult& hit) {
     if (charge > 0 && charge < 400) sprites[kick].extra = static_cast<int16_t>(sprites[kick].extra + max_health / 4);
   }
   if (hit.sprite >= 0) {
-    if (kick_proof(sprites[hit.sprite].picnum)) return;
+    if (access_pad(sprites[hit.sprite].picnum)) return;
     actor_services().hit_sprite(static_cast<uint16_t>(hit.sprite), kick);
     if (shot.player >= 0) press_switch(shot.player, hit.sprite, SwitchKind::sprite);
     return;
   }
   int16_t wall = wall_taking_low_hit(hit.wall, hit.z);
-  if (kick_proof(walls[wall].picnum)) return;
+  if (access_pad(walls[wall].picnum)) return;
   actor_services().hit_wall(kick, wall, hit.x, hit.y, hit.z, KICK_PICTURE);
   if (shot.player >= 0) press_switch(shot.player, wall, SwitchKind::wall);
 }
@@ -322,15 +322,15 @@ void shoot_grower(Shot& shot) {
   vertical *= 64;
   RayResult hit = cast_shot_ray(shot, shot.z, vertical);
   if (hit.sector < 0) return;
-  int16_t spark = new_spark(shot, hit, GROWER_SHOT_PICTURE, -16, 1, STATUS_ACTORS);
+  int16_t spark = new_spark(shot, hit, SHRINKER_SPARK_PICTURE, -16, 1, STATUS_ACTORS);
   if (spark < 0) return;
   sprites[spark].remap = 2;
   sprites[spark].cstat = static_cast<uint16_t>(sprites[spark].cstat | 2 | 128);
   if (hit.sprite >= 0) {
     actor_services().hit_sprite(static_cast<uint16_t>(hit.sprite), spark);
   } else if (hit.wall >= 0) {
-    if (!kick_proof(walls[hit.wall].picnum)) {
-      actor_services().hit_wall(spark, hit.wall, hit.x, hit.y, hit.z, GROWER_SHOT_PICTURE);
+    if (!access_pad(walls[hit.wall].picnum)) {
+      actor_services().hit_wall(spark, hit.wall, hit.x, hit.y, hit.z, SHRINKER_SPARK_PICTURE);
     }
   } else if (vertical < 0 && !(sectors[hit.sector].ceiling_flags & SURFACE_PARALLAX)) {
     actor_services().hit_ceiling(hit.sector);

@@ -302,7 +302,7 @@ void shoot_projectile(int16_t shooter, int16_t picture) {
     case SHOTGUN_SHOT_PICTURE: return shoot_bullet(shot);
     case SHRINKER_SHOT_PICTURE: return shoot_shrinker(shot);
     case TRIPBOMB_LASER_PICTURE: return shoot_tripbomb_laser(shot);
-    case GROWER_SHOT_PICTURE: return shoot_grower(shot);
+    case SHRINKER_SPARK_PICTURE: return shoot_grower(shot);
     default:
       if (picture >= WALL_SPLAT_FIRST_PICTURE && picture <= WALL_SPLAT_LAST_PICTURE) shoot_wall_splat(shot);
       return;

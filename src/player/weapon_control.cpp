@@ -40,6 +40,16 @@ void flash(PlayerState& p) {
 
 void fire(int16_t player, int16_t picture) { shoot_projectile(players[player].sprite, picture); }
 
+// One round of the weapon's ammunition fired with the muzzle flash, then
+// the fall-back when that was the last.
+void discharge(int16_t player, int16_t weapon, int16_t picture) {
+  PlayerState& p = players[player];
+  p.ammo[weapon] -= 1;
+  flash(p);
+  fire(player, picture);
+  switch_to_usable_weapon(player);
+}
+
 int16_t spawn_shell(const PlayerState& p, int16_t picture) {
   if (sprite_table_full()) return -1;
   return spawn_by_picture(p.sprite, picture);
@@ -238,12 +248,7 @@ void step_chaingun(int16_t player, int32_t k, bool held) {
 void step_rpg(int16_t player, int32_t k) {
   PlayerState& p = players[player];
   p.weapon_frame += 1;
-  if (k == 3) {
-    p.ammo[WEAPON_RPG] -= 1;
-    flash(p);
-    fire(player, ROCKET_PICTURE);
-    switch_to_usable_weapon(player);
-  }
+  if (k == 3) discharge(player, WEAPON_RPG, ROCKET_PICTURE);
   if (k == 19) p.weapon_frame = 0;
 }
 
@@ -300,21 +305,13 @@ void step_shrinker(int16_t player, int32_t k) {
     return;
   }
   p.weapon_frame = 0;
-  p.ammo[WEAPON_SHRINKER] -= 1;
-  fire(player, SHRINKER_SHOT_PICTURE);
-  flash(p);
-  switch_to_usable_weapon(player);
+  discharge(player, WEAPON_SHRINKER, SHRINKER_SHOT_PICTURE);
 }
 
 void step_devastator(int16_t player, int32_t k) {
   PlayerState& p = players[player];
   p.weapon_frame += 1;
-  if ((k & 1) == 0) {
-    flash(p);
-    fire(player, ROCKET_PICTURE);
-    p.ammo[WEAPON_DEVASTATOR] -= 1;
-    switch_to_usable_weapon(player);
-  }
+  if ((k & 1) == 0) discharge(player, WEAPON_DEVASTATOR, ROCKET_PICTURE);
   if (p.weapon_frame >= 6) p.weapon_frame = 0;
 }
 
@@ -341,12 +338,7 @@ void step_freezer(int16_t player, int32_t k, bool held) {
     return;
   }
   p.weapon_frame += 1;
-  if (k == 2) {
-    p.ammo[WEAPON_FREEZER] -= 1;
-    flash(p);
-    fire(player, FREEZER_SHOT_PICTURE);
-    switch_to_usable_weapon(player);
-  }
+  if (k == 2) discharge(player, WEAPON_FREEZER, FREEZER_SHOT_PICTURE);
   // A shrunk player's freezer stops at once.
   if (sprites[p.sprite].xrepeat < SHRUNK_SIZE) p.weapon_frame = 0;
 }
@@ -373,10 +365,7 @@ void step_grower(int16_t player, int32_t k) {
   }
   p.weapon_frame = 0;
   if (player == viewed_player) redraw_status_bar = 1;
-  p.ammo[WEAPON_GROWER] -= 1;
-  fire(player, GROWER_SHOT_PICTURE);
-  flash(p);
-  switch_to_usable_weapon(player);
+  discharge(player, WEAPON_GROWER, SHRINKER_SPARK_PICTURE);
 }
 
 // Long: the dispatch of a weapon's step.
