@@ -64,6 +64,15 @@ int16_t new_shot_sprite(const Shot& shot, int32_t x, int32_t y, int32_t z, int16
                        static_cast<int16_t>(vertical_speed), shot.shooter, status);
 }
 
+// A player's shot aims at a target when one is in his sights; without one
+// it rises or falls by his level aim at the shot's scale.
+const SpriteRecord* player_target(const Shot& shot, int32_t level_scale, int32_t* vertical) {
+  int16_t target = aim_for(shot);
+  if (target >= 0) return &sprites[target];
+  *vertical = level_aim(shot.player) * level_scale;
+  return nullptr;
+}
+
 // The nearest player's sprite, for an actor's shot.
 const SpriteRecord& nearest_player_sprite(const Shot& shot, int16_t* player) {
   int32_t distance = 0;
@@ -102,15 +111,9 @@ void shoot_spit(Shot& shot) {
     const SpriteRecord& target = nearest_player_sprite(shot, &player);
     vertical = (players[player].prev_z - start_z + 768) * speed / sprite_gap(target, sprites[shot.shooter]);
     angle += 16 - (shot_draw() & 31);
-  } else {
-    int16_t target = aim_for(shot);
-    if (target < 0) {
-      vertical = level_aim(shot.player) * 98;
-    } else {
-      const SpriteRecord& t = sprites[target];
-      vertical = (target_height(t) - start_z + 3072) * speed / sprite_gap(t, sprites[shot.shooter]);
-      angle = angle_of_vector(t.x - shot.x, t.y - shot.y);
-    }
+  } else if (const SpriteRecord* t = player_target(shot, 98, &vertical)) {
+    vertical = (target_height(*t) - start_z + 3072) * speed / sprite_gap(*t, sprites[shot.shooter]);
+    angle = angle_of_vector(t->x - shot.x, t->y - shot.y);
   }
   if (shot.picture == SPIT_PICTURE) start_z += 2560;
   int32_t size = shot.player < 0 ? SHOT_SIZE_FROM_ACTOR : SHOT_SIZE_FROM_PLAYER;
@@ -142,15 +145,9 @@ void shoot_shrinker(Shot& shot) {
       const SpriteRecord& target = nearest_player_sprite(shot, &player);
       vertical = (players[player].prev_z - shot.z) * 512 / sprite_gap(target, sprites[shot.shooter]);
     }
-  } else {
-    int16_t target = aim_for(shot);
-    if (target < 0) {
-      vertical = level_aim(shot.player) * 98;
-    } else {
-      const SpriteRecord& t = sprites[target];
-      vertical = ((target_height(t) - shot.z) * 768 - 786432) / sprite_gap(t, sprites[shot.shooter]);
-      shot.angle = angle_of_vector(t.x - shot.x, t.y - shot.y);
-    }
+  } else if (const SpriteRecord* t = player_target(shot, 98, &vertical)) {
+    vertical = ((target_height(*t) - shot.z) * 768 - 786432) / sprite_gap(*t, sprites[shot.shooter]);
+    shot.angle = angle_of_vector(t->x - shot.x, t->y - shot.y);
   }
   int16_t j = new_shot_sprite(shot, shot.x + (sine_of(shot.angle + 1024) >> 12),
                               shot.y + (sine_of(shot.angle + 512) >> 12), shot.z + 512, SHRINK_BLAST_PICTURE, -16,

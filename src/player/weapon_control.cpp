@@ -298,14 +298,19 @@ void step_pipebomb(int16_t player, int32_t k, bool held) {
   }
 }
 
-void step_shrinker(int16_t player, int32_t k) {
+// The frames step up to the last, which fires and ends the sequence.
+bool charged_at(int16_t player, int32_t k, int32_t last) {
   PlayerState& p = players[player];
-  if (k < 11) {
+  if (k < last) {
     p.weapon_frame += 1;
-    return;
+    return false;
   }
   p.weapon_frame = 0;
-  discharge(player, WEAPON_SHRINKER, SHRINKER_SHOT_PICTURE);
+  return true;
+}
+
+void step_shrinker(int16_t player, int32_t k) {
+  if (charged_at(player, k, 11)) discharge(player, WEAPON_SHRINKER, SHRINKER_SHOT_PICTURE);
 }
 
 void step_devastator(int16_t player, int32_t k) {
@@ -358,12 +363,7 @@ void step_remote(int16_t player, int32_t k) {
 }
 
 void step_grower(int16_t player, int32_t k) {
-  PlayerState& p = players[player];
-  if (k < 4) {
-    p.weapon_frame += 1;
-    return;
-  }
-  p.weapon_frame = 0;
+  if (!charged_at(player, k, 4)) return;
   if (player == viewed_player) redraw_status_bar = 1;
   discharge(player, WEAPON_GROWER, SHRINKER_SPARK_PICTURE);
 }
