@@ -58,6 +58,14 @@ inline constexpr int16_t LOCATOR_STATUS = 7;
 
 extern ActorState actor_states[MAX_SPRITES];
 
+// Keeps the sprite's position as its start of the tick (for the view's
+// interpolation), as every mover does first.
+inline void record_start_of_tick(int16_t sprite) {
+  actor_states[sprite].prev_x = sprites[sprite].x;
+  actor_states[sprite].prev_y = sprites[sprite].y;
+  actor_states[sprite].prev_z = sprites[sprite].z;
+}
+
 // Creates a sprite linked into the status list, then the sector list, and
 // resets its ActorState; the owner (0..4095) lends its picture and its floor
 // and ceiling heights. With no free slot, or a sector outside 0..1023, the

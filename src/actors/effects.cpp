@@ -455,7 +455,7 @@ void move_effect_sprites() {
       delete_sprite(i);
       continue;
     }
-    keep_start_of_tick(i);
+    record_start_of_tick(i);
     move_effect(i);
   }
 }

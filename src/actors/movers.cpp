@@ -83,7 +83,7 @@ void move_active_actors() {
   StatusListWalk walk(STATUS_ACTORS);
   for (int16_t i = walk.next(); i >= 0; i = walk.next()) {
     if (delete_if_gone(i)) continue;
-    keep_start_of_tick(i);
+    record_start_of_tick(i);
     if (!run_built_in(i)) continue;
     // A behaviour may have deleted the actor or moved it to another list.
     if (sprites[i].statnum != STATUS_ACTORS) continue;
@@ -91,6 +91,5 @@ void move_active_actors() {
   }
 }
 
-void move_projectiles() {}
 
 }  // namespace tolmar

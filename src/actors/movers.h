@@ -7,7 +7,8 @@
 // it to another list. The mover of the active actors first deletes a sprite
 // outside the world or of zero width, then runs its picture's built-in
 // behaviour and, for most pictures, its script with the nearest player and
-// his distance. Main thread only.
+// his distance. The projectiles' mover flies every shot one tick and ends it
+// in its impact. Main thread only.
 namespace tolmar {
 
 // Status 1.

@@ -32,13 +32,6 @@ inline int32_t move_by_velocity(int16_t i) {
 // Placed again at its own point, which takes it into the sector it now lies in.
 inline void replace_sprite(int16_t i) { set_sprite_position(i, sprites[i].x, sprites[i].y, sprites[i].z); }
 
-inline void keep_start_of_tick(int16_t i) {
-  ActorState& a = actor_states[i];
-  a.prev_x = sprites[i].x;
-  a.prev_y = sprites[i].y;
-  a.prev_z = sprites[i].z;
-}
-
 // The script of the sprite with its nearest living player and his distance.
 void run_script_with_nearest_player(int16_t i);
 

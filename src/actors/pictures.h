@@ -137,6 +137,7 @@ inline constexpr int16_t GIANT_BRUTE_PICTURE = 2710;
 inline constexpr int16_t GIANT_HORNED_PICTURE = 2760;
 inline constexpr int16_t GIANT_PICTURE = 4740;
 inline constexpr int16_t GIANT_POSTED_PICTURE = 4741;
+inline constexpr int16_t RED_SPLATTER_PICTURE = 4610;  // its wall splats are red
 
 // Shots and what they leave.
 inline constexpr int16_t FIREBALL_PICTURE = 1360;  // drawn 1360 + its shade / 2
@@ -149,6 +150,18 @@ inline constexpr int16_t BLAST_PICTURE = 1670;  // a blast's hit, never drawn
 inline constexpr int16_t KICK_PICTURE = 2521;  // the kick's hit, never drawn
 inline constexpr int16_t CRUSH_PICTURE = 2595;  // the hit of a crush or a fall; enemy bullet
 inline constexpr int16_t ROCKET_PICTURE = 2605;  // also the grown blast and the train's shot
+inline constexpr int16_t SPIT_PICTURE = 1636;  // falls as it flies; splats a player's screen
+inline constexpr int16_t CHAINGUN_SHOT_PICTURE = 2536;
+inline constexpr int16_t SHRINKER_SHOT_PICTURE = 2556;  // flies as a shrink blast
+inline constexpr int16_t TRIPBOMB_LASER_PICTURE = 2563;  // plants a tripbomb on the wall it meets
+inline constexpr int16_t SHOTGUN_SHOT_PICTURE = 2613;
+// Key-card pads: kicks and grower rays pass them by without a reaction.
+inline constexpr int16_t ACCESS_PAD_PICTURE = 130;
+inline constexpr int16_t SECOND_ACCESS_PAD_PICTURE = 170;
+// Wall switches a bullet presses.
+inline constexpr int16_t SHOT_SWITCH_PICTURES[] = {162, 163, 164, 165, 168, 169, 1111, 1112};
+// Weapon pick-ups, by weapon 1..11.
+inline constexpr int16_t WEAPON_PICKUP_PICTURES[] = {21, 28, 22, 23, 26, 25, 29, 27, 24, 26, 25};
 
 // Effects.
 inline constexpr int16_t FOOTPRINT_PICTURE = 550;  // with the steps 672..674
@@ -198,6 +211,7 @@ inline constexpr int16_t CLEAR_POOL_PICTURE = 4389;  // a pool that does not hur
 inline constexpr int16_t MAIL_PICTURE = 4410;
 inline constexpr int16_t PAPER_PICTURE = 4460;
 inline constexpr int16_t LIGHTNING_STRIKE_PICTURE = 4890;
+inline constexpr int16_t CHAIN_TIP_PICTURE = 1860;  // 1861 while the chain swings back
 
 // Surfaces the actors look at.
 inline constexpr int16_t SLIME_SURFACE_PICTURE = 200;

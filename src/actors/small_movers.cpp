@@ -55,7 +55,7 @@ bool move_holographic_double(int16_t i, const PlayerState& p) {
     delete_sprite(i);
     return false;
   }
-  keep_start_of_tick(i);
+  record_start_of_tick(i);
   s.cstat = 0;
   if (s.xrepeat < 42) {
     s.xrepeat = static_cast<uint8_t>(std::min(s.xrepeat + 4, 42));

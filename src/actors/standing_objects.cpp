@@ -500,7 +500,7 @@ void update_standing_objects() {
       delete_sprite(i);
       continue;
     }
-    keep_start_of_tick(i);
+    record_start_of_tick(i);
     handle_object(i);
   }
 }

@@ -47,6 +47,7 @@
 #include "player/player_services.h"
 #include "player/hit_reactions.h"
 #include "player/sector.h"
+#include "player/shooting.h"
 #include "player/sector_anims.h"
 #include "runtime/grp.h"
 #include "runtime/util.h"
@@ -97,6 +98,7 @@ void install_game_slots() {
   set_game_exit_handler(&exit_for_actors);
   set_game_pump(&sample_and_send_input);
   install_player_routines();
+  install_weapon_routines();
   install_hit_reactions();
   PlayerServices player;
   player.close_demo_recording = &close_demo_recording;

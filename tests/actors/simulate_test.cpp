@@ -16,19 +16,23 @@ namespace {
 struct SimulationOutput {
   std::vector<std::string> debug;
   std::vector<std::string> hashes;
+  std::string ammo;
   std::vector<std::string> actors;  // "actors PICTURE COUNT" left at the end
 };
 
-SimulationOutput simulate(const char* program, int ticks, const char* stage = "TPHASES.MAP PHASES.CON") {
+SimulationOutput simulate(const char* program, int ticks, const char* stage = "TPHASES.MAP PHASES.CON",
+                          const std::string& inputs = "") {
   std::string out;
   std::string command = std::string(program) + " " TOLMAR_SAMPLE_DIR "/TOLMAR.GRP " + stage + " " +
-                        std::to_string(ticks);
+                        std::to_string(ticks) + (inputs.empty() ? "" : " " + inputs);
   EXPECT_EQ(testsupport::run_command(command, &out), 0) << out;
   SimulationOutput run;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("tick ", 0) == 0) {
       run.hashes.push_back(line);
+    } else if (line.rfind("ammo ", 0) == 0) {
+      run.ammo = line;
     } else if (line.rfind("actors ", 0) == 0) {
       run.actors.push_back(line);
     } else if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-')) {
@@ -69,6 +73,53 @@ TEST(Simulate, BlastStageHitsAndBreaksTheSameEverywhere) {
   EXPECT_EQ(first.debug, optimised.debug);
 }
 
+std::vector<int> ammo_of(const std::string& line) {
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  std::vector<int> ammo;
+  for (int a = 0; words >> a;) ammo.push_back(a);
+  return ammo;
+}
+
+// The player, armed with everything, takes up each weapon in turn on the
+// first sample level and fires it: the weapon key on one tick, the fire
+// button from 50 ticks later for 16 ticks. The remote goes off after the
+// pipebomb; the grower is the shrinker's key again; before the tripbomb the
+// player walks up to the hall's plain north wall. Every weapon that takes
+// ammunition uses some (the pipebomb's comes back: the sample script makes
+// the thrown bomb a pick-up), and two runs and two builds agree throughout.
+TEST(Simulate, EveryWeaponFiredTheSameEverywhere) {
+  testsupport::TempDir dir;
+  const int keys[] = {2, 3, 4, 5, 6, 0, 7, 7, 8, 10, 9, 1};
+  std::string plan = "arm\n";
+  int tick = 45;  // the level starts with the pistol's clip change
+  for (int key : keys) {
+    if (key != 0) plan += std::to_string(tick) + " " + std::to_string(tick) + " " + std::to_string(key << 8) + "\n";
+    if (key == 9) {
+      plan += std::to_string(tick + 1) + " " + std::to_string(tick + 5) + " 0 -2000 0\n";
+      plan += std::to_string(tick + 6) + " " + std::to_string(tick + 45) + " 0 0 2000\n";
+    }
+    plan += std::to_string(tick + 50) + " " + std::to_string(tick + 65) + " 4\n";
+    tick += 80;
+  }
+  testsupport::write_file(dir.file("plan.txt"), std::vector<uint8_t>(plan.begin(), plan.end()));
+  const char* level = "E1L1.MAP GAME.CON";
+  SimulationOutput full = simulate(TOLMAR_SIMULATE_O2, 0, level, dir.file("plan.txt"));
+  SimulationOutput first = simulate(TOLMAR_SIMULATE_O0, tick, level, dir.file("plan.txt"));
+  SimulationOutput again = simulate(TOLMAR_SIMULATE_O0, tick, level, dir.file("plan.txt"));
+  SimulationOutput optimised = simulate(TOLMAR_SIMULATE_O2, tick, level, dir.file("plan.txt"));
+  ASSERT_EQ(first.hashes.size(), static_cast<size_t>(tick));
+  EXPECT_EQ(first.hashes, again.hashes);
+  EXPECT_EQ(first.hashes, optimised.hashes);
+  EXPECT_EQ(first.ammo, optimised.ammo);
+  std::vector<int> before = ammo_of(full.ammo);
+  std::vector<int> after = ammo_of(first.ammo);
+  ASSERT_EQ(before.size(), 12u) << full.ammo;
+  ASSERT_EQ(after.size(), 12u) << first.ammo;
+  for (int weapon : {1, 2, 3, 4, 6, 7, 8, 9, 11}) EXPECT_LT(after[weapon], before[weapon]) << "weapon " << weapon;
+}
+
 // The sample creatures around a charge that goes off every twenty ticks:
 // each is woken by the first blast, takes the later ones through its script
 // and dies its own way, the gravel mite leaving its husk.
@@ -94,6 +145,15 @@ TEST(Simulate, RefusesWhatItCannotLoad) {
                                      "/TOLMAR.GRP NOSUCH.MAP PHASES.CON 5 2>&1", &out), 0);
   EXPECT_NE(out.find("cannot load the map NOSUCH.MAP"), std::string::npos) << out;
   EXPECT_EQ(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " 2>&1", &out), 2) << out;
+  testsupport::TempDir dir;
+  for (const char* bad : {"5 1 4\n", "1 5\n", "1 5 4 7\n", "1 5 4 0 70000\n", "fire\n"}) {
+    std::string plan = std::string("arm\n") + bad;
+    testsupport::write_file(dir.file("bad.txt"), std::vector<uint8_t>(plan.begin(), plan.end()));
+    EXPECT_EQ(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " " TOLMAR_SAMPLE_DIR
+                                       "/TOLMAR.GRP E1L1.MAP GAME.CON 5 " + dir.file("bad.txt") + " 2>&1", &out), 2)
+        << bad;
+    EXPECT_NE(out.find("bad.txt:2: expected"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -6,20 +6,30 @@
 // with other optimisation levels or sanitizers, or for other processors,
 // must print the same lines: the first piece of the lockstep checks.
 //
-//   tolmar_simulate ARCHIVE MAP SCRIPT [TICKS]
+//   tolmar_simulate ARCHIVE MAP SCRIPT [TICKS [INPUTS]]
 //
 // As in the game, TOLMAR_STATELOG=FILE writes the state log and
 // TOLMAR_RANDOM_INPUT=SEED gives the player the test switch's generated
-// controls instead of empty ones.
+// controls instead of empty ones. INPUTS, when given, names a text file of
+// the player's input instead: lines "FIRST LAST BUTTONS [MOVE_X MOVE_Y]" hold
+// the buttons (decimal or 0x hex) and the walk in world axes on ticks FIRST to
+// LAST of the run, and a line "arm" gives the player every weapon with its
+// full ammunition before the first tick; '#' starts a comment. The run then
+// ends with the line "ammo A0 .. A11" of the player's ammunition.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <map>
 #include <optional>
 
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
+#include "actors/gamedef_tables.h"
 #include "actors/input_record.h"
 #include "actors/player_record.h"
 #include "engine/tables.h"
@@ -34,6 +44,7 @@
 #include "platform/input.h"
 #include "player/hit_reactions.h"
 #include "player/sector.h"
+#include "player/shooting.h"
 #include "runtime/grp.h"
 
 namespace {
@@ -41,7 +52,7 @@ namespace {
 using namespace tolmar;
 
 int usage(const char* program) {
-  std::fprintf(stderr, "usage: %s ARCHIVE MAP SCRIPT [TICKS]\n", program);
+  std::fprintf(stderr, "usage: %s ARCHIVE MAP SCRIPT [TICKS [INPUTS]]\n", program);
   return 2;
 }
 
@@ -68,10 +79,88 @@ int32_t sprites_in_use() {
   return used;
 }
 
-// The next tick's record of the one player: the generator's, or empty, as
-// nobody presses a key.
-void supply_input(std::optional<RandomInput>& generator) {
-  input_ring[input_ring_row(tics_run)][0] = generator ? generator->next() : InputRecord{};
+struct HeldButtons {
+  int32_t first;
+  int32_t last;
+  uint32_t buttons;
+  int16_t move_x;
+  int16_t move_y;
+};
+
+struct InputPlan {
+  bool arm = false;
+  std::vector<HeldButtons> held;
+};
+
+// Reads the plan; false with a message on the first line it cannot take.
+bool read_input_plan(const char* path, InputPlan* plan) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "cannot open %s\n", path);
+    return false;
+  }
+  std::string line;
+  for (int32_t number = 1; std::getline(in, line); ++number) {
+    std::string text = line.substr(0, line.find('#'));
+    std::istringstream words(text);
+    std::string first;
+    if (!(words >> first)) continue;
+    if (first == "arm") {
+      plan->arm = true;
+      continue;
+    }
+    HeldButtons h{};
+    std::string last;
+    std::string buttons;
+    char* end = nullptr;
+    if (words >> last >> buttons) {
+      h.first = static_cast<int32_t>(std::strtol(first.c_str(), &end, 10));
+      bool ok = *end == '\0';
+      h.last = static_cast<int32_t>(std::strtol(last.c_str(), &end, 10));
+      ok = ok && *end == '\0';
+      h.buttons = static_cast<uint32_t>(std::strtoul(buttons.c_str(), &end, 0));
+      ok = ok && *end == '\0' && h.first >= 1 && h.last >= h.first;
+      int32_t move_x = 0;
+      int32_t move_y = 0;
+      if (words >> move_x) ok = ok && static_cast<bool>(words >> move_y);
+      ok = ok && move_x >= INT16_MIN && move_x <= INT16_MAX && move_y >= INT16_MIN && move_y <= INT16_MAX;
+      h.move_x = static_cast<int16_t>(move_x);
+      h.move_y = static_cast<int16_t>(move_y);
+      if (ok && !(words >> first)) {
+        plan->held.push_back(h);
+        continue;
+      }
+    }
+    std::fprintf(stderr, "%s:%d: expected \"FIRST LAST BUTTONS [MOVE_X MOVE_Y]\" or \"arm\"\n", path, number);
+    return false;
+  }
+  return true;
+}
+
+// Every weapon, each with the most ammunition it may hold.
+void arm_player(PlayerState& p) {
+  for (int32_t w = 0; w < PLAYER_WEAPON_COUNT; ++w) {
+    p.has_weapon[w] = 1;
+    p.ammo[w] = static_cast<int16_t>(ammo_limit[w]);
+  }
+}
+
+// The next tick's record of the one player: the plan's buttons for the
+// tick when there is a plan, else the generator's, else empty, as nobody
+// presses a key.
+void supply_input(const InputPlan* plan, std::optional<RandomInput>& generator, int32_t tick) {
+  InputRecord record{};
+  if (plan) {
+    for (const HeldButtons& h : plan->held) {
+      if (tick < h.first || tick > h.last) continue;
+      record.buttons |= h.buttons;
+      record.move_x = static_cast<int16_t>(record.move_x + h.move_x);
+      record.move_y = static_cast<int16_t>(record.move_y + h.move_y);
+    }
+  } else if (generator) {
+    record = generator->next();
+  }
+  input_ring[input_ring_row(tics_run)][0] = record;
   input_ring_end[0] = tics_run + 1;
 }
 
@@ -87,9 +176,11 @@ void print_actor_census() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 5) return usage(argv[0]);
-  int32_t ticks = argc == 5 ? std::atoi(argv[4]) : 300;
+  if (argc < 4 || argc > 6) return usage(argv[0]);
+  int32_t ticks = argc >= 5 ? std::atoi(argv[4]) : 300;
   if (ticks < 0) return usage(argv[0]);
+  InputPlan plan;
+  if (argc == 6 && !read_input_plan(argv[5], &plan)) return 2;
   if (group_add_archive(argv[1]) < 0) {
     std::fprintf(stderr, "cannot open %s\n", argv[1]);
     return 1;
@@ -106,6 +197,7 @@ int main(int argc, char** argv) {
   install_player_resets();
   install_hit_reactions();
   install_sector_routines();
+  install_weapon_routines();
   start_one_player_game();
   open_state_log();
   std::optional<RandomInput> generator = random_input_from_switch(local_player);
@@ -113,8 +205,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot load the map %s\n", argv[2]);
     return 1;
   }
+  if (plan.arm) arm_player(players[0]);
   for (int32_t tick = 1; tick <= ticks; ++tick) {
-    supply_input(generator);
+    supply_input(argc == 6 ? &plan : nullptr, generator, tick);
     run_game_tic();
     apply_forced_difference();
     log_tick_state();
@@ -122,6 +215,11 @@ int main(int argc, char** argv) {
   }
   std::printf("world %016" PRIx64 "\n", world_hash());
   std::printf("sprites %d\n", sprites_in_use());
+  if (argc == 6) {
+    std::printf("ammo");
+    for (int16_t a : players[0].ammo) std::printf(" %d", a);
+    std::printf("\n");
+  }
   print_actor_census();
   std::fflush(stdout);
   release_art_files();
