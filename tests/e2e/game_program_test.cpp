@@ -204,7 +204,11 @@ TEST(GameProgram, ARecordedDemoPlaysBackToTheSameStates) {
   ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
   const std::string first = testsupport::read_text(recorded), second = testsupport::read_text(played);
   EXPECT_EQ(tick_lines(first), 1800u);
-  EXPECT_EQ(first, second);
+  // The first line that differs, rather than the whole logs.
+  auto [a, b] = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+  EXPECT_TRUE(a == first.end() && b == second.end())
+      << "recorded: " << std::string(a, std::find(a, first.end(), '\n')) << "\nplayed:   "
+      << std::string(b, std::find(b, second.end(), '\n'));
   std::string out;
   int status = testsupport::run_command("python3 " TOLMAR_SOURCE_DIR "/tests/e2e/read_demo.py '" + run.data +
                                             "/demo1.dmo'",
