@@ -161,8 +161,7 @@ FrameEnd run_demo_frame(int32_t& position) {
   uint8_t flow = local_flow();
   if ((flow & FLOW_MENU) && (flow & FLOW_LEVEL_DONE)) return FrameEnd::next_demo;
   open_menu_on_escape();
-  // MERGE: run_menus() here once the view lands
-
+  if (!(local_flow() & FLOW_MESSAGE_ENTRY)) run_menus();
   hold_camera_view();
   receive_game_packets();
   finish_frame();

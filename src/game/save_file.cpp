@@ -18,16 +18,12 @@
 #include "player/frags.h"
 #include "runtime/blocks.h"
 #include "runtime/grp.h"
-
-// TEMPORARY until the view lands
-#define CLOUD_PANS_CAPTURE
-#define CLOUD_PANS_INSTALL
+#include "view/automap.h"
 
 namespace tolmar {
 
 namespace {
 
-constexpr int32_t SAVE_SCREEN_PICTURE = 6143;
 constexpr uint8_t MOVE_IS_OFFSET = 1, ACTION_IS_OFFSET = 2, AI_IS_OFFSET = 4;
 constexpr int32_t ACTOR_REFERENCE_TEMPS[3] = {TEMP_MOVE, TEMP_ACTION, TEMP_AI};
 
@@ -386,8 +382,8 @@ uint8_t actor_reference_bits_of(int32_t sprite, int32_t code_end) {
 }
 
 void capture_picture(SavedGame& game) {
-  const uint8_t* screen = tile_pixels[SAVE_SCREEN_PICTURE];
-  bool captured = screen && tile_width[SAVE_SCREEN_PICTURE] * tile_height[SAVE_SCREEN_PICTURE] == SAVE_PICTURE_BYTES;
+  const uint8_t* screen = tile_pixels[SAVE_PICTURE_TILE];
+  bool captured = screen && tile_width[SAVE_PICTURE_TILE] * tile_height[SAVE_PICTURE_TILE] == SAVE_PICTURE_BYTES;
   if (captured) std::memcpy(game.picture, screen, SAVE_PICTURE_BYTES);
   else std::memset(game.picture, 0, SAVE_PICTURE_BYTES);
 }
@@ -418,7 +414,7 @@ void capture_tables(SavedGame& g) {
   copy_table(g.user_map_name, user_map_name);
   g.cloud_count = static_cast<int16_t>(cloud_count);
   copy_table(g.cloud_sectors, cloud_sectors);
-  CLOUD_PANS_CAPTURE
+  copy_table(g.cloud_pan_x, cloud_pan_x), copy_table(g.cloud_pan_y, cloud_pan_y);
 }
 
 void capture_script(SavedGame& g) {
@@ -512,7 +508,7 @@ void install_saved_game(const SavedGame& g) {
   copy_table(user_map_name, g.user_map_name);
   cloud_count = g.cloud_count;
   copy_table(cloud_sectors, g.cloud_sectors);
-  CLOUD_PANS_INSTALL
+  copy_table(cloud_pan_x, g.cloud_pan_x), copy_table(cloud_pan_y, g.cloud_pan_y);
   copy_table(script_reference_map, g.reference_map);
   copy_table(script_cells, g.script_cells);
   script_code_end = static_cast<int32_t>(g.script_cells[0]);

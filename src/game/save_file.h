@@ -17,6 +17,7 @@
 #include "engine/render_targets.h"
 #include "engine/world.h"
 #include "player/sector_anims.h"
+#include "view/frame_view.h"
 
 namespace tolmar {
 
@@ -25,7 +26,7 @@ inline constexpr int32_t SAVE_NAME_BYTES = 19;
 // The save picture: 100 columns of 160 pixels.
 inline constexpr int32_t SAVE_PICTURE_WIDTH = 100;
 inline constexpr int32_t SAVE_PICTURE_HEIGHT = 160;
-inline constexpr int32_t SAVE_PICTURE_BYTES = SAVE_PICTURE_WIDTH * SAVE_PICTURE_HEIGHT;
+static_assert(SAVE_PICTURE_BYTES == SAVE_PICTURE_WIDTH * SAVE_PICTURE_HEIGHT);
 inline constexpr int32_t SAVED_CHAIN_ENTRIES = 16;
 
 // Everything a saved game holds, in memory form (references as cell
@@ -89,7 +90,7 @@ struct SavedGame {
 };
 
 // The game as it stands, with the slot name and the save picture (the
-// picture of 6143 when one was captured, else black).
+// view last rendered for a save when there is one, else black).
 void capture_saved_game(SavedGame& game, const char* name);
 // Appends every row's blocks to the bytes; false when a row cannot be coded.
 [[nodiscard]] bool write_saved_game(const SavedGame& game, std::string& out);

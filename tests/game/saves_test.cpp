@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "actors/actor_services.h"
@@ -28,6 +29,7 @@
 #include "platform/input.h"
 #include "player/sector.h"
 #include "runtime/grp.h"
+#include "temp_dir.h"
 #include "tick_fixture.h"
 
 namespace {
@@ -61,14 +63,10 @@ class Saves : public TickFixture {
     install_player_resets();
     game_settings.skill = 2;
     ASSERT_TRUE(enter_level_map("E1L1.MAP", FLOW_IN_GAME));
-    folder = fs::temp_directory_path() / ("tolmar-saves-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    before = fs::current_path();
-    fs::current_path(folder);
+    here.emplace(dir.path());
   }
   void TearDown() override {
-    fs::current_path(before);
-    fs::remove_all(folder);
+    here.reset();
     set_actor_services(ActorServices{});
     set_effector_services(EffectorServices{});
     TickFixture::TearDown();
@@ -99,7 +97,8 @@ class Saves : public TickFixture {
     return out;
   }
 
-  fs::path folder, before;
+  testsupport::TempDir dir;
+  std::optional<testsupport::ScopedCwd> here;
 };
 
 TEST_F(Saves, ALoadContinuesTheGameExactlyWhateverCameBefore) {
