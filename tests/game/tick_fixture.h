@@ -54,6 +54,7 @@ class TickFixture : public ::testing::Test {
     message_bar_y = message_bar_goal = 0;
     redraw_border = redraw_status_bar = 0;
     net_topology = NET_TOPOLOGY_PEER;
+    std::memset(ready_count, 0, sizeof ready_count);
     clear_input_ring();
     zero_frag_counts();
     stop_all_sounds();
