@@ -9,7 +9,6 @@
 #include "fuzz_support.h"
 #include "game/demos.h"
 #include "runtime/blocks.h"
-#include "runtime/cache.h"
 #include "runtime/grp.h"
 
 using namespace tolmar;
@@ -18,14 +17,6 @@ using namespace tolmar::fuzz;
 namespace {
 
 constexpr char NAME[] = "fuzz.dmo";
-
-void ensure_cache() {
-  static uint8_t* block = nullptr;
-  if (block) return;
-  constexpr int32_t size = 1 << 20;
-  block = static_cast<uint8_t*>(std::malloc(size));
-  cache_init(block, size);
-}
 
 // A header of the player count and record count, then one batch.
 Bytes demo_bytes(uint32_t players, uint32_t ticks) {
@@ -46,7 +37,7 @@ Bytes demo_bytes(uint32_t players, uint32_t ticks) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ensure_cache();
+  ensure_block_cache();
   place_input(NAME, std::span(data, size));
   int32_t handle = group_open_file(NAME, 0);
   FUZZ_CHECK(handle >= 0);
@@ -71,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 void write_fuzz_seeds(SeedWriter& seeds) {
-  ensure_cache();
+  ensure_block_cache();
   seeds.add("one-player", demo_bytes(1, 90));
   seeds.add("three-players", demo_bytes(3, 40));
   seeds.add("twelve-players", demo_bytes(12, 220));

@@ -8,7 +8,6 @@
 
 #include "fuzz_support.h"
 #include "game/save_file.h"
-#include "runtime/cache.h"
 #include "runtime/grp.h"
 
 using namespace tolmar;
@@ -17,14 +16,6 @@ using namespace tolmar::fuzz;
 namespace {
 
 constexpr char NAME[] = "game0.sav";
-
-void ensure_cache() {
-  static uint8_t* block = nullptr;
-  if (block) return;
-  constexpr int32_t size = 1 << 20;
-  block = static_cast<uint8_t*>(std::malloc(size));
-  cache_init(block, size);
-}
 
 std::string read_copy(SavedGame& game) {
   int32_t handle = group_open_file(NAME, 0);
@@ -36,7 +27,7 @@ std::string read_copy(SavedGame& game) {
 
 // A game of nothing: no world, one player, a script of one cell.
 Bytes empty_game_bytes() {
-  ensure_cache();
+  ensure_block_cache();
   auto game = std::make_unique<SavedGame>();
   std::memset(game.get(), 0, sizeof(SavedGame));
   game->version = SAVE_FORMAT_VERSION;
@@ -63,7 +54,7 @@ Bytes empty_game_bytes() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ensure_cache();
+  ensure_block_cache();
   place_input(NAME, std::span(data, size));
   auto game = std::make_unique<SavedGame>();
   std::string error = read_copy(*game);
