@@ -106,6 +106,8 @@ void exit_game_with_code(const char* text, int32_t code) {
 }
 
 void game_shutdown_hook() {
+  // Every way out closes a recording with its count written.
+  close_demo();
   close_effects_output();
   close_music_output();
   stop_game_clock();

@@ -52,13 +52,13 @@ bool input_missing() {
   return false;
 }
 
+}  // namespace
+
 void after_tick() {
   apply_forced_difference();
   log_tick_state();
   if (std::optional<int32_t> limit = tick_limit(); limit && tics_run >= *limit) exit_game_with_message(ORDINARY_QUIT);
 }
-
-}  // namespace
 
 bool run_ready_ticks() {
   if (!alone()) {

@@ -14,6 +14,8 @@ void run_frame_loop();
 // further ahead than the jitter allowance, no player of the chain without
 // his next record). True when a multiplayer saved game was just loaded.
 bool run_ready_ticks();
+// What follows every tick: the state log line and the test tick limit.
+void after_tick();
 // The frame's place between the last tick and the next, 16.16: 65536 while
 // a one-player game stands still for a menu or help page, else the clock
 // counts since the last input sample times 16384, within 0..65536.

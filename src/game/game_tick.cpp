@@ -82,9 +82,10 @@ bool handle_save_requests() {
     bool save = (buttons & BUTTON_SAVE_FLAG) != 0;
     save_request = {2, slot, static_cast<uint8_t>(save), static_cast<uint8_t>(p)};
     if (save) {
-      save_game(slot);
+      // A save that failed here keeps its own message on the screen.
+      int32_t saved = save_game(slot);
       save_request.state = 0;
-      announce_save(p, "MULTIPLAYER GAME SAVED", " SAVED A MULTIPLAYER GAME");
+      if (saved == 0) announce_save(p, "MULTIPLAYER GAME SAVED", " SAVED A MULTIPLAYER GAME");
       return false;
     }
     int32_t loaded = load_saved_game(slot);

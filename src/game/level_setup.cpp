@@ -46,6 +46,17 @@ uint8_t ready_count[MAX_PLAYERS] = {};
 
 namespace {
 
+// The note of each player's latest ready message and the count it made.
+struct ReadyNote {
+  uint8_t note;
+  uint8_t at_count;
+};
+ReadyNote ready_notes[MAX_PLAYERS] = {};
+
+}  // namespace
+
+namespace {
+
 constexpr int32_t NEW_GAME_MESSAGE_TICKS = 884;
 constexpr int16_t START_AMMO = 48;
 constexpr int32_t START_MAP_ZOOM = 768;
@@ -261,10 +272,24 @@ void begin_level(uint8_t entry_flags) {
 
 // Every machine says it is ready and counts the others' messages; the wait
 // ends when no chain player's count is behind this machine's.
-void wait_until_all_ready() {
+void wait_until_all_ready() { wait_until_all_ready_noting(READY_NOTE_NONE); }
+
+void count_ready_message(int16_t player, const uint8_t* message, int32_t length) {
+  if (!valid_player(player)) return;
+  ready_count[player] += 1;
+  ready_notes[player] = {length >= 2 ? message[1] : READY_NOTE_NONE, ready_count[player]};
+}
+
+uint8_t ready_note_of(int16_t player) {
+  if (!valid_player(player) || !valid_player(local_player)) return READY_NOTE_NONE;
+  const ReadyNote& n = ready_notes[player];
+  return n.at_count == ready_count[local_player] ? n.note : READY_NOTE_NONE;
+}
+
+void wait_until_all_ready_noting(uint8_t note) {
   if (connection_list[0] < 2 || !valid_player(local_player)) return;
-  const uint8_t ready = MSG_READY;
-  send_to_other_players(&ready, 1);
+  const uint8_t ready[2] = {MSG_READY, note};
+  send_to_other_players(ready, note == READY_NOTE_NONE ? 1 : 2);
   ready_count[local_player] += 1;
   receive_game_packets();
   for (;;) {

@@ -32,6 +32,17 @@ void begin_level(uint8_t entry_flags);
 // Waits until every player of a network game is ready (each machine's count
 // of ready messages has caught up with this one's); at once alone.
 void wait_until_all_ready();
+// The same wait with a note in the ready message (a load's outcome), which
+// every machine reads back with ready_note_of after the wait.
+inline constexpr uint8_t READY_NOTE_NONE = 0;
+inline constexpr uint8_t READY_NOTE_LOADED = 1;
+inline constexpr uint8_t READY_NOTE_LOAD_FAILED = 2;
+void wait_until_all_ready_noting(uint8_t note);
+// A ready message arrived from the player (with its note when it had one).
+void count_ready_message(int16_t player, const uint8_t* message, int32_t length);
+// The note the player sent with his latest ready message, when that was
+// the one of the wait this machine is in or has just finished; else none.
+uint8_t ready_note_of(int16_t player);
 // "ENTERING" and the level's title (the user map's name) over the loading
 // picture, faded in from black; "LOADING..." for a demo.
 void show_level_front_screen();

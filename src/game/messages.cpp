@@ -334,7 +334,7 @@ void dispatch(int16_t sender, const uint8_t* m, int32_t length) {
     case MSG_PEER_INPUT_FIRST: restart_peer_input(sender, m, length); break;
     case MSG_PEER_INPUT: take_peer_input(sender, m, length); break;
     case MSG_LOAD_GAME: take_load_game(sender, m, length); break;
-    case MSG_READY: ready_count[sender] += 1; break;
+    case MSG_READY: count_ready_message(sender, m, length); break;
     case MSG_QUIT: exit_game_with_message(" "); break;
     default: break;  // leaving and every other type: nothing
   }

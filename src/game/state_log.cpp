@@ -190,10 +190,13 @@ PlayerState without_machine_fields(const PlayerState& player) {
   return p;
 }
 
+// The players of the chain: a record outside it is in no game (a demo's
+// playback fills those from player 0, a recorded game keeps their last).
 // The view's visibility is the presentation's: it fades frame by frame.
 void hash_players(StateHasher& f) {
-  for (const PlayerState& player : players) {
-    const PlayerState p = without_machine_fields(player);
+  int32_t walked = 0;
+  for (int16_t n = first_player; valid_player(n) && walked < MAX_PLAYERS; n = next_player_in_chain(n), ++walked) {
+    const PlayerState p = without_machine_fields(players[n]);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(&p);
     const size_t visibility = offsetof(PlayerState, visibility);
     f.bytes(b, visibility);

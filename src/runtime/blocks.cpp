@@ -280,20 +280,33 @@ Status read_blocks(void* destination, uint64_t record_size, uint64_t count, Read
   return ok_status();
 }
 
-Status flush_block(const WorkBuffers& w, int32_t fill, std::FILE* stream) {
+// Where written blocks go: a stream or the end of a byte string.
+struct StreamSink {
+  std::FILE* stream;
+  bool put(const uint8_t* bytes, size_t n) { return std::fwrite(bytes, 1, n, stream) == n; }
+  bool finish() { return std::fflush(stream) == 0; }
+};
+struct StringSink {
+  std::string* out;
+  bool put(const uint8_t* bytes, size_t n) {
+    out->append(reinterpret_cast<const char*>(bytes), n);
+    return true;
+  }
+  bool finish() { return true; }
+};
+
+template <class Sink>
+Status flush_block(const WorkBuffers& w, int32_t fill, Sink& sink) {
   const int32_t length = compress_with(w, w.plain(), fill, w.block());
   uint8_t head[2];
   write_u16le(head, length);
-  if (std::fwrite(head, 1, 2, stream) != 2 ||
-      std::fwrite(w.block(), 1, static_cast<size_t>(length), stream) != static_cast<size_t>(length))
+  if (!sink.put(head, 2) || !sink.put(w.block(), static_cast<size_t>(length)))
     return Error{"compressed blocks: write failed"};
   return ok_status();
 }
 
-}  // namespace
-
-Status write_compressed_blocks(const void* source, uint64_t record_size, uint64_t count,
-                               std::FILE* stream) {
+template <class Sink>
+Status write_blocks(const void* source, uint64_t record_size, uint64_t count, Sink& sink) {
   if (record_size == 0) return ok_status();
   Result<Carriage> carriage = carriage_of(record_size, count);
   if (!carriage) return carriage.error();
@@ -306,14 +319,27 @@ Status write_compressed_blocks(const void* source, uint64_t record_size, uint64_
     difference_record(w.plain() + fill, record, i == 0 ? nullptr : record - r, r);
     fill += r;
     if (fill > LZW_BLOCK_BYTES - r) {
-      if (Status s = flush_block(w, static_cast<int32_t>(fill), stream); !s) return s;
+      if (Status s = flush_block(w, static_cast<int32_t>(fill), sink); !s) return s;
       fill = 0;
     }
   }
   if (fill > 0)
-    if (Status s = flush_block(w, static_cast<int32_t>(fill), stream); !s) return s;
-  if (std::fflush(stream) != 0) return Error{"compressed blocks: write failed"};
+    if (Status s = flush_block(w, static_cast<int32_t>(fill), sink); !s) return s;
+  if (!sink.finish()) return Error{"compressed blocks: write failed"};
   return ok_status();
+}
+
+}  // namespace
+
+Status write_compressed_blocks(const void* source, uint64_t record_size, uint64_t count,
+                               std::FILE* stream) {
+  StreamSink sink{stream};
+  return write_blocks(source, record_size, count, sink);
+}
+
+Status write_compressed_blocks(const void* source, uint64_t record_size, uint64_t count, std::string& out) {
+  StringSink sink{&out};
+  return write_blocks(source, record_size, count, sink);
 }
 
 Status read_compressed_blocks_file(void* destination, uint64_t record_size, uint64_t count,

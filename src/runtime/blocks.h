@@ -7,6 +7,7 @@
 // must have been set up with cache_init. Game thread only.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "result.h"
 
@@ -27,6 +28,9 @@ extern uint8_t lzw_work_locks[LZW_WORK_BUFFER_COUNT];
 // Writes `count` records of `record_size` bytes (a count of 0 counts as 1).
 [[nodiscard]] Status write_compressed_blocks(const void* source, uint64_t record_size,
                                              uint64_t count, std::FILE* stream);
+// The same blocks appended to a byte string.
+[[nodiscard]] Status write_compressed_blocks(const void* source, uint64_t record_size,
+                                             uint64_t count, std::string& out);
 // Rebuild the records; on any error the destination is left untouched.
 [[nodiscard]] Status read_compressed_blocks_file(void* destination, uint64_t record_size,
                                                  uint64_t count, std::FILE* stream);

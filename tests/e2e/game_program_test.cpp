@@ -188,6 +188,37 @@ TEST(GameProgram, TheSameInputsTwiceLogTheSameStates) {
   EXPECT_NE(logs[0], logs[2]) << "other inputs, the same states";
 }
 
+// Sixty seconds of the first sample level recorded with "/r" play back from
+// the title loop to the same state log, tick for tick; a reader written from
+// the file format alone finds every record the header counts.
+TEST(GameProgram, ARecordedDemoPlaysBackToTheSameStates) {
+  testsupport::TempDir dir;
+  GameRun run(dir.file("data"));
+  const std::string ticks = "1800";
+  std::string recorded = dir.file("recorded.log"), played = dir.file("played.log");
+  run.start({"/r"}, {{"TOLMAR_STATELOG", recorded}, {"TOLMAR_TICK_LIMIT", ticks}, {"TOLMAR_RANDOM_INPUT", "9"},
+                     {"TOLMAR_CLOCK_RATE", "16"}});
+  ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
+  ASSERT_TRUE(fs::exists(run.data + "/demo1.dmo")) << run.log();
+  run.start({}, {{"TOLMAR_STATELOG", played}, {"TOLMAR_TICK_LIMIT", ticks}, {"TOLMAR_CLOCK_RATE", "16"}});
+  ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
+  const std::string first = testsupport::read_text(recorded), second = testsupport::read_text(played);
+  EXPECT_EQ(tick_lines(first), 1800u);
+  // The first line that differs, rather than the whole logs.
+  auto [a, b] = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+  EXPECT_TRUE(a == first.end() && b == second.end())
+      << "recorded: " << std::string(a, std::find(a, first.end(), '\n')) << "\nplayed:   "
+      << std::string(b, std::find(b, second.end(), '\n'));
+  std::string out;
+  int status = testsupport::run_command("python3 " TOLMAR_SOURCE_DIR "/tests/e2e/read_demo.py '" + run.data +
+                                            "/demo1.dmo'",
+                                        &out);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\nplayers 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nrecords 1800\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\nmoving 0\n"), std::string::npos) << out;
+}
+
 // The first sample level's alcove floor rises and falls and its gravel mite
 // comes for the player: pictures taken apart differ while he stands still.
 TEST(GameProgram, TheSampleLevelActsUnderTheTick) {

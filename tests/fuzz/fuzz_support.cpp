@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "runtime/cache.h"
 #include "runtime/grp.h"
 #include "runtime/rt.h"
 #include "runtime/text_scan.h"
@@ -181,6 +182,13 @@ void put_u16(Bytes& out, uint32_t v) {
 void put_u32(Bytes& out, uint32_t v) {
   put_u16(out, v & 0xFFFF);
   put_u16(out, v >> 16);
+}
+
+void ensure_block_cache() {
+  static std::vector<uint8_t> block;
+  if (!block.empty()) return;
+  block.assign(1 << 20, 0);
+  cache_init(block.data(), static_cast<int32_t>(block.size()));
 }
 
 }  // namespace tolmar::fuzz

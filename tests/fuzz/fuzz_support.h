@@ -68,6 +68,10 @@ Bytes join_parts(const std::vector<Bytes>& parts);
 // A seed of the targets whose first byte picks the reader: the tag, then the text.
 Bytes tagged(uint8_t tag, std::string_view text);
 
+// A cache of 1 MiB for readers that borrow work memory from it (the
+// compressed blocks), set up once.
+void ensure_block_cache();
+
 // Little-endian fields for building inputs.
 void put_u16(Bytes& out, uint32_t v);
 void put_u32(Bytes& out, uint32_t v);

@@ -3,8 +3,11 @@
 // leave, the sync bytes and the save requests.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "actors/gamedef_tables.h"
+#include "runtime/cache.h"
+#include "temp_dir.h"
 #include "tick_fixture.h"
 
 namespace {
@@ -144,6 +147,12 @@ TEST_F(GameTick, NoSyncBytesAlone) {
 // A request is seen by the tick after the one that took it from the ring.
 TEST_F(GameTick, ASaveRequestIsAnnouncedToTheLocalPlayer) {
   start(2);
+  testsupport::TempDir dir;
+  testsupport::ScopedCwd here(dir.path());
+  // The save's block coder borrows its memory from the cache.
+  static std::vector<uint8_t> cache(1 << 20);
+  if (cachesize == 0) cache_init(cache.data(), static_cast<int32_t>(cache.size()));
+  others_ready(2);  // before and after the save
   std::strcpy(game_settings.player_names[1], "BORIS");
   press(1, 0, BUTTON_SAVE_REQUEST | BUTTON_SAVE_FLAG | (3u << BUTTON_SLOT_SHIFT));
   supply(2);
@@ -156,10 +165,13 @@ TEST_F(GameTick, ASaveRequestIsAnnouncedToTheLocalPlayer) {
   EXPECT_EQ(save_request.state, 0);
   EXPECT_EQ(std::string(quote_texts[122]), "BORIS SAVED A MULTIPLAYER GAME");
   EXPECT_EQ(players[0].quote_number, 122);
+  // Player 1 asked for slot 3: this machine keeps its copy under his name.
+  EXPECT_TRUE(testsupport::file_exists("gameD_01.sav"));
 }
 
 TEST_F(GameTick, AFailedLoadLetsTheTickGoOn) {
   start(2);
+  others_ready(1, READY_NOTE_LOAD_FAILED);  // the file is missing there too
   press(0, 0, BUTTON_SAVE_REQUEST | (2u << BUTTON_SLOT_SHIFT));
   supply(2);
   run_game_tic();

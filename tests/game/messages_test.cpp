@@ -155,10 +155,12 @@ TEST_F(Messages, EachGoodMessageChangesWhatItNames) {
   EXPECT_EQ(taunt_timer, 7);
   send(2, {MSG_WEAPON_ORDER, 1, 2, 3, 11, 5, 6, 7, 8, 9, 0});
   EXPECT_EQ(game_settings.weapon_order[2][3], 11);
+  others_ready(1, READY_NOTE_LOAD_FAILED);  // no machine has slot 9
   send(2, {MSG_LOAD_GAME, 9});
   EXPECT_EQ(save_request.state, 0);
+  const uint8_t readies = ready_count[1];
   send(1, {MSG_READY});
-  EXPECT_EQ(ready_count[1], 1);
+  EXPECT_EQ(ready_count[1], readies + 1);
   // A name stops at the message's end when it has no terminator.
   send(1, {MSG_PLAYER_NAME, MESSAGE_VERSION, 'A', 'N', 'N'});
   EXPECT_STREQ(game_settings.player_names[1], "ANN");

@@ -30,7 +30,7 @@ TEST_F(StateHash, EveryPartOfTheStateCounts) {
       [=] { sprites[sprite].x += 1; },
       [=] { actor_states[sprite].script_temps[5] += 1; },
       [=] { move_sprite_to_status(sprite, 2); },
-      [] { players[3].x += 1; },
+      [] { players[0].x += 1; },
       [] { current_inputs[1].buttons ^= 4; },
   };
   for (const auto& change : changes) {

@@ -18,6 +18,7 @@
 #include "game/game_tick.h"
 #include "net/score_limit.h"
 #include "game/level_setup.h"
+#include "game/messages.h"
 #include "game/prediction.h"
 #include "player/frags.h"
 #include "view/message_log.h"
@@ -53,6 +54,7 @@ class TickFixture : public ::testing::Test {
     message_bar_y = message_bar_goal = 0;
     redraw_border = redraw_status_bar = 0;
     net_topology = NET_TOPOLOGY_PEER;
+    std::memset(ready_count, 0, sizeof ready_count);
     clear_input_ring();
     zero_frag_counts();
     stop_all_sounds();
@@ -63,6 +65,18 @@ class TickFixture : public ::testing::Test {
   void supply(int32_t ticks) {
     using namespace tolmar;
     for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) input_ring_end[p] = ticks;
+  }
+
+  // The other machines' ready messages for the waits of a save or load
+  // ahead of time, each with the note given (a load's outcome).
+  void others_ready(int32_t waits, uint8_t note = tolmar::READY_NOTE_NONE) {
+    using namespace tolmar;
+    const uint8_t message[2] = {MSG_READY, note};
+    for (int32_t w = 0; w < waits; ++w) {
+      for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) {
+        if (p != local_player) count_ready_message(p, message, note == READY_NOTE_NONE ? 1 : 2);
+      }
+    }
   }
 
   void press(int16_t player, int32_t tick, uint32_t buttons) {
