@@ -13,5 +13,9 @@ extern int32_t last_save_slot;
 int32_t save_game(uint8_t slot);
 // 0 when loaded, 1 when the file was refused, -1 when it is missing.
 int32_t load_saved_game(uint8_t slot);
+// The episode, level, skill and player count in a slot's file, and its
+// picture into the preview tile: 0 when read, non-zero for a missing file or
+// another version.
+int32_t read_save_header(int32_t slot, int32_t* episode, int32_t* level, int32_t* skill, int32_t* players);
 
 }  // namespace tolmar

@@ -101,7 +101,8 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
     std::string last_text;
     bool played;
   } cases[] = {
-      {"6000:01,6500:01-", std::string(22, '\n'), true},
+      // Escape opens the menus, Q asks whether to quit, Y answers.
+      {"6000:01,6500:01-,6700:10,7000:15", std::string(22, '\n'), true},
       {"6000:1d,6000:38,6000:5f", std::string(22, '\n') + "Quick Exit.", true},
       // Held from the start: the game ends before its first level.
       {"0:01", std::string(22, '\n'), false},
@@ -116,6 +117,43 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
     EXPECT_NE(testsupport::read_text(run.data + "/TOLMAR.CFG").find("Executions = " + std::to_string(&c - cases + 1)),
               std::string::npos);
   }
+}
+
+// The menus driven by keys alone: the options change the screen size and the
+// effects volume, which the setup file keeps; a new game from the in-game
+// menu starts the first level again; QUIT and Y end the program.
+TEST(GameProgram, TheMenusChangeSettingsStartAGameAndQuit) {
+  testsupport::TempDir dir;
+  GameRun run(dir.file("data"));
+  const char* steps[] = {
+      "01",                          // the in-game menu
+      "6a", "6a", "6a", "1c",        // OPTIONS
+      "6a", "6a", "6a", "6b",        // SCREEN SIZE one step larger
+      "6a", "6a", "6a", "6a", "1c",  // SOUNDS
+      "6a", "6a", "6b",              // SOUND VOLUME one step down
+      "01",                          // back to the game
+      "01", "5a", "5a", "5a", "1c",  // NEW GAME, which asks to abort this one
+      "15", "1c", "1c",              // yes, the first episode, the second skill
+  };
+  std::string keys;
+  int32_t at = 6000;
+  for (const char* key : steps) {
+    keys += (keys.empty() ? "" : ",") + std::to_string(at) + ":" + key;
+    at += 350;
+  }
+  // Quit once the new level plays.
+  at += 3000;
+  keys += "," + std::to_string(at) + ":01," + std::to_string(at + 400) + ":10," + std::to_string(at + 800) + ":15";
+  std::string state = dir.file("state.log");
+  run.start({}, {{"TOLMAR_STATELOG", state}}, keys);
+  EXPECT_EQ(run.finish(), std::optional<int>(0)) << run.log();
+  std::string config = testsupport::read_text(run.data + "/TOLMAR.CFG");
+  EXPECT_NE(config.find("ScreenSize = 12\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("FXVolume = 204\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("MusicVolume = 180\n"), std::string::npos) << config;
+  size_t levels = 0;
+  for (const std::string& line : lines_of(testsupport::read_text(state))) levels += line.starts_with("# level 0 0 ");
+  EXPECT_EQ(levels, 2u) << "the demo's level and the new game's";
 }
 
 // A map is a file of the data folder or the archive: a name with a folder
