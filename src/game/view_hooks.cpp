@@ -19,6 +19,7 @@
 #include "net/packet.h"
 #include "view/frame_view.h"
 #include "view/menu_services.h"
+#include "view/menus.h"
 #include "view/net_setup.h"
 #include "view/view_services.h"
 
@@ -79,6 +80,7 @@ void install_view_hooks() {
   set_view_services(view);
   ActorServices actors = actor_services();
   actors.reset_third_person_view = &reset_third_person_view;
+  actors.open_menu_page = [](int32_t page) { open_menu_page(page, 0); };
   set_actor_services(actors);
   install_menu_hooks();
 }

@@ -27,12 +27,6 @@ constexpr int32_t FIRST_EPISODE_LAST_LEVEL = 6;
 constexpr uint8_t BEGIN_NEW_LEVEL = 4;
 constexpr int32_t VALUE_X = 150;
 
-std::string bounded(const char* text, size_t size) {
-  size_t n = 0;
-  while (n < size && text[n]) ++n;
-  return std::string(text, n);
-}
-
 const char* game_type_text(int32_t mode) {
   if (mode == 1) return "COOPERATIVE PLAY";
   if (mode == 2) return "BRAXMATCH (NO SPAWN)";
@@ -44,15 +38,15 @@ void draw_values() {
   draw_proportional_text(VALUE_X, 41, game_type_text(g.game_mode_choice), 0, TEXT_FLAGS);
   const int32_t episode = std::clamp(g.episode_choice, 0, VOLUME_COUNT - 1);
   const int32_t level = std::clamp(g.level_choice, 0, LEVELS_PER_VOLUME - 1);
-  draw_proportional_text(VALUE_X, 57, bounded(episode_titles[episode], TITLE_BYTES).c_str(), 0, TEXT_FLAGS);
-  const std::string level_title = bounded(level_titles[episode * LEVELS_PER_VOLUME + level], TITLE_BYTES);
+  draw_proportional_text(VALUE_X, 57, table_text(episode_titles[episode], TITLE_BYTES).c_str(), 0, TEXT_FLAGS);
+  const std::string level_title = table_text(level_titles[episode * LEVELS_PER_VOLUME + level], TITLE_BYTES);
   if (level_title.size() >= 15)
     draw_small_text(VALUE_X, 75, level_title.c_str(), 0, TEXT_FLAGS);
   else
     draw_proportional_text(VALUE_X, 73, level_title.c_str(), 0, TEXT_FLAGS);
   const bool none = g.skill_choice <= 0 && g.no_enemies_choice;
   const int32_t skill = std::clamp(g.skill_choice, 0, SKILL_COUNT - 1);
-  draw_proportional_text(VALUE_X, 89, none ? "NONE" : bounded(skill_titles[skill], TITLE_BYTES).c_str(), 0,
+  draw_proportional_text(VALUE_X, 89, none ? "NONE" : table_text(skill_titles[skill], TITLE_BYTES).c_str(), 0,
                          TEXT_FLAGS);
   if (g.game_mode_choice == 0) draw_proportional_text(VALUE_X, 105, g.show_markers_choice ? "ON" : "OFF", 0, TEXT_FLAGS);
   if (g.game_mode_choice == 1) draw_proportional_text(VALUE_X, 121, g.friendly_fire_choice ? "ON" : "OFF", 0, TEXT_FLAGS);
@@ -142,7 +136,7 @@ void run_net_setup_page() {
   if (!in_level()) draw_frag_bar();
   put_tile(160, 26, TITLE_BAR, 16, 0, 10, whole_frame());
   const int32_t me = std::clamp<int32_t>(local_player, 0, SETTINGS_PLAYER_ROWS - 1);
-  draw_big_font_text(SCREEN_CENTRE_X, 31, 0, 0, bounded(game_settings.player_names[me], PLAYER_NAME_SIZE).c_str());
+  draw_big_font_text(SCREEN_CENTRE_X, 31, 0, 0, table_text(game_settings.player_names[me], PLAYER_NAME_SIZE).c_str());
   const int16_t chosen = probe_menu_cursor(40, 49, 16, NET_SETUP_ROWS);
   const bool user_map = menu_services().user_map_name()[0] != 0;
   GameSettings& g = game_settings;

@@ -40,18 +40,9 @@ constexpr int32_t SKILL_START_SOUNDS[4] = {227, 195, 107, 226};
 constexpr uint8_t BEGIN_NEW_LEVEL = 4;
 constexpr int32_t SKILL_ROWS = 4;
 
-int32_t clock_now() { return game_clock.load(std::memory_order_relaxed); }
-
-int32_t pulse() { return sine_by_angle[(clock_now() & 127) * 16] >> 11; }
+int32_t pulse() { return sine_by_angle[(menu_clock() & 127) * 16] >> 11; }
 
 uint8_t& flow_byte() { return players[local_player].flow_flags; }
-
-// A text of the script's tables, which need not end within its entry.
-std::string table_text(const char* entry, size_t size) {
-  size_t n = 0;
-  while (n < size && entry[n]) ++n;
-  return std::string(entry, n);
-}
 
 void draw_logo(int32_t y) {
   const ClipBox all = whole_frame();
@@ -227,12 +218,12 @@ void run_quit_page() {
         exit_with(" ");
       } else {
         quit_request = 1;
-        quit_timeout = clock_now() + QUIT_WAIT;
+        quit_timeout = menu_clock() + QUIT_WAIT;
       }
     } else if (players_connected() < 2) {
       exit_with(" ");
     }
-    if (clock_now() > quit_timeout && quit_request == 1) exit_with("Timed out.");
+    if (menu_clock() > quit_timeout && quit_request == 1) exit_with("Timed out.");
     return;
   }
   if (!no_answer(answer)) return;

@@ -49,8 +49,6 @@ constexpr uint8_t MSG_LOAD_GAME = 126;
 constexpr uint8_t BEGIN_NEW_LEVEL = 4;
 constexpr int32_t TYPING_CURSOR_ZOOM = 22528;
 
-int32_t clock_now() { return game_clock.load(std::memory_order_relaxed); }
-
 uint8_t& flow_byte() { return players[local_player].flow_flags; }
 
 char* slot_name(int32_t slot) { return game_settings.save_slot_names[slot]; }
@@ -140,7 +138,7 @@ void send_load_to_the_others(int32_t slot) {
 
 void draw_typing_cursor(int32_t slot) {
   const int32_t length = static_cast<int32_t>(strnlen(slot_name(slot), SLOT_NAME_LENGTH));
-  const int16_t tile = static_cast<int16_t>(2813 + (clock_now() >> 3) % 7);
+  const int16_t tile = static_cast<int16_t>(2813 + (menu_clock() >> 3) % 7);
   put_tile(227 + 4 * length, 50 + 12 * menu_cursor, tile, 0, 0, FRAME_FLAGS, whole_frame(), 0, TYPING_CURSOR_ZOOM);
 }
 

@@ -62,8 +62,6 @@ constexpr Punctuation PUNCTUATION[] = {{'!', 3004, 3004}, {'\'', 3022, 3022}, {'
                                        {'-', 2929, 2929}, {'.', 3002, 3002}, {':', 3006, 3007},
                                        {';', 3006, 3006}, {'?', 3005, 3005}};
 
-int32_t clock_now() { return game_clock.load(std::memory_order_relaxed); }
-
 // The glyph a character measures and draws with; -1 for none.
 int16_t big_glyph(unsigned char c, bool measuring) {
   if (c >= 'A' && c <= 'Z') return static_cast<int16_t>(BIG_LETTERS + (c - 'A'));
@@ -108,7 +106,7 @@ void take_cursor_moves(int32_t rows) {
 }
 
 void draw_cursor(int32_t x, int32_t y) {
-  const int32_t turn = clock_now() >> 3;
+  const int32_t turn = menu_clock() >> 3;
   const ClipBox all = whole_frame();
   const int16_t tile = static_cast<int16_t>(CURSOR_FIRST + turn % CURSOR_FRAMES);
   if (x == SCREEN_CENTRE_X) {
@@ -167,12 +165,12 @@ void run_menus() {
   }
   local.flow_flags &= static_cast<uint8_t>(~FLOW_MESSAGE_ENTRY);
   local.quote_timer = 0;
-  menu_cursor_shade = static_cast<int16_t>(4 - (sine_by_angle[(clock_now() & 127) * 16] >> 11));
+  menu_cursor_shade = static_cast<int16_t>(4 - (sine_by_angle[(menu_clock() & 127) * 16] >> 11));
   view_services().update_view_window();
   run_page();
   if (!(players[local_player].flow_flags & FLOW_MENU)) {
     view_services().update_view_window();
-    third_person_clock = clock_now();
+    third_person_clock = menu_clock();
     third_person_distance = FRACTION_ONE;
   }
 }
@@ -319,6 +317,14 @@ void draw_question(const char* line1, const char* line2, const char* line3) {
 int16_t probe_question(bool three_lines) { return probe_menu_cursor(186, three_lines ? 133 : 124, 0, 0); }
 
 bool yes_key_down() { return any_down(SPACE, ENTER, KPAD_ENTER, Y) || (menu_mouse_buttons & 1); }
+
+int32_t menu_clock() { return game_clock.load(std::memory_order_relaxed); }
+
+std::string table_text(const char* entry, size_t size) {
+  size_t n = 0;
+  while (n < size && entry[n]) ++n;
+  return std::string(entry, n);
+}
 
 bool no_answer(int16_t answer) { return down(N) || (menu_mouse_buttons & 2) || answer == -1; }
 

@@ -5,7 +5,9 @@
 // another page. Only the globals below outlive a frame. The menus are open
 // while the local player's flow byte has FLOW_MENU; a page closes them by
 // clearing it. Main thread only.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/input.h"
 
@@ -102,6 +104,10 @@ bool yes_key_down();
 // A no on a question page: N, a right click, or back from the cursor.
 bool no_answer(int16_t answer);
 bool master_mode();
+// The game clock as the menus read it.
+int32_t menu_clock();
+// A text of a fixed-size table entry, which need not end within it.
+std::string table_text(const char* entry, size_t size);
 // Sounds of the menus.
 inline constexpr int32_t MENU_MOVE_SOUND = 0;
 inline constexpr int32_t MENU_CHOOSE_SOUND = 2;

@@ -9,6 +9,7 @@
 #include "actors/gamedef_tables.h"
 #include "engine/tiles.h"
 #include "player/local_input.h"
+#include "runtime/blocks.h"
 #include "player/sector_anims.h"
 #include "sound/sound_settings.h"
 #include "view/fonts.h"
@@ -441,6 +442,46 @@ TEST_F(MenuTest, ASlotWhoseHeaderCannotBeReadShowsEmpty) {
   EXPECT_EQ(game_settings.save_slot_names[0][0], 0);
   frame({28});
   EXPECT_EQ(menu_page, MENU_SAVE_NAME) << "overwritten without a question";
+}
+
+// A slot file's start as saving writes it: version, player count, name.
+void write_slot_file(const std::string& path, uint32_t version, const char* name) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  const uint8_t v[4] = {static_cast<uint8_t>(version), static_cast<uint8_t>(version >> 8), 0, 0};
+  const uint8_t count[4] = {1, 0, 0, 0};
+  char text[19] = {};
+  std::strncpy(text, name, sizeof text);
+  EXPECT_TRUE(write_compressed_blocks(v, 4, 1, f).ok());
+  EXPECT_TRUE(write_compressed_blocks(count, 4, 1, f).ok());
+  EXPECT_TRUE(write_compressed_blocks(text, 19, 1, f).ok());
+  std::fclose(f);
+}
+
+TEST_F(MenuTest, SlotNamesAreReadUntilAFileOfAnotherVersion) {
+  std::memset(game_settings.save_slot_names, 0, sizeof game_settings.save_slot_names);
+  write_slot_file(file("game0.sav"), 116, "FIRST");
+  std::FILE* damaged = std::fopen(file("game1.sav").c_str(), "wb");
+  std::fputs("not a saved game at all", damaged);
+  std::fclose(damaged);
+  write_slot_file(file("game2.sav"), 116, "BELL\x07RING");
+  write_slot_file(file("game3.sav"), 116, "TEST");
+  write_slot_file(file("game5.sav"), 115, "OLDER");
+  write_slot_file(file("game7.sav"), 116, "LATER");
+  read_save_slot_names();
+  EXPECT_STREQ(game_settings.save_slot_names[0], "FIRST");
+  EXPECT_STREQ(game_settings.save_slot_names[1], "") << "a damaged file is an empty slot";
+  EXPECT_STREQ(game_settings.save_slot_names[2], "BELL") << "only the printable start";
+  EXPECT_STREQ(game_settings.save_slot_names[3], "TEST");
+  EXPECT_STREQ(game_settings.save_slot_names[5], "");
+  EXPECT_STREQ(game_settings.save_slot_names[7], "") << "reading stopped at the other version";
+  // The list shows the names in the small font, one row per slot.
+  calls().clear();
+  draw_save_slot_list();
+  EXPECT_EQ(tiles_of(2495).size(), 10u);
+  const auto t = tiles_of(static_cast<int16_t>(SMALL_FONT_BASE + 'T'));
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t.back().y, (48 + 12 * 3) << 16);
 }
 
 TEST_F(MenuTest, QuickLoadWithoutASlotSaysSoAndCloses) {
