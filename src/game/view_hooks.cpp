@@ -4,6 +4,7 @@
 
 #include "actors/actor_services.h"
 #include "actors/game_settings.h"
+#include "game/chat_entry.h"
 #include "game/demos.h"
 #include "game/game_exit.h"
 #include "game/game_session.h"
@@ -15,7 +16,6 @@
 #include "game/messages.h"
 #include "game/saves.h"
 #include "game/setup_password.h"
-#include "game/text_entry.h"
 #include "net/packet.h"
 #include "view/frame_view.h"
 #include "view/menu_services.h"
@@ -50,8 +50,6 @@ void install_menu_hooks() {
   menus.begin_level = &begin_level;
   menus.exit_game_with_message = [](const char* text) { exit_game_with_message(text); };
   menus.close_demo_recording = &close_demo_recording;
-  menus.edit_text_line = &edit_text_line;
-  menus.set_typing_position = [](int16_t position) { typing_message = position; };
   menus.save_game = &save_game;
   menus.load_saved_game = &load_saved_game;
   menus.read_save_header = &read_save_header;
@@ -74,6 +72,7 @@ void install_menu_hooks() {
 void install_view_hooks() {
   ViewServices view = view_services();
   view.update_view_window = &update_view_window;
+  view.enter_chat_message = &enter_chat_message;
   view.input_enabled = [] { return input_enabled; };
   view.set_input_enabled = [](uint8_t on) { input_enabled = on; };
   view.last_tic_clock = [] { return last_tic_clock; };

@@ -1,5 +1,6 @@
 #include "view/menu_services.h"
 
+#include "view/text_entry.h"
 #include "view/view_common.h"
 
 namespace tolmar {
@@ -14,8 +15,8 @@ const MenuServices STAND_INS = {
     [](uint8_t) {},
     [](const char*) {},
     [] {},
-    [](int16_t, int16_t, char*, int16_t, int16_t) -> int16_t { return 0; },
-    [](int16_t) {},
+    &edit_text_line,
+    [](int16_t position) { typing_message = position; },
     [](uint8_t) -> int32_t { return -1; },
     [](uint8_t) -> int32_t { return -1; },
     [](int32_t, int32_t*, int32_t*, int32_t*, int32_t*) -> int32_t { return -1; },

@@ -18,9 +18,9 @@ struct MenuServices {
   void (*exit_game_with_message)(const char* text);
   void (*close_demo_recording)();
   // One frame of the one-line editor; 1 Enter, -1 Escape, 0 still typing.
-  // Empty: 0.
+  // Empty: the editor of text_entry.h.
   int16_t (*edit_text_line)(int16_t x, int16_t y, char* text, int16_t max_length, int16_t mode);
-  // The editor's position (its length). Empty: nothing.
+  // The editor's position (its length). Empty: typing_message.
   void (*set_typing_position)(int16_t position);
   // 0 on success. Empty: -1.
   int32_t (*save_game)(uint8_t slot);

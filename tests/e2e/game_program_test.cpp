@@ -139,7 +139,7 @@ TEST(GameProgram, TheMenusChangeSettingsStartAGameAndQuit) {
   int32_t at = 6000;
   for (const char* key : steps) {
     keys += (keys.empty() ? "" : ",") + std::to_string(at) + ":" + key;
-    at += 350;
+    at += 500;  // a frame or more apart even on a busy machine
   }
   // Quit once the new level plays.
   at += 3000;
