@@ -19,6 +19,8 @@ namespace {
 constexpr int8_t PIECE_SHADE = -32;
 constexpr uint8_t GLASS_SIZE = 36;
 constexpr uint8_t SCRAP_SIZE = 8;
+constexpr int8_t BURST_SHADE = -8;
+constexpr uint8_t BURST_SIZE = 48;
 constexpr int32_t SHARD_HEIGHT_LIMIT = 8192;
 
 // One draw of the generator, as the pieces take it: the new state >> 16.
@@ -30,16 +32,6 @@ bool sprite_in_world(int16_t sprite) {
 
 // Shard m of a count-down takes one of the three glass pictures.
 int16_t shard_picture(int32_t m) { return static_cast<int16_t>(GLASS_PICTURE + m % 3); }
-
-// A piece on the effects list, or -1 when no sprite slot is free: a piece is
-// only for show, so it is left out then, and its caller still takes the
-// piece's remaining draws so that a shower draws the same on a full table.
-int16_t make_piece(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t picture, int8_t shade, uint8_t size,
-                   int32_t angle, int32_t vel_x, int32_t vel_z, int16_t owner) {
-  if (sprite_table_full()) return -1;
-  return create_sprite(sector, x, y, z, picture, shade, size, size, static_cast<int16_t>(angle),
-                       static_cast<int16_t>(vel_x), static_cast<int16_t>(vel_z), owner, STATUS_EFFECTS);
-}
 
 // Debris belongs to the player's sprite; a player without one lends the source.
 int16_t debris_owner(int16_t source, int16_t player) {
@@ -75,7 +67,7 @@ void spawn_scraps(int16_t source, int16_t picture, int32_t count) {
     const SpriteRecord& s = sprites[source];
     int32_t z = s.z - r() % 12032;
     int32_t angle = r() & 2047;
-    int16_t j = make_piece(s.sector_index, s.x, s.y, z, picture, PIECE_SHADE, SCRAP_SIZE, angle, 0, 0, 0);
+    int16_t j = create_effect_piece(s.sector_index, s.x, s.y, z, picture, PIECE_SHADE, SCRAP_SIZE, angle, 0, 0, 0);
     uint16_t flip = static_cast<uint16_t>(r() & 12);
     if (j >= 0) sprites[j].cstat = flip;
   }
@@ -109,7 +101,7 @@ void shards_along_wall(int16_t owner, int16_t wall, int32_t n, bool colored) {
     int32_t z = shard_height(owner, sector);
     int32_t vel_x = 32 + (r() & 63);
     int32_t vel_z = -(r() & (colored ? 2047 : 1023));
-    int16_t j = make_piece(sector, x, y, z, shard_picture(n - k + 1), PIECE_SHADE, GLASS_SIZE,
+    int16_t j = create_effect_piece(sector, x, y, z, shard_picture(n - k + 1), PIECE_SHADE, GLASS_SIZE,
                            sprites[owner].ang - 1024, vel_x, vel_z, owner);
     if (!colored) continue;
     uint8_t remap = static_cast<uint8_t>(r() & 7);
@@ -126,7 +118,7 @@ void shards_from_owner(int16_t owner, int32_t n, bool colored) {
     int32_t z = colored ? o.z - (r() & 0x3F00) : o.z;
     int32_t vel_x = 32 + (r() & 63);
     int32_t vel_z = 1024 - (r() & (colored ? 2047 : 1023));
-    int16_t j = make_piece(o.sector_index, o.x, o.y, z, shard_picture(m), PIECE_SHADE, GLASS_SIZE, angle, vel_x,
+    int16_t j = create_effect_piece(o.sector_index, o.x, o.y, z, shard_picture(m), PIECE_SHADE, GLASS_SIZE, angle, vel_x,
                            vel_z, owner);
     if (!colored) continue;
     uint8_t remap = static_cast<uint8_t>(r() & 15);
@@ -135,6 +127,13 @@ void shards_from_owner(int16_t owner, int32_t n, bool colored) {
 }
 
 }  // namespace
+
+int16_t create_effect_piece(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t picture, int8_t shade,
+                            uint8_t size, int32_t angle, int32_t vel_x, int32_t vel_z, int16_t owner) {
+  if (sprite_table_full()) return -1;
+  return create_sprite(sector, x, y, z, picture, shade, size, size, static_cast<int16_t>(angle),
+                       static_cast<int16_t>(vel_x), static_cast<int16_t>(vel_z), owner, STATUS_EFFECTS);
+}
 
 void spawn_debris_pieces(int16_t source, int16_t picture, int32_t count, int16_t player) {
   if (count <= 0 || !sprite_in_world(source)) return;
@@ -147,7 +146,7 @@ void spawn_debris_pieces(int16_t source, int16_t picture, int32_t count, int16_t
     int32_t z = d.base - (r() & 0x1FFF);
     int32_t vel_x = 48 + (r() & 31);
     int32_t vel_z = -512 - (r() & 2047);
-    int16_t j = make_piece(s.sector_index, x, y, z, picture, PIECE_SHADE, d.size, angle, vel_x, vel_z, d.owner);
+    int16_t j = create_effect_piece(s.sector_index, x, y, z, picture, PIECE_SHADE, d.size, angle, vel_x, vel_z, d.owner);
     if (j < 0) continue;
     if (picture == SMALL_DEBRIS_PICTURE) {
       sprites[j].xrepeat >>= 2;
@@ -165,7 +164,22 @@ void spawn_debris_directed(int16_t source, int16_t picture, int32_t count, int16
     int32_t angle = r() & 2047;
     int32_t vel_x = (r() & 127) | 256;
     int32_t vel_z = -512 - (r() & 2047);
-    make_piece(s.sector_index, s.x, s.y, d.base, picture, PIECE_SHADE, d.size, angle, vel_x, vel_z, d.owner);
+    create_effect_piece(s.sector_index, s.x, s.y, d.base, picture, PIECE_SHADE, d.size, angle, vel_x, vel_z, d.owner);
+  }
+}
+
+void spawn_burst_pieces(int16_t source, int32_t count) {
+  if (count <= 0 || !sprite_in_world(source)) return;
+  for (int32_t n = 0; n < count; ++n) {
+    const SpriteRecord& s = sprites[source];
+    int32_t x = s.x + (r() & 255) - 128;
+    int32_t y = s.y + (r() & 255) - 128;
+    int32_t z = s.z - (r() & 0x1FFF) - 2048;
+    int16_t picture = static_cast<int16_t>(SCRAP_PICTURE + (r() & 15));
+    int32_t angle = r() & 2047;
+    int32_t vel_x = (r() & 63) | 64;
+    int32_t vel_z = -512 - (r() & 2047);
+    create_effect_piece(s.sector_index, x, y, z, picture, BURST_SHADE, BURST_SIZE, angle, vel_x, vel_z, source);
   }
 }
 
@@ -185,7 +199,7 @@ void drop_glass_from_ceiling(int16_t owner, int16_t sector, int32_t n) {
       int32_t angle = r() & 2047;
       int32_t z = sec.ceiling_height + 256 * (r() & 15);
       int32_t vel_x = r() & 31;
-      make_piece(sector, x1 + k * step_x, y1 + k * step_y, z, shard_picture(n - k + 1), PIECE_SHADE, GLASS_SIZE, angle,
+      create_effect_piece(sector, x1 + k * step_x, y1 + k * step_y, z, shard_picture(n - k + 1), PIECE_SHADE, GLASS_SIZE, angle,
                  vel_x, 0, owner);
     }
   }
@@ -212,7 +226,7 @@ void spawn_glass_at_sprite(int16_t sprite, int32_t n) {
     int8_t shade = static_cast<int8_t>(r() & 15);
     int32_t vel_x = 32 + (r() & 63);
     int32_t vel_z = -512 - (r() & 2047);
-    int16_t j = make_piece(s.sector_index, s.x, s.y, z, shard_picture(m), shade, GLASS_SIZE, angle, vel_x, vel_z,
+    int16_t j = create_effect_piece(s.sector_index, s.x, s.y, z, shard_picture(m), shade, GLASS_SIZE, angle, vel_x, vel_z,
                            sprite);
     if (j >= 0) sprites[j].remap = sprites[sprite].remap;
   }

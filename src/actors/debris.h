@@ -12,12 +12,20 @@
 
 namespace tolmar {
 
+// A piece for show on the effects list, square of the size, or -1 when no
+// sprite slot is free: then it is left out, and its caller still takes the
+// piece's remaining draws so that a shower draws the same on a full table.
+int16_t create_effect_piece(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t picture, int8_t shade,
+                            uint8_t size, int32_t angle, int32_t vel_x, int32_t vel_z, int16_t owner);
+
 // Glass shards are three pictures from GLASS_PICTURE, shade -32, 36 x 36.
 
 // Pieces flying out around the source, owned by the player's sprite.
 void spawn_debris_pieces(int16_t source, int16_t picture, int32_t count, int16_t player);
 // Pieces thrown from the source's very point, faster and flatter.
 void spawn_debris_directed(int16_t source, int16_t picture, int32_t count, int16_t player);
+// Scrap bursting from the sprite (pictures SCRAP_PICTURE..+15), owned by it.
+void spawn_burst_pieces(int16_t source, int32_t count);
 void spawn_mail_pieces(int16_t source, int32_t count);
 void spawn_money_pieces(int16_t source, int32_t count);
 void spawn_paper_pieces(int16_t source, int32_t count);

@@ -32,6 +32,7 @@ inline constexpr uint32_t BUTTON_SAVE_FLAG = 1u << 18;     // with bit 17: 1 sav
 inline constexpr int32_t BUTTON_SLOT_SHIFT = 19;            // with bit 17: the slot in bits 19..22
 inline constexpr uint32_t BUTTON_SLOT_MASK = 15;
 inline constexpr uint32_t BUTTON_QUIT = 1u << 26;           // the player leaves the game
+inline constexpr uint32_t BUTTON_OPEN = 1u << 29;           // the use key
 inline constexpr uint32_t BUTTON_ESCAPE = 1u << 31;
 
 // Rows by tick number modulo the ring size, a column per player.

@@ -2,10 +2,10 @@
 // The movers of the status lists that the game tick runs, in its fixed
 // order, beside the dormant actors' wake-up (movement.h) and the sector
 // effectors' mover (effectors.h). Each runs once per tick while the game is
-// not paused. The mover of the active actors and that of the standing
-// objects run every sprite's script on its list (with the nearest player
-// and his distance), deleting a sprite outside the world or of zero width;
-// the other movers leave their lists as they are. Main thread only.
+// not paused. The mover of the active actors first deletes a sprite outside
+// the world or of zero width, then runs its picture's built-in behaviour
+// and, for most pictures, its script with the nearest player and his
+// distance. Main thread only.
 namespace tolmar {
 
 // Status 1.

@@ -8,6 +8,7 @@
 #include "damage.h"
 #include "game_settings.h"
 #include "gamedef_tables.h"
+#include "input_record.h"
 #include "movement.h"
 #include "pictures.h"
 #include "script_internal.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr uint32_t BUTTON_CROUCH = 1u << 1;
 constexpr uint32_t BUTTON_RUN = 1u << 5;
-constexpr uint32_t BUTTON_OPEN = 1u << 29;
 
 void wake_up() { my_state().sleep_timer = 1536; }
 

@@ -6,6 +6,8 @@ namespace tolmar {
 
 uint8_t quake_timer = 0;
 uint16_t tic_random = 0;
+uint8_t tick_parity = 0;
+uint8_t enemy_cheat_mode = 0;
 StartSpot start_spots[MAX_START_SPOTS] = {};
 uint8_t start_spot_count = 0;
 int32_t sector_anim_count = 0;

@@ -14,6 +14,12 @@ namespace tolmar {
 extern uint8_t quake_timer;
 // The upper half of the random state after the tick's one draw.
 extern uint16_t tic_random;
+// +1 every tick; the work of every other tick runs when it is even, and
+// the crawler crawls on the odd ones.
+extern uint8_t tick_parity;
+// The enemies' cheat in a game of one: 1 hides and freezes every enemy, 2
+// makes them solid again; other values change nothing.
+extern uint8_t enemy_cheat_mode;
 
 struct StartSpot {
   int32_t x;

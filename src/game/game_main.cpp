@@ -45,6 +45,7 @@
 #include "platform/present.h"
 #include "player/local_input.h"
 #include "player/player_services.h"
+#include "player/hit_reactions.h"
 #include "player/sector.h"
 #include "player/sector_anims.h"
 #include "runtime/grp.h"
@@ -96,6 +97,7 @@ void install_game_slots() {
   set_game_exit_handler(&exit_for_actors);
   set_game_pump(&sample_and_send_input);
   install_player_routines();
+  install_hit_reactions();
   PlayerServices player;
   player.close_demo_recording = &close_demo_recording;
   player.take_save_request = &take_menu_save_request;

@@ -36,7 +36,6 @@
 namespace tolmar {
 
 SaveRequest save_request = {};
-uint8_t tick_parity = 0;
 uint8_t taunt_timer = 0;
 int32_t game_start_timer = 0;
 

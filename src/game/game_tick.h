@@ -4,6 +4,8 @@
 // inputs give the same state everywhere. Main thread only.
 #include <cstdint>
 
+#include "actors/tick_state.h"  // tick_parity
+
 namespace tolmar {
 
 // A save or load that a player asked for through his input.
@@ -16,8 +18,6 @@ struct SaveRequest {
 static_assert(sizeof(SaveRequest) == 4);
 
 extern SaveRequest save_request;
-// +1 every tick; the work of every other tick runs when it is even.
-extern uint8_t tick_parity;
 // 7 after a remote sound played; no new one plays while it runs.
 extern uint8_t taunt_timer;
 // Ticks of the new-game message on screen, 884 at a new game.

@@ -40,7 +40,6 @@ inline constexpr uint32_t BUTTON_HOLO = 1u << 24;
 inline constexpr uint32_t BUTTON_JETPACK = 1u << 25;
 inline constexpr uint32_t BUTTON_INVENTORY_RIGHT = 1u << 27;
 inline constexpr uint32_t BUTTON_TURN_AROUND = 1u << 28;
-inline constexpr uint32_t BUTTON_OPEN = 1u << 29;
 inline constexpr uint32_t BUTTON_INVENTORY = 1u << 30;
 
 // A sprite slot of the world that is in use.

@@ -2,6 +2,7 @@
 // pictures, sizes and owners, and the draws each one takes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,32 @@ INSTANTIATE_TEST_SUITE_P(Showers, DebrisOnAFullTable, ::testing::ValuesIn(FULL_T
 
 // A hard landing's guts are left out on a full table; the blood pool is an
 // actor of its own and still needs a slot.
+TEST_F(Debris, BurstPiecesTakeSevenDrawsEachEvenOnAFullTable) {
+  int16_t source = add_parent(4000, 2000, 2000, -500);
+  uint32_t state = random_state;
+  spawn_burst_pieces(source, 4);
+  EXPECT_EQ(draws_from(state), 4 * 7);
+  std::vector<int16_t> pieces = effects();
+  ASSERT_EQ(pieces.size(), 4u);
+  for (int16_t i : pieces) {
+    const SpriteRecord& s = sprites[i];
+    EXPECT_GE(s.picnum, 2390);
+    EXPECT_LE(s.picnum, 2405);
+    EXPECT_EQ(s.shade, -8);
+    EXPECT_EQ(s.xrepeat, 48);
+    EXPECT_EQ(s.owner_sprite, source);
+    EXPECT_EQ(s.vel_x & 64, 64);
+    EXPECT_LE(s.vel_z, -512);
+    EXPECT_LE(s.z, -500 - 2048);
+    EXPECT_LE(std::abs(s.x - 2000), 128);
+  }
+  fill_sprite_table();
+  state = random_state;
+  spawn_burst_pieces(source, 3);
+  EXPECT_EQ(draws_from(state), 3 * 7) << "left out, never fatal";
+  EXPECT_TRUE(scripttest::exit_calls().empty());
+}
+
 TEST_F(Debris, HardLandingOnAFullTable) {
   int16_t a = add_hard_lander();
   fill_sprite_table();

@@ -1,7 +1,7 @@
 // The simulation driver on the sample data: the phase script speaks in
 // order and falls silent after its 'killit', the blast stage's charges hit
-// and break its crates, and every run and every build gives the same hash
-// after every tick.
+// and break its crates, the hits stage's creatures die each its own way,
+// and every run and every build gives the same hash after every tick.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -16,6 +16,7 @@ namespace {
 struct SimulationOutput {
   std::vector<std::string> debug;
   std::vector<std::string> hashes;
+  std::vector<std::string> actors;  // "actors PICTURE COUNT" left at the end
 };
 
 SimulationOutput simulate(const char* program, int ticks, const char* stage = "TPHASES.MAP PHASES.CON") {
@@ -28,6 +29,8 @@ SimulationOutput simulate(const char* program, int ticks, const char* stage = "T
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("tick ", 0) == 0) {
       run.hashes.push_back(line);
+    } else if (line.rfind("actors ", 0) == 0) {
+      run.actors.push_back(line);
     } else if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-')) {
       run.debug.push_back(line);
     }
@@ -64,6 +67,25 @@ TEST(Simulate, BlastStageHitsAndBreaksTheSameEverywhere) {
   ASSERT_EQ(first.hashes.size(), 90u);
   EXPECT_EQ(first.hashes, optimised.hashes);
   EXPECT_EQ(first.debug, optimised.debug);
+}
+
+// The sample creatures around a charge that goes off every twenty ticks:
+// each is woken by the first blast, takes the later ones through its script
+// and dies its own way, the gravel mite leaving its husk.
+TEST(Simulate, EachSampleCreatureTakesItsHitsAndDies) {
+  const char* stage = "THITS.MAP HITS.CON";
+  SimulationOutput early = simulate(TOLMAR_SIMULATE_O0, 41, stage);
+  EXPECT_EQ(early.debug, (std::vector<std::string>{"100", "100"}));
+  EXPECT_EQ(early.actors, (std::vector<std::string>{"actors 1680 1", "actors 1920 1", "actors 2000 1",
+                                                   "actors 2120 1", "actors 4965 1"}));
+  SimulationOutput later = simulate(TOLMAR_SIMULATE_O0, 61, stage);
+  EXPECT_EQ(later.actors, (std::vector<std::string>{"actors 1682 1", "actors 1920 1", "actors 2120 1",
+                                                   "actors 4965 1"}));
+  SimulationOutput last = simulate(TOLMAR_SIMULATE_O0, 101, stage);
+  SimulationOutput optimised = simulate(TOLMAR_SIMULATE_O2, 101, stage);
+  EXPECT_EQ(last.actors, (std::vector<std::string>{"actors 1682 1", "actors 4965 1"}));
+  EXPECT_EQ(last.hashes, optimised.hashes);
+  EXPECT_EQ(last.actors, optimised.actors);
 }
 
 TEST(Simulate, RefusesWhatItCannotLoad) {

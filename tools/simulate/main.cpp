@@ -1,7 +1,8 @@
 // Runs the actors of one map under a compiled script for a number of ticks
 // through the game's own tick, with no window, no sound and empty inputs,
 // and prints what the scripts' 'debug' says, the game's state hash after
-// every tick and, at the end, a hash of the sectors and walls. Builds made
+// every tick and, at the end, a hash of the sectors and walls and the count
+// of actors left of each picture. Builds made
 // with other optimisation levels or sanitizers must print the same lines:
 // the first piece of the lockstep checks.
 //
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
@@ -17,12 +19,14 @@
 #include "actors/player_record.h"
 #include "engine/tables.h"
 #include "engine/tiles.h"
+#include "engine/world.h"
 #include "game/game_session.h"
 #include "game/game_tick.h"
 #include "game/level_entry.h"
 #include "game/player_resets.h"
 #include "game/state_log.h"
 #include "platform/input.h"
+#include "player/hit_reactions.h"
 #include "player/sector.h"
 #include "runtime/grp.h"
 
@@ -57,6 +61,15 @@ void supply_empty_input() {
   input_ring_end[0] = tics_run + 1;
 }
 
+// How many awake or dormant actors of each picture are left, by picture.
+void print_actor_census() {
+  std::map<int16_t, int32_t> census;
+  for (const SpriteRecord& s : sprites) {
+    if (s.statnum == 1 || s.statnum == 2) census[s.picnum] += 1;
+  }
+  for (const auto& [picture, count] : census) std::printf("actors %d %d\n", picture, count);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +90,7 @@ int main(int argc, char** argv) {
   compile_startup_script(argv[3]);
   if (script_errors != 0) return 1;
   install_player_resets();
+  install_hit_reactions();
   install_sector_routines();
   start_one_player_game();
   if (!enter_level_map(argv[2], FLOW_IN_GAME)) {
@@ -89,6 +103,7 @@ int main(int argc, char** argv) {
     std::printf("tick %d %016" PRIx64 "\n", tics_run, simulation_state_hash());
   }
   std::printf("world %016" PRIx64 "\n", world_hash());
+  print_actor_census();
   std::fflush(stdout);
   release_art_files();
   group_close_archives();
