@@ -298,7 +298,7 @@ Keys open_save_menu() {
     quote(DEAD_PLAYER_QUOTE);
     return Keys::stop;
   }
-  open_menu(SAVE_MENU_PAGE, menu_cursor_saved);
+  open_menu(SAVE_MENU_PAGE, menu_cursor_saved[SAVED_SLOTS]);
   take_save_picture();
   stop_sounds();
   pause_game();
@@ -315,7 +315,7 @@ Keys save_key() {
 Keys load_key() {
   if (!take_key(SCAN_F3)) return Keys::go_on;
   if (saves_refused()) return Keys::stop;
-  open_menu(LOAD_MENU_PAGE, menu_cursor_saved);
+  open_menu(LOAD_MENU_PAGE, menu_cursor_saved[SAVED_SLOTS]);
   stop_sounds();
   pause_game();
   viewed_player = local_player;

@@ -101,7 +101,8 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
     std::string last_text;
     bool played;
   } cases[] = {
-      {"6000:01,6500:01-", std::string(22, '\n'), true},
+      // Escape opens the menus, Q asks whether to quit, Y answers.
+      {"6000:01,6500:01-,6700:10,7000:15", std::string(22, '\n'), true},
       {"6000:1d,6000:38,6000:5f", std::string(22, '\n') + "Quick Exit.", true},
       // Held from the start: the game ends before its first level.
       {"0:01", std::string(22, '\n'), false},
@@ -116,6 +117,43 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
     EXPECT_NE(testsupport::read_text(run.data + "/TOLMAR.CFG").find("Executions = " + std::to_string(&c - cases + 1)),
               std::string::npos);
   }
+}
+
+// The menus driven by keys alone: the options change the screen size and the
+// effects volume, which the setup file keeps; a new game from the in-game
+// menu starts the first level again; QUIT and Y end the program.
+TEST(GameProgram, TheMenusChangeSettingsStartAGameAndQuit) {
+  testsupport::TempDir dir;
+  GameRun run(dir.file("data"));
+  const char* steps[] = {
+      "01",                          // the in-game menu
+      "6a", "6a", "6a", "1c",        // OPTIONS
+      "6a", "6a", "6a", "6b",        // SCREEN SIZE one step larger
+      "6a", "6a", "6a", "6a", "1c",  // SOUNDS
+      "6a", "6a", "6b",              // SOUND VOLUME one step down
+      "01",                          // back to the game
+      "01", "5a", "5a", "5a", "1c",  // NEW GAME, which asks to abort this one
+      "15", "1c", "1c",              // yes, the first episode, the second skill
+  };
+  std::string keys;
+  int32_t at = 6000;
+  for (const char* key : steps) {
+    keys += (keys.empty() ? "" : ",") + std::to_string(at) + ":" + key;
+    at += 500;  // a frame or more apart even on a busy machine
+  }
+  // Quit once the new level plays.
+  at += 3000;
+  keys += "," + std::to_string(at) + ":01," + std::to_string(at + 400) + ":10," + std::to_string(at + 800) + ":15";
+  std::string state = dir.file("state.log");
+  run.start({}, {{"TOLMAR_STATELOG", state}}, keys);
+  EXPECT_EQ(run.finish(), std::optional<int>(0)) << run.log();
+  std::string config = testsupport::read_text(run.data + "/TOLMAR.CFG");
+  EXPECT_NE(config.find("ScreenSize = 12\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("FXVolume = 204\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("MusicVolume = 180\n"), std::string::npos) << config;
+  size_t levels = 0;
+  for (const std::string& line : lines_of(testsupport::read_text(state))) levels += line.starts_with("# level 0 0 ");
+  EXPECT_EQ(levels, 2u) << "the demo's level and the new game's";
 }
 
 // A map is a file of the data folder or the archive: a name with a folder
@@ -202,7 +240,16 @@ TEST(GameProgram, ARecordedDemoPlaysBackToTheSameStates) {
   ASSERT_TRUE(fs::exists(run.data + "/demo1.dmo")) << run.log();
   run.start({}, {{"TOLMAR_STATELOG", played}, {"TOLMAR_TICK_LIMIT", ticks}, {"TOLMAR_CLOCK_RATE", "16"}});
   ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
-  const std::string first = testsupport::read_text(recorded), second = testsupport::read_text(played);
+  // The precaching's counts say what this machine's cache held (the title
+  // loop may have drawn some of the level's pictures already): not compared.
+  auto without_precache = [](const std::string& log) {
+    std::string kept;
+    for (const std::string& line : lines_of(log))
+      if (!line.starts_with("# precache ")) kept += line + "\n";
+    return kept;
+  };
+  const std::string first = without_precache(testsupport::read_text(recorded)),
+                    second = without_precache(testsupport::read_text(played));
   EXPECT_EQ(tick_lines(first), 1800u);
   // The first line that differs, rather than the whole logs.
   auto [a, b] = std::mismatch(first.begin(), first.end(), second.begin(), second.end());

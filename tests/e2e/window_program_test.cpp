@@ -235,14 +235,15 @@ TEST(WindowProgram, EscapeEndsTheProgramInOrder) {
   std::string data = make_data_folder(dir, "");
   std::string shots = dir.file("shots");
   fs::create_directories(shots);
-  // Escape once the view has been shown for a while, held: a busy machine
-  // may still be starting the level at 3 s, and a short press would be lost.
+  // Escape once the view has been shown for a while, then Q and Y to quit,
+  // each held: a busy machine may still be starting the level at 3 s, and a
+  // short press would be lost.
   e2e::Process program({TOLMAR_PROGRAM, "--data", data},
                        {{"SDL_VIDEODRIVER", "dummy"},
                         {"SDL_AUDIODRIVER", "dummy"},
                         {"TOLMAR_SHOTS", shots},
                         {"TOLMAR_SHOT_MS", "100"},
-                        {"TOLMAR_AUTOKEYS", "3000:01"},
+                        {"TOLMAR_AUTOKEYS", "3000:01,3400:10,3800:15"},
                         {"LSAN_OPTIONS", LSAN}},
                        dir.file("log.txt"));
   EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
