@@ -205,4 +205,14 @@ inline constexpr int16_t HURTING_SURFACE_PICTURE = 4240;  // floor or ceiling th
 inline constexpr int16_t QUIET_STEP_FIRST_PICTURE = 342;  // floors whose steps are heard, 342..343
 inline constexpr int16_t QUIET_STEP_LAST_PICTURE = 343;
 
+// Pictures the presentation draws in its own way.
+inline constexpr int16_t SHRINKER_AMMO_PICTURE = 46;  // its shade pulses
+inline constexpr int16_t TURNING_BREAKABLE_PICTURE = 680;  // drawn as its owner's picture by direction
+inline constexpr int16_t BURNABLE_PICTURE = 908;
+inline constexpr int16_t SECOND_BURNABLE_PICTURE = 910;
+inline constexpr int16_t BANKING_FLYER_PICTURE = 1967;  // the patrol flyer's banking frames
+inline constexpr int16_t SHRINKER_SPARK_PICTURE = 2448;  // four frames by the clock
+inline constexpr int16_t RESPAWN_MARKER_SECOND_PICTURE = 3200;
+inline constexpr int16_t RESPAWN_MARKER_THIRD_PICTURE = 3210;
+
 }  // namespace tolmar

@@ -13,6 +13,7 @@ namespace tolmar {
 uint8_t redraw_border = 0;
 uint8_t redraw_status_bar = 0;
 uint8_t palette_changed = 0;
+int32_t flash_until_clock = 0;
 
 namespace {
 

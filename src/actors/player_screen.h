@@ -11,6 +11,9 @@ namespace tolmar {
 extern uint8_t redraw_border;
 extern uint8_t redraw_status_bar;
 extern uint8_t palette_changed;
+// A flash (a shot's muzzle, an explosion) lights the view until the game
+// clock reaches this; the view then fades back to the level's visibility.
+extern int32_t flash_until_clock;
 
 // Quote shown for this many ticks.
 inline constexpr int16_t QUOTE_TICKS = 100;

@@ -2,6 +2,8 @@
 
 namespace tolmar {
 
+uint8_t cache_debug_on = 0;
+
 void process_cheat_keys() {}
 
 void handle_function_keys() {}

@@ -111,6 +111,7 @@ bool draw_frame() {
   draw_view(viewed_player, fraction);
   draw_overlay(fraction);
   if (local_flow() & FLOW_TO_TITLE) return false;
+  if (cache_debug_on) draw_cache_debug();
   compare_sync_bytes();
   finish_frame();
   return true;

@@ -36,6 +36,7 @@
 #include "game/saves.h"
 #include "game/setup.h"
 #include "game/state_log.h"
+#include "game/view_hooks.h"
 #include "gamesound/sound_startup.h"
 #include "gamesound/sounds.h"
 #include "gamesound/taunts.h"
@@ -102,6 +103,7 @@ void install_game_slots() {
   install_player_resets();
   install_sector_routines();
   set_sector_hooks({&render_viewscreen_into_tile, nullptr});
+  install_view_hooks();
 }
 
 void take_player_set() {

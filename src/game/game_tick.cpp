@@ -171,7 +171,7 @@ void remove_leaver(int16_t player) {
   char text[MESSAGE_LINE_BYTES];
   std::snprintf(text, sizeof text, "%.*s is history!", PLAYER_NAME_SIZE, player_name(player));
   remove_leaver_body(player);
-  push_message_line(text);
+  add_message_line(text);
   if (was_head && net_topology == NET_TOPOLOGY_RELAY) exit_game_with_message(MASTER_LEFT_TEXT);
 }
 

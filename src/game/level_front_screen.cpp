@@ -24,7 +24,6 @@ namespace tolmar {
 namespace {
 
 constexpr int16_t LOADING_PICTURE = 3281;
-constexpr int32_t SCREEN_CENTRE_X = 160;
 constexpr int32_t SCREEN_CENTRE_Y = 100;
 constexpr int32_t FULL_ZOOM = 65536;
 constexpr uint8_t LOADING_PICTURE_FLAGS = 74;

@@ -213,7 +213,7 @@ void take_chat(const uint8_t* m, int32_t length) {
   int32_t n = 0;
   for (int32_t i = 1; i < length && m[i] != 0 && n < CHAT_LINE_BYTES - 1; ++i) chat_line[n++] = static_cast<char>(m[i]);
   chat_line[n] = '\0';
-  push_message_line(chat_line);
+  add_message_line(chat_line);
   play_global_sound(SOUND_CHAT);
   redraw_status_bar = 1;
   redraw_border = 1;

@@ -25,6 +25,7 @@
 #include "player/frags.h"
 #include "player/sector.h"
 #include "player/sector_anims.h"
+#include "view/automap.h"
 
 namespace tolmar {
 
@@ -118,8 +119,20 @@ void hash_sector_module(StateHasher& f) {
   f.bytes(shade_cyclers, sizeof(ShadeCycler) * static_cast<size_t>(cyclers));
 }
 
+bool cloud_sector(int16_t s) {
+  const int16_t* first = cloud_sectors;
+  const int16_t* end = first + std::clamp<int32_t>(cloud_count, 0, MAX_CLOUD_SECTORS);
+  return std::find(first, end, s) != end;
+}
+
+// What the presentation writes each frame is left out, so that the log does
+// not depend on how many frames were drawn: the pans of the cloud ceilings.
 void hash_world(StateHasher& f) {
-  f.bytes(sectors, sizeof(Sector) * static_cast<size_t>(std::max<int16_t>(sector_count, 0)));
+  for (int16_t s = 0; s < sector_count; ++s) {
+    Sector sector = sectors[s];
+    if (cloud_sector(s)) sector.ceiling_pan_x = sector.ceiling_pan_y = 0;
+    f.value(sector);
+  }
   f.bytes(walls, sizeof(Wall) * static_cast<size_t>(std::max<int16_t>(wall_count_total, 0)));
 }
 
@@ -138,10 +151,13 @@ void hash_sprites(StateHasher& f) {
     const ActorState& a = actor_states[i];
     f.value(i);
     f.value(sprites[i]);
-    // Field by field: the record has a padding byte after its first field.
+    // Field by field: the record has a padding byte after its first field,
+    // and the picture the view last drew is the presentation's.
     f.value(a.floor_probe_countdown);
-    f.bytes(reinterpret_cast<const uint8_t*>(&a) + offsetof(ActorState, hit_weapon_picture),
-            sizeof(ActorState) - offsetof(ActorState, hit_weapon_picture));
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&a);
+    f.bytes(b + offsetof(ActorState, hit_weapon_picture),
+            offsetof(ActorState, shown_picture) - offsetof(ActorState, hit_weapon_picture));
+    f.bytes(b + offsetof(ActorState, sleep_timer), sizeof(ActorState) - offsetof(ActorState, sleep_timer));
   }
   int32_t offsets = std::clamp<int32_t>(spawn_serial, 0, EFFECTOR_OFFSET_COUNT);
   f.bytes(effector_wall_dx, sizeof(int32_t) * static_cast<size_t>(offsets));
@@ -174,11 +190,14 @@ PlayerState without_machine_fields(const PlayerState& player) {
   return p;
 }
 
+// The view's visibility is the presentation's: it fades frame by frame.
 void hash_players(StateHasher& f) {
   for (const PlayerState& player : players) {
     const PlayerState p = without_machine_fields(player);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(&p);
-    f.bytes(b, PLAYER_RUN_LOCAL_OFFSET);
+    const size_t visibility = offsetof(PlayerState, visibility);
+    f.bytes(b, visibility);
+    f.bytes(b + visibility + sizeof p.visibility, PLAYER_RUN_LOCAL_OFFSET - visibility - sizeof p.visibility);
     f.bytes(b + PLAYER_RUN_LOCAL_OFFSET + PLAYER_RUN_LOCAL_BYTES,
             sizeof(PlayerState) - PLAYER_RUN_LOCAL_OFFSET - PLAYER_RUN_LOCAL_BYTES);
   }

@@ -9,6 +9,8 @@
 // run in sector_anims.h. Main thread only, inside the game tick.
 #include <cstdint>
 
+#include "engine/world.h"
+
 namespace tolmar {
 
 // Bits of a sector's low tag above its operation kind (bits 0..13).

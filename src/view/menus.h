@@ -21,4 +21,11 @@ int16_t set_menu_page(int32_t page);
 // read yet.
 void read_save_slot_names();
 
+// The menus' part of every drawn frame, run by the overlay pass.
+void run_menus();
+// The sound of a menu opening or a line chosen.
+void play_menu_sound();
+// A text in the big menu font (x 160 centres it); the x where it ends.
+int32_t draw_big_font_text(int32_t x, int32_t y, int8_t shade, uint8_t remap, const char* text);
+
 }  // namespace tolmar

@@ -11,7 +11,7 @@ int16_t message_timers[MESSAGE_LINE_COUNT] = {};
 int32_t message_bar_y = 0;
 int32_t message_bar_goal = 0;
 
-void push_message_line(const char* text) {
+void add_message_line(const char* text) {
   for (int32_t i = MESSAGE_LINE_COUNT - 1; i > 0; --i) {
     std::memcpy(message_lines[i], message_lines[i - 1], MESSAGE_LINE_BYTES);
     message_timers[i] = message_timers[i - 1];

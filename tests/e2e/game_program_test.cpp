@@ -208,6 +208,32 @@ TEST(GameProgram, TheSampleLevelActsUnderTheTick) {
   EXPECT_GE(different.size(), 3u) << "five pictures in a row are nearly all alike";
 }
 
+// The player turns while Left is held from the start: every picture taken
+// once the level runs shows the hall from another angle, where standing still
+// changes only the few pixels of what moves in it (a few percent at most).
+TEST(GameProgram, ShotsTakenWhileTurningDiffer) {
+  testsupport::TempDir dir;
+  GameRun run(dir.file("data"));
+  std::string shots = dir.file("shots");
+  std::string state = dir.file("state.log");
+  fs::create_directories(shots);
+  run.start({}, {{"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"}, {"TOLMAR_STATELOG", state}}, "0:6b");
+  ASSERT_TRUE(e2e::wait_until([&] { return tick_lines(testsupport::read_text(state)) >= 30; }, 60s)) << run.log();
+  size_t before = files_in(shots).size();
+  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 4; }, 60s)) << run.log();
+  run.program->signal(SIGTERM);
+  EXPECT_EQ(run.finish(), std::optional<int>(0)) << run.log();
+  std::vector<std::string> pictures = files_in(shots);
+  for (size_t i = before + 1; i < before + 4; ++i) {
+    std::vector<uint8_t> a = testsupport::read_file(pictures[i - 1]), b = testsupport::read_file(pictures[i]);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 54u);
+    size_t pixels = (a.size() - 54) / 3, changed = 0;
+    for (size_t p = 0; p < pixels; ++p) changed += !std::equal(&a[54 + 3 * p], &a[54 + 3 * p + 3], &b[54 + 3 * p]);
+    EXPECT_GT(changed * 10, pixels * 3) << pictures[i] << ": " << changed << " of " << pixels << " pixels changed";
+  }
+}
+
 // The peak of each tenth of a second of the audio output's disk file:
 // 48 kHz stereo float, as the program opens it.
 std::vector<float> tenth_peaks(const std::string& path) {

@@ -2,6 +2,7 @@
 // fullscreen window on a virtual X display with a window manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,13 +41,13 @@ std::vector<std::string> files_in(const std::string& folder) {
 }
 
 // Runs the program on the dummy drivers until it has taken three
-// screenshots into the folder after its state log shows the first tick (a
-// busy machine may take its first shots before the level's first frame),
-// then ends it with a quit request (SDL turns the signal into one), which
-// must end it cleanly.
+// screenshots into the folder after its state log shows the tick (a busy
+// machine may take its first shots before the level's first frame), then
+// ends it with a quit request (SDL turns the signal into one), which must end
+// it cleanly.
 void run_until_three_shots(const testsupport::TempDir& dir, const std::string& data, const std::string& shots,
                            const std::string& interval_ms, const e2e::Env& more,
-                           const std::vector<std::string>& args = {}) {
+                           const std::vector<std::string>& args = {}, int32_t from_tick = 1) {
   fs::create_directories(shots);
   std::string state = dir.file("state.log");
   // An empty key script skips the launcher: straight to the game's window.
@@ -61,9 +62,10 @@ void run_until_three_shots(const testsupport::TempDir& dir, const std::string& d
   std::vector<std::string> argv{TOLMAR_PROGRAM, "--data", data};
   argv.insert(argv.end(), args.begin(), args.end());
   e2e::Process program(argv, env, dir.file("log.txt"));
+  const std::string tick = std::to_string(from_tick) + " ";
   auto ticked = [&] {
     std::string log = testsupport::read_text(state);
-    return log.starts_with("1 ") || log.find("\n1 ") != std::string::npos;
+    return log.starts_with(tick) || log.find("\n" + tick) != std::string::npos;
   };
   ASSERT_TRUE(e2e::wait_until(ticked, 60s)) << "the level never started";
   size_t before = files_in(shots).size();
@@ -128,14 +130,18 @@ struct FirstView {
 // The map's start as the program shows it ("-map NAME") in the whole frame
 // (view size 0, nothing left for the status bar) and as the view tool draws
 // it with the options. A level starts looking up at horizon 140; the shots
-// come after the first ticks, by which the standing player has looked level
+// come after its first second, by which the standing player has looked level
 // again and lifted his eye 256 units above the map's start.
+constexpr int32_t SETTLED_TICK = 30;
+
 void take_first_view(const testsupport::TempDir& dir, const std::string& map, const std::string& tool_options,
                      FirstView& view, const std::string& interval_ms = "100") {
-  std::string data = make_data_folder(
-      dir, "[Screen Setup]\r\nScreenMode = 1\r\nScreenWidth = 640\r\nScreenHeight = 480\r\nScreenSize = 0\r\n");
+  // The full view with nothing over it: no status bar, crosshair or quotes.
+  std::string data = make_data_folder(dir,
+                                      "[Screen Setup]\nScreenMode = 1\nScreenWidth = 640\nScreenHeight = 480\n"
+                                      "ScreenSize = 0\nMessages = 0\n[Misc]\nCrosshairs = 0\n");
   std::string shots = dir.file("shots");
-  run_until_three_shots(dir, data, shots, interval_ms, {}, {"-map", map});
+  run_until_three_shots(dir, data, shots, interval_ms, {}, {"-map", map}, SETTLED_TICK);
   std::string picture = dir.file("picture");
   ASSERT_EQ(run_command(std::string(TOLMAR_VIEW_TOOL) + " --rise 256 " + tool_options + " '" + data + "/TOLMAR.GRP' " + map +
                         ".MAP 640x480 '" + picture + "'"),
@@ -193,11 +199,12 @@ TEST(WindowProgram, FirstViewsLampHangsFromTheCeiling) {
 }
 
 // The first sample level as it starts: its hall with the map's sprites set
-// up in it, and, while the player stands still, its creatures on the move.
+// up in it, and, while the player stands still, its creatures on the move
+// (the mite reaches him some two seconds after the shots).
 TEST(WindowProgram, TheFirstLevelsShotsShowItsHallAndItsCreaturesMoving) {
   testsupport::TempDir dir;
   FirstView view;
-  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "E1L1", "--opaque", view, "400"));
+  ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "E1L1", "--opaque", view, "200"));
   ASSERT_EQ(view.series.size(), 3u);
   // The hall's walls, floor and ceiling are the tool's; what differs are the
   // sprites in it.

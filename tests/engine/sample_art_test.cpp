@@ -23,11 +23,11 @@ struct Range {
 // sprite it spawns or draws, a font glyph, a status-bar or menu picture, a
 // frame it steps through), without the numbers that only fill precache runs.
 constexpr Range NAMED[] = {
-    {0, 13}, {20, 33}, {37, 37}, {40, 42}, {44, 49}, {51, 57}, {59, 61}, {70, 70}, {78, 93}, {100, 100},
+    {0, 12}, {20, 33}, {37, 37}, {40, 42}, {44, 49}, {51, 57}, {59, 61}, {70, 70}, {78, 93}, {100, 100},
     {120, 125}, {130, 160}, {162, 171}, {200, 202}, {230, 230}, {255, 255}, {263, 275}, {285, 285}, {293, 293},
     {297, 297}, {299, 299}, {301, 301}, {305, 307}, {336, 338}, {341, 343}, {351, 351}, {357, 363}, {387, 387},
     {391, 391}, {395, 395}, {407, 407}, {411, 412}, {416, 416}, {447, 449}, {499, 499}, {502, 510}, {514, 514},
-    {516, 517}, {546, 552}, {554, 554}, {556, 557}, {559, 560}, {563, 569}, {571, 571}, {573, 573}, {577, 581},
+    {516, 517}, {546, 552}, {554, 554}, {556, 557}, {559, 559}, {563, 569}, {571, 571}, {573, 573}, {577, 581},
     {595, 596}, {602, 603}, {607, 607}, {609, 609}, {615, 619}, {621, 625}, {633, 637}, {660, 665}, {669, 669},
     {672, 675}, {678, 678}, {680, 680}, {685, 686}, {689, 689}, {693, 695}, {697, 697}, {700, 706}, {712, 713},
     {716, 717}, {753, 753}, {762, 762}, {765, 765}, {768, 769}, {774, 774}, {779, 779}, {781, 781}, {792, 792},
@@ -79,6 +79,10 @@ TEST_F(SampleArtTest, EveryNamedPictureHasPixelsAndTheRunTimePicturesAreEmpty) {
     }
   }
   EXPECT_GT(drawn, 1100);
+  // A room-over-room opening and a mirror draw nothing: what the view drew
+  // before them shows through.
+  EXPECT_FALSE(has_pixels(13));
+  EXPECT_FALSE(has_pixels(560));
   // The cut-scene, save-preview, tilted-view and save-picture tiles are made at run time.
   for (int t = 6130; t < MAX_TILES; ++t) EXPECT_EQ(tile_width[t] * tile_height[t], 0) << "tile " << t;
 }
@@ -115,7 +119,7 @@ TEST_F(SampleArtTest, PicturesWhoseSizesTheRulesUseHaveThem) {
     EXPECT_EQ(tile_width[t], tile_height[t]) << "tile " << t;
   }
   // Floor and ceiling pictures repeat by powers of two; skies wrap by their width.
-  for (int t : {0, 13, 79, 200, 201, 202, 342, 343, 416, 560, 859, 1082, 4240}) {
+  for (int t : {0, 79, 200, 201, 202, 342, 343, 416, 859, 1082, 4240}) {
     EXPECT_TRUE(power_of_two(tile_width[t]) && power_of_two(tile_height[t])) << "tile " << t;
   }
   for (int t = 78; t <= 93; ++t) {

@@ -12,7 +12,6 @@
 #include "engine_fixture.h"
 #include "runtime/grp.h"
 #include "temp_dir.h"
-#include "../../tools/sampledata/map_tiles.h"
 #include "../../tools/sampledata/sample_tiles.h"
 
 using namespace tolmar;
@@ -108,7 +107,7 @@ TEST_F(EngineTest, SampleArtLoadsFromTheArchiveAcrossItsFiles) {
 
   // Out of file order and across both files; each read must match the
   // member's bytes at the offset the header gives.
-  for (int tile : {st::SKY_FIRST, st::WALL_STONE, sampledata::GAME_MIRROR_TILE, st::SPRITE_TREE, st::MASKED_GRATE,
+  for (int tile : {st::SKY_FIRST, st::WALL_STONE, st::MIRROR, st::SPRITE_TREE, st::MASKED_GRATE,
                    st::SPRITE_SPIN + 2}) {
     cache_tile_pixels(tile);
     char name[] = "tiles000.art";

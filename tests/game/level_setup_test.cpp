@@ -3,7 +3,10 @@
 // for play and for a demo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
@@ -116,6 +119,7 @@ TEST_F(SampleLevelEntry, ANewGamesLevelStartsEveryClockAndTableAtZero) {
   frag_limit_winner = 3;
   frag_table[1][2] = 5;
   player_present[4] = 0;
+  std::fill(std::begin(tiles_drawn_bits), std::end(tiles_drawn_bits), 0xff);
   begin_level(FLOW_IN_GAME);
   EXPECT_EQ(level_slot, 1);
   EXPECT_EQ(game_settings.return_level, 2);
@@ -125,7 +129,11 @@ TEST_F(SampleLevelEntry, ANewGamesLevelStartsEveryClockAndTableAtZero) {
   EXPECT_EQ(frag_limit_winner, -1);
   EXPECT_EQ(frag_table[1][2], 0);
   EXPECT_EQ(player_present[4], 1);
-  for (uint8_t bits : tiles_drawn_bits) EXPECT_EQ(bits, 0);
+  // Emptied by the precaching; since then only the border around the view
+  // window has been drawn, from a few tiles.
+  int32_t drawn = 0;
+  for (uint8_t bits : tiles_drawn_bits) drawn += std::popcount(bits);
+  EXPECT_LT(drawn, 16);
   ASSERT_GE(players[0].sprite, 0);
   EXPECT_EQ(players[0].screen_palette, base_palette) << "the pump works stand in dry air";
 }

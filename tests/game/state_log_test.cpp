@@ -11,6 +11,7 @@
 #include "game/state_log.h"
 #include "temp_dir.h"
 #include "tick_fixture.h"
+#include "view/automap.h"
 
 namespace {
 
@@ -45,6 +46,22 @@ TEST_F(StateHash, TheScreenPaletteAndFreeSlotsDoNotCount) {
   actor_states[MAX_SPRITES - 1].script_temps[0] = 99;
   EXPECT_EQ(simulation_state_hash(), before);
   players[0].screen_palette = nullptr;
+}
+
+TEST_F(StateHash, WhatThePresentationWritesEachFrameDoesNotCount) {
+  int16_t sprite = allocate_sprite(0, 1);
+  ASSERT_GE(sprite, 0);
+  sector_count = 1;
+  cloud_count = 1;
+  cloud_sectors[0] = 0;
+  uint64_t before = simulation_state_hash();
+  actor_states[sprite].shown_picture = 1234;
+  players[0].visibility += 100;
+  sectors[0].ceiling_pan_x += 3;
+  EXPECT_EQ(simulation_state_hash(), before);
+  cloud_count = 0;  // the same pan of a ceiling that is no cloud counts
+  EXPECT_NE(simulation_state_hash(), before);
+  sector_count = 0;
 }
 
 TEST_F(StateHash, TheLogHasOneLinePerTickAndItsEvents) {

@@ -10,7 +10,6 @@
 #include "actors/pictures.h"
 #include "art_core.h"
 #include "engine_data.h"
-#include "map_tiles.h"
 #include "sample_tiles.h"
 
 namespace sampledata::art {
@@ -208,16 +207,6 @@ ArtTile spin_frame(int frame) {
 }
 
 
-// Tile 13, written into the floors and ceilings that open onto a room above
-// or below: a dark hatch grid, seldom seen.
-ArtTile opening_surface() {
-  return paint(64, 64, [](int x, int y) {
-    bool line = x % 16 == 0 || y % 16 == 0;
-    double k = 0.8 + 0.2 * tile_noise64(x, y, 131);
-    return pick((line ? Colour{14, 20, 30} : Colour{6, 8, 16}) * k);
-  });
-}
-
 // A liquid floor: ripples over a base colour, seamless in 64.
 ArtTile liquid_floor(Colour base, Colour foam, uint32_t seed) {
   return paint(64, 64, [=](int x, int y) {
@@ -270,14 +259,6 @@ ArtTile fan_pit_floor() {
   });
 }
 
-// The mirror surface: a cool sheen with diagonal streaks.
-ArtTile mirror_surface() {
-  return paint(64, 64, [](int x, int y) {
-    double t = (x + y) / 126.0;
-    double streak = std::fmod(x + y, 32) < 3 ? 0.12 : 0;
-    return pick(blend(Colour{30, 36, 46}, Colour{56, 60, 63}, std::clamp(t * 0.6 + streak, 0.0, 1.0)));
-  });
-}
 
 // The mirror after a blast: cracks radiating from a hole, see-through where broken.
 ArtTile broken_mirror() {
@@ -392,11 +373,13 @@ void draw_surfaces(ArtBook& book) {
   use_sample_palette();
   draw_sample_surfaces(book);
   draw_skies(book);
-  book.put(tolmar::HIDDEN_MARKER_PICTURE, opening_surface());
+  // Tiles 13 (a room-over-room opening) and 560 (a mirror) stay empty: a
+  // surface of theirs draws nothing, so the room behind it or the
+  // reflection, drawn into the frame before the view, shows through; the
+  // renderer still marks them as drawn, which is what starts those passes.
   book.put(70, broken_mirror());
   for (int i = 0; i < 3; ++i) book.put(tolmar::SLIME_SURFACE_PICTURE + i, liquid_floor({10, 40, 8}, {40, 63, 20}, 241 + 7 * i));
   book.put(416, fan_pit_floor());
-  book.put(GAME_MIRROR_TILE, mirror_surface());
   book.put(859, electric_floor());
   book.put(1082, hot_floor());
   book.put(4240, spike_floor());
