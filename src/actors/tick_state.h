@@ -72,4 +72,7 @@ inline bool value_is_animated(AnimTarget target) { return find_sector_anim(targe
 // it once per frame.
 extern int16_t current_camera_sprite;
 
+// The enemies' cheat in a game of one, read by the active actors' mover.
+extern uint8_t enemy_cheat_mode;
+
 }  // namespace tolmar

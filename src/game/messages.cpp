@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "actors/actor_seams.h"
 #include "actors/actor_services.h"
@@ -214,6 +215,7 @@ void take_chat(const uint8_t* m, int32_t length) {
   for (int32_t i = 1; i < length && m[i] != 0 && n < CHAT_LINE_BYTES - 1; ++i) chat_line[n++] = static_cast<char>(m[i]);
   chat_line[n] = '\0';
   add_message_line(chat_line);
+  log_state_event("chat " + std::string(chat_line));
   play_global_sound(SOUND_CHAT);
   redraw_status_bar = 1;
   redraw_border = 1;

@@ -1,6 +1,7 @@
 #include "game/platform_hooks.h"
 
 #include "engine/world.h"
+#include "game/diagnostic_probes.h"
 #include "game/game_settings.h"
 #include "platform/pad.h"
 #include "platform/test_hooks.h"
@@ -29,8 +30,10 @@ void install_platform_game_hooks() {
   TestHookActions actions;
   actions.set_player_kills = &set_player_kills_for_test;
   actions.kill_player_zero = &kill_player_zero_for_test;
-  // The diagnostic probes come with the player module; until then their
-  // switches fire into empty slots.
+  actions.probe_hittest = &probe_hittest;
+  actions.probe_near = &probe_near;
+  actions.probe_shoottest = &probe_shoottest;
+  actions.probe_shoottest_report = &probe_shoottest_report;
   set_test_hook_actions(actions);
 }
 

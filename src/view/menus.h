@@ -11,6 +11,8 @@ inline constexpr int32_t MAIN_MENU_PAGE = 0;
 extern int32_t menu_page;
 extern int16_t menu_cursor;
 extern int32_t menu_prev_page;
+// The row the save and load pages open on: the one last chosen there.
+extern int16_t menu_cursor_saved;
 
 // Draws the text in the menu font (x = 160 centres it; palette 1 greys it)
 // and answers the x after its last glyph.

@@ -17,6 +17,9 @@ namespaces):
               and delays every one by 30 ms
   difference  two instances on loopback, one of which changes its own state
               at a given tick (TOLMAR_FORCE_DIFFERENCE): both report it
+  chat        two instances on loopback; the joiner sends its chat macro
+              (Shift+F2, pressed again every few seconds until the game
+              runs): the host logs the line it received
 """
 import argparse
 import os
@@ -225,9 +228,23 @@ def difference(args, work):
         ns.close()
 
 
+def chat(args, work):
+    ns = Namespace("lsc")
+    try:
+        presses = ",".join(f"{t}:2a+,{t}:3c" for t in range(2000, 20000, 1500))
+        host, joiner = play(args, work, "chat", ns, [ns], lambda i: "127.0.0.1", 1,
+                            {1: {"TOLMAR_AUTOKEYS": presses}})
+        expect(any(line.startswith("# chat") for line in host.states()),
+               f"the host did not receive the chat line\n{host.report()}\n{joiner.report()}")
+        expect(not any(line.startswith("# chat") for line in joiner.states()), "the joiner received its own line")
+        print("chat: the host received the joiner's line")
+    finally:
+        ns.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=("loopback", "impaired", "difference"))
+    parser.add_argument("scenario", choices=("loopback", "impaired", "difference", "chat"))
     parser.add_argument("--program", required=True)
     parser.add_argument("--archive", required=True)
     parser.add_argument("--ticks", type=int, default=3000)
@@ -241,7 +258,7 @@ def main():
     args.program = os.path.abspath(args.program)
     work = tempfile.mkdtemp(prefix="tolmar-lockstep-")
     try:
-        {"loopback": loopback, "impaired": impaired, "difference": difference}[args.scenario](args, work)
+        {"loopback": loopback, "impaired": impaired, "difference": difference, "chat": chat}[args.scenario](args, work)
     except AssertionError as failure:
         print(f"FAILED: {failure}")
         return 1

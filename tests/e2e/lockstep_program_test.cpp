@@ -48,3 +48,5 @@ INSTANTIATE_TEST_SUITE_P(Paths, LockstepGames,
                          });
 
 TEST(LockstepProgram, AStateChangedOnOneMachineIsReportedByBoth) { play("difference"); }
+
+TEST(LockstepProgram, AChatLineReachesTheOtherMachine) { play("chat --ticks 900"); }

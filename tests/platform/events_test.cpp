@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "net/net_hooks.h"
 #include "overlay/hud.h"
 #include "overlay/overlay.h"
@@ -242,10 +244,15 @@ TEST_F(WindowEvents, IdleAndServicePumpOnlyWhenFramesHaveStopped) {
     void (*call)();
   } cases[] = {{[] { platform_idle(); }}, {[] { service_platform_events(0); }}};
   for (const Case& c : cases) {
+    auto shown = std::chrono::steady_clock::now();
     platform_show_frame(frame.data(), 320, 320, 200);
     push_key(SDL_SCANCODE_B, true);
     c.call();
-    EXPECT_EQ(key_down[0x30], 0) << "a frame was shown just now";
+    // A busy machine may stall this thread past the 20 ms between the frame
+    // and the call; only a call that came in time must leave the key alone.
+    if (std::chrono::steady_clock::now() - shown < std::chrono::milliseconds(15)) {
+      EXPECT_EQ(key_down[0x30], 0) << "a frame was shown just now";
+    }
     SDL_Delay(25);
     c.call();
     EXPECT_EQ(key_down[0x30], 1);

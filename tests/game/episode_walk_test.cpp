@@ -1,0 +1,115 @@
+// The sample episode's doors, lifts and switches, worked by the Open button
+// through the real game tick on each of its three levels, with the views
+// the player sees before and after (the rooms as tools/sampledata's
+// EPISODE.md lays them out).
+#include <vector>
+
+#include "actors/pictures.h"
+#include "map_walk_fixture.h"
+
+namespace {
+
+using namespace tolmar;
+using walk::OPEN;
+using walk::RESTING_EYE;
+
+constexpr int16_t NORTH = 512, EAST = 0;
+
+class EpisodeWalk : public walk::MapWalk {};
+
+// Harbour Gate: the hall's door to the yard, the lift up to the ledge, and
+// the yard's switch that opens the shutter through its activator.
+TEST_F(EpisodeWalk, HarbourGatesDoorLiftAndShutter) {
+  enum : int16_t { DOOR = 3, YARD = 5, LIFT = 6, LEDGE = 7, SHUTTER = 10 };
+  enter("E1L1.MAP");
+  stand(3072, 5632, NORTH);
+  ticks(30);
+  std::vector<uint8_t> shut = view();
+  tick(OPEN);
+  EXPECT_LT(sectors[DOOR].ceiling_height, 0) << "the door starts up at once";
+  ticks(120);
+  EXPECT_EQ(sectors[DOOR].ceiling_height, sectors[0].ceiling_height) << "open to the hall's ceiling";
+  EXPECT_GT(changed_in_middle(shut, view()), 120 * 100 / 2) << "the yard shows through the door";
+
+  stand(8704, 8704, NORTH);
+  ASSERT_EQ(players[0].current_sector, LIFT);
+  tick(OPEN);
+  ticks(120);
+  EXPECT_EQ(sectors[LIFT].floor_height, sectors[LEDGE].floor_height) << "raised to the ledge";
+  EXPECT_EQ(players[0].z, sectors[LEDGE].floor_height - RESTING_EYE) << "carrying the player";
+
+  stand(1792, 11776, NORTH);
+  ASSERT_EQ(players[0].current_sector, YARD);
+  ASSERT_EQ(sectors[SHUTTER].ceiling_height, 0);
+  tick(OPEN);
+  ticks(120);
+  EXPECT_LT(sectors[SHUTTER].ceiling_height, -8192) << "the switch opened the shutter";
+}
+
+// Pump Works: the splitting door, the elevator to the gallery, the access
+// pad that wants the blue card before it opens the exit door, and the
+// viewscreen that shows the pump room's camera.
+TEST_F(EpisodeWalk, PumpWorksSplittingDoorElevatorPadAndViewscreen) {
+  enum : int16_t { HALL = 0, DOOR = 2, ELEVATOR = 7, GALLERY = 8, EXIT_DOOR = 10 };
+  enter("E1L2.MAP");
+  stand(5632, 2048, EAST);
+  tick(OPEN);
+  ticks(120);
+  EXPECT_EQ(sectors[DOOR].floor_height, 0) << "the lower half parts down";
+  EXPECT_EQ(sectors[DOOR].ceiling_height, -24576) << "the upper half parts up";
+
+  stand(7680, 4608, NORTH);
+  ASSERT_EQ(players[0].current_sector, ELEVATOR);
+  tick(OPEN);
+  ticks(120);
+  EXPECT_EQ(sectors[ELEVATOR].floor_height, sectors[GALLERY].floor_height) << "up to the gallery";
+  EXPECT_EQ(players[0].z, sectors[GALLERY].floor_height - RESTING_EYE) << "carrying the player";
+
+  stand(12288, 5632, EAST);
+  ASSERT_EQ(players[0].current_sector, GALLERY);
+  players[0].key_cards = 0;
+  tick(OPEN);
+  ticks(60);
+  EXPECT_EQ(sectors[EXIT_DOOR].ceiling_height, sectors[EXIT_DOOR].floor_height) << "no card, no door";
+  players[0].key_cards = KEY_CARD_BLUE;
+  tick(OPEN);
+  ticks(150);
+  EXPECT_LT(sectors[EXIT_DOOR].ceiling_height, sectors[EXIT_DOOR].floor_height) << "the card opened it";
+
+  stand(3072, 3584, NORTH);
+  ASSERT_EQ(players[0].current_sector, HALL);
+  ticks(30);
+  std::vector<uint8_t> hall = view();
+  tick(OPEN);
+  ASSERT_GE(players[0].camera_sprite, 0) << "looking through the camera";
+  EXPECT_EQ(sprites[players[0].camera_sprite].picnum, CAMERA_PICTURE);
+  ticks(2);
+  EXPECT_GT(changed_in_middle(hall, view()), 120 * 100 / 2) << "the pump room seen from the camera";
+}
+
+// Beacon Shaft: the door on a timer shuts by itself after it opened, and
+// the level-end switch ends the level.
+TEST_F(EpisodeWalk, BeaconShaftsTimedDoorAndLevelEndSwitch) {
+  enum : int16_t { DOOR = 4 };
+  enter("E1L3.MAP");
+  // The mite in the run-out would slide a player standing by it away; its
+  // script does not run here, so it is taken out.
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    if (sprites[i].statnum < MAX_STATUS && sprites[i].picnum == GRAVEL_MITE_PICTURE && sprites[i].x == 7168)
+      remove_sprite(i);
+  }
+  stand(7424, 2048, EAST);
+  tick(OPEN);
+  ticks(60);
+  EXPECT_LT(sectors[DOOR].ceiling_height, -8192) << "open";
+  ticks(300);
+  EXPECT_EQ(sectors[DOOR].ceiling_height, 0) << "shut again by its timer";
+
+  stand(13824, 2048, EAST);
+  tick(OPEN);
+  ticks(2);
+  EXPECT_EQ(players[0].flow_flags, FLOW_LEVEL_DONE);
+}
+
+}  // namespace
+
