@@ -17,7 +17,8 @@ struct SimulationOutput {
   std::vector<std::string> debug;
   std::vector<std::string> hashes;
   std::string ammo;
-  std::vector<std::string> actors;  // "actors PICTURE COUNT" left at the end
+  std::vector<std::string> actors;    // "actors PICTURE COUNT" left at the end
+  std::vector<std::string> standing;  // "standing PICTURE COUNT" left at the end
 };
 
 SimulationOutput simulate(const char* program, int ticks, const char* stage = "TPHASES.MAP PHASES.CON",
@@ -35,6 +36,8 @@ SimulationOutput simulate(const char* program, int ticks, const char* stage = "T
       run.ammo = line;
     } else if (line.rfind("actors ", 0) == 0) {
       run.actors.push_back(line);
+    } else if (line.rfind("standing ", 0) == 0) {
+      run.standing.push_back(line);
     } else if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-')) {
       run.debug.push_back(line);
     }
@@ -120,6 +123,26 @@ TEST(Simulate, EveryWeaponFiredTheSameEverywhere) {
   for (int weapon : {1, 2, 3, 4, 6, 7, 8, 9, 11}) EXPECT_LT(after[weapon], before[weapon]) << "weapon " << weapon;
 }
 
+// The first level's three barrels share a tag: the player turns to them,
+// aims down at the nearest and fires the pistol once; that one shot sets off
+// all three within a few ticks, where without it they stand.
+TEST(Simulate, OneShotSetsOffTheFirstLevelsChainOfBarrels) {
+  testsupport::TempDir dir;
+  const std::string aim = "face 1536\narm\n45 45 512\n46 53 16\n";  // the pistol, aimed down 8 ticks
+  const std::string shot = aim + "60 60 4\n";
+  testsupport::write_file(dir.file("aim.txt"), std::vector<uint8_t>(aim.begin(), aim.end()));
+  testsupport::write_file(dir.file("shot.txt"), std::vector<uint8_t>(shot.begin(), shot.end()));
+  const char* level = "E1L1.MAP GAME.CON";
+  SimulationOutput quiet = simulate(TOLMAR_SIMULATE_O0, 90, level, dir.file("aim.txt"));
+  SimulationOutput fired = simulate(TOLMAR_SIMULATE_O0, 90, level, dir.file("shot.txt"));
+  EXPECT_EQ(quiet.standing, std::vector<std::string>{"standing 1247 3"});
+  EXPECT_EQ(fired.standing, std::vector<std::string>{}) << "every barrel went off";
+  std::vector<int> before = ammo_of(quiet.ammo), after = ammo_of(fired.ammo);
+  ASSERT_EQ(before.size(), 12u) << quiet.ammo;
+  ASSERT_EQ(after.size(), 12u) << fired.ammo;
+  EXPECT_EQ(after[1], before[1] - 1) << "one round";
+}
+
 // The sample creatures around a charge that goes off every twenty ticks:
 // each is woken by the first blast, takes the later ones through its script
 // and dies its own way, the gravel mite leaving its husk.
@@ -146,7 +169,8 @@ TEST(Simulate, RefusesWhatItCannotLoad) {
   EXPECT_NE(out.find("cannot load the map NOSUCH.MAP"), std::string::npos) << out;
   EXPECT_EQ(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " 2>&1", &out), 2) << out;
   testsupport::TempDir dir;
-  for (const char* bad : {"5 1 4\n", "1 5\n", "1 5 4 7\n", "1 5 4 0 70000\n", "fire\n"}) {
+  for (const char* bad :
+       {"5 1 4\n", "1 5\n", "1 5 4 7\n", "1 5 4 0 70000\n", "fire\n", "face 2048\n", "face\n", "face 1 2\n"}) {
     std::string plan = std::string("arm\n") + bad;
     testsupport::write_file(dir.file("bad.txt"), std::vector<uint8_t>(plan.begin(), plan.end()));
     EXPECT_EQ(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " " TOLMAR_SAMPLE_DIR

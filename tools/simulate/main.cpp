@@ -2,7 +2,8 @@
 // through the game's own tick, with no window, no sound and empty inputs,
 // and prints what the scripts' 'debug' says, the game's state hash after
 // every tick and, at the end, a hash of the sectors and walls, the number of
-// sprites in use and the count of actors left of each picture. Builds made
+// sprites in use and the count of actors and of standing objects left of
+// each picture. Builds made
 // with other optimisation levels or sanitizers, or for other processors,
 // must print the same lines: the first piece of the lockstep checks.
 //
@@ -13,8 +14,9 @@
 // controls instead of empty ones. INPUTS, when given, names a text file of
 // the player's input instead: lines "FIRST LAST BUTTONS [MOVE_X MOVE_Y]" hold
 // the buttons (decimal or 0x hex) and the walk in world axes on ticks FIRST to
-// LAST of the run, and a line "arm" gives the player every weapon with its
-// full ammunition before the first tick; '#' starts a comment. The run then
+// LAST of the run, a line "arm" gives the player every weapon with its full
+// ammunition and "face ANGLE" turns him to the heading (0..2047) before the
+// first tick; '#' starts a comment. The run then
 // ends with the line "ammo A0 .. A11" of the player's ammunition.
 #include <cinttypes>
 #include <cstdio>
@@ -31,6 +33,7 @@
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
 #include "actors/input_record.h"
+#include "actors/movement.h"
 #include "actors/player_record.h"
 #include "engine/tables.h"
 #include "engine/tiles.h"
@@ -89,6 +92,7 @@ struct HeldButtons {
 
 struct InputPlan {
   bool arm = false;
+  int32_t face = -1;  // the player's heading at the start, 0..2047; -1 keeps the map's
   std::vector<HeldButtons> held;
 };
 
@@ -107,6 +111,12 @@ bool read_input_plan(const char* path, InputPlan* plan) {
     if (!(words >> first)) continue;
     if (first == "arm") {
       plan->arm = true;
+      continue;
+    }
+    int32_t angle = -1;
+    std::string rest;
+    if (first == "face" && (words >> angle) && angle >= 0 && angle < 2048 && !(words >> rest)) {
+      plan->face = angle;
       continue;
     }
     HeldButtons h{};
@@ -131,7 +141,8 @@ bool read_input_plan(const char* path, InputPlan* plan) {
         continue;
       }
     }
-    std::fprintf(stderr, "%s:%d: expected \"FIRST LAST BUTTONS [MOVE_X MOVE_Y]\" or \"arm\"\n", path, number);
+    std::fprintf(stderr, "%s:%d: expected \"FIRST LAST BUTTONS [MOVE_X MOVE_Y]\", \"arm\" or \"face ANGLE\"\n", path,
+                 number);
     return false;
   }
   return true;
@@ -164,13 +175,19 @@ void supply_input(const InputPlan* plan, std::optional<RandomInput>& generator, 
   input_ring_end[0] = tics_run + 1;
 }
 
-// How many awake or dormant actors of each picture are left, by picture.
+// How many awake or dormant actors, and how many standing objects, of each
+// picture are left.
 void print_actor_census() {
   std::map<int16_t, int32_t> census;
   for (const SpriteRecord& s : sprites) {
     if (s.statnum == 1 || s.statnum == 2) census[s.picnum] += 1;
   }
   for (const auto& [picture, count] : census) std::printf("actors %d %d\n", picture, count);
+  std::map<int16_t, int32_t> standing;
+  for (const SpriteRecord& s : sprites) {
+    if (s.statnum == STATUS_STANDING) standing[s.picnum] += 1;
+  }
+  for (const auto& [picture, count] : standing) std::printf("standing %d %d\n", picture, count);
 }
 
 }  // namespace
@@ -206,6 +223,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (plan.arm) arm_player(players[0]);
+  if (plan.face >= 0) {
+    PlayerState& player = players[0];
+    player.yaw = player.prev_yaw = static_cast<int16_t>(plan.face);
+    if (player.sprite >= 0) sprites[player.sprite].ang = player.yaw;
+  }
   for (int32_t tick = 1; tick <= ticks; ++tick) {
     supply_input(argc == 6 ? &plan : nullptr, generator, tick);
     run_game_tic();
