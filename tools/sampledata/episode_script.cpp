@@ -273,8 +273,10 @@ actor TONIC_GREAT
 enda
 
 // Kit that goes into the inventory.
+// Braced for the same reason as the flask: the else stays with the inner if.
 actor AMBER_CARD
   ifpdistl 512
+  {
     ifpinventory KIT_KEY 0
       nullop
     else
@@ -283,6 +285,7 @@ actor AMBER_CARD
       quote 145
       state pickup_gone
     }
+  }
 enda
 
 actor PLATING_VEST

@@ -601,8 +601,11 @@ actor THRUSTER_PACK
     }
 enda
 
+// The braces keep the else with the inner if: without them the distance
+// test would end before the else, and a far player would take the flask.
 actor OIL_FLASK
   ifpdistl 512
+  {
     ifgotweaponce 0
       nullop
     else
@@ -611,6 +614,7 @@ actor OIL_FLASK
       quote 132
       state pickup_gone
     }
+  }
 enda
 
 actor SIDEARM_CLIP
