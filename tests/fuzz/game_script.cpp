@@ -28,6 +28,8 @@ using namespace tolmar::fuzz;
 namespace {
 
 const char* const PART_NAMES[] = {"GAME.CON", "DEFS.CON", "USER.CON", "A.CON", "B.CON"};
+// The sample script's files: GAME.CON and the files it includes.
+const char* const SAMPLE_NAMES[] = {"GAME.CON", "DEFS.CON", "USER.CON", "EPISODE.CON", "EFFECTS.CON"};
 constexpr size_t PART_COUNT = std::size(PART_NAMES);
 
 struct ExitCall {
@@ -149,6 +151,7 @@ void check_tables() {
 void clear_folder() {
   reset_group_layer();
   for (const char* name : PART_NAMES) remove_file(name);
+  for (const char* name : SAMPLE_NAMES) remove_file(name);
   remove_file("fuzz.grp");
 }
 
@@ -161,7 +164,7 @@ std::vector<Member> members_of(const std::vector<std::span<const uint8_t>>& part
 const std::vector<Member>& sample_script() {
   static const std::vector<Member> files = [] {
     std::vector<Member> found;
-    for (const char* name : PART_NAMES)
+    for (const char* name : SAMPLE_NAMES)
       if (Bytes bytes = sample_member(name); !bytes.empty()) found.emplace_back(name, bytes);
     return found;
   }();
