@@ -74,12 +74,12 @@ constexpr int16_t FREEZER_AMMO = 37, PISTOL_AMMO = 40, CHAINGUN_AMMO = 41, DEVAS
                   SHOTGUN_AMMO = 49;
 constexpr int16_t SMALL_HEALTH = 51, HEALTH = 52, MEDKIT = 53, ARMOUR = 54, STEROIDS = 55, SCUBA = 56,
                   JETPACK = 57, NIGHT_VISION = 59, KEY_CARD = 60, BOOTS = 61, SUPER_HEALTH = 100,
-                  HOLODUKE = 1348;
+                  DECOY_DOUBLE = 1348;
 constexpr int16_t EVERY_PICKUP[] = {PISTOL, CHAINGUN, LAUNCHER, FREEZER, SHRINKER, PIPEBOMB, TRIPBOMB, SHOTGUN,
                                     DEVASTATOR, FREEZER_AMMO, PISTOL_AMMO, CHAINGUN_AMMO, DEVASTATOR_AMMO, ROCKETS,
                                     SPARE_AMMO, SHRINKER_AMMO, PIPEBOMB_AMMO, SPARE_AMMO_2, SHOTGUN_AMMO,
                                     SMALL_HEALTH, HEALTH, MEDKIT, ARMOUR, STEROIDS, SCUBA, JETPACK, NIGHT_VISION,
-                                    KEY_CARD, BOOTS, SUPER_HEALTH, HOLODUKE};
+                                    KEY_CARD, BOOTS, SUPER_HEALTH, DECOY_DOUBLE};
 
 // Sounds of the sample script that the maps name.
 constexpr int16_t SND_DOOR = 166;
