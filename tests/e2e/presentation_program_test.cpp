@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "process.h"
 #include "temp_dir.h"
@@ -183,4 +184,53 @@ TEST(PresentationProgram, TheMapKeyDrawsTheLinesOverTheViewThenAlone) {
   EXPECT_GT(view_gone * 2, count) << "the 3D view still shows";
 }
 
+// Saving takes a picture of the game: the save page shows it in its frame
+// while the chosen slot's name is typed, made of the colours of the view it
+// was taken from; before, the empty slot's frame holds no picture.
+TEST(PresentationProgram, TheSavePageShowsAPictureOfTheGame) {
+  testsupport::TempDir dir;
+  const size_t width = 640, height = 480;
+  const std::string data = dir.file("data"), shots = dir.file("shots"), state = dir.file("state.log");
+  fs::create_directories(data);
+  fs::create_directories(shots);
+  fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
+  // The menu, SAVE GAME, the list of slots; later the first slot's name.
+  e2e::Env env = {{"TOLMAR_AUTOKEYS", "6000:01,6600:6a,7200:1c,9400:1c"},
+                  {"SDL_VIDEODRIVER", "dummy"},
+                  {"SDL_AUDIODRIVER", "dummy"},
+                  {"TOLMAR_SHOTS", shots},
+                  {"TOLMAR_SHOT_MS", "250"},
+                  {"TOLMAR_STATELOG", state},
+                  {"LSAN_OPTIONS", LSAN}};
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", "TROOM"}, env, dir.file("log.txt"));
+  auto done = [&] {
+    const std::vector<std::string> taken = files_in(shots);
+    return !taken.empty() && shot_time(taken.back()) > 10400;
+  };
+  EXPECT_TRUE(e2e::wait_until(done, 90s)) << "no screenshots of the save page";
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0));
+  const std::vector<std::string> taken = files_in(shots);
+  const Shot game = read_shot(last_shot_before(taken, 6000), width, height);
+  const Shot listed = read_shot(last_shot_before(taken, 9400), width, height);
+  const Shot typing = read_shot(taken.back(), width, height);
+  ASSERT_EQ(game.bytes.size(), width * height * 3);
+  ASSERT_EQ(listed.bytes.size(), width * height * 3);
+  ASSERT_EQ(typing.bytes.size(), width * height * 3);
+  std::set<uint32_t> view_colours;
+  for (size_t i = 0; i < width * height; ++i) view_colours.insert(pixel(game, i));
+  // How much of the picture's frame (160 x 100 around (101, 97) of a
+  // 320 x 200 screen) is in the view's colours.
+  auto share_of_view = [&](const Shot& page) {
+    size_t from_view = 0, all = 0;
+    for (size_t y = height * 55 / 200; y < height * 140 / 200; ++y)
+      for (size_t x = width * 30 / 320; x < width * 172 / 320; ++x) {
+        from_view += view_colours.count(pixel(page, (height - 1 - y) * width + x));
+        ++all;
+      }
+    return static_cast<double>(from_view) / static_cast<double>(all);
+  };
+  EXPECT_LT(share_of_view(listed), 0.2) << "an empty slot shows a picture";
+  EXPECT_GT(share_of_view(typing), 0.9) << "the picture is not of the view";
+}
 }  // namespace
