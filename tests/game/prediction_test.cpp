@@ -3,6 +3,7 @@
 // input runs a tick ahead of the other machine's, the copy is predicted up
 // to it, and every real tick checks the copy. And the frame's comparison of
 // the machines' sync bytes.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/engine_text.h"
 #include "map_walk_fixture.h"
 #include "player/player_prediction.h"
+#include "player/sector_anims.h"
 #include "view/screen_calls.h"
 
 namespace {
@@ -114,6 +116,22 @@ TEST_F(PredictionWalk, AMismatchStartsTheCopyAgainFromTheNextTick) {
   EXPECT_EQ(prediction_replays, 1);
 }
 
+// The lift carries the real player and the copy along with him: only the
+// tick after the lift stops, predicted before its last step, is replayed
+// (without the carry every tick of the ride would be).
+TEST_F(PredictionWalk, RidingTheLiftReplaysOnlyItsStop) {
+  set_sector_hooks({nullptr, &carry_predicted_player});
+  stand(13800, 1024, 0);
+  reset_player_prediction();
+  const int32_t floor = sectors[players[0].current_sector].floor_height;
+  frames(buttons(walk::OPEN), 1);
+  frames(InputRecord{}, 80);
+  set_sector_hooks({});
+  EXPECT_LT(sectors[players[0].current_sector].floor_height, floor - 4096);
+  EXPECT_EQ(prediction_replays, 1);
+  EXPECT_EQ(predicted_state.z, players[0].z);
+}
+
 TEST_F(PredictionWalk, PredictionLeavesTheWorldAsItWas) {
   InputRecord forward{};
   forward.move_x = 2048;
@@ -176,6 +194,43 @@ TEST_F(SyncCheck, ADifferenceIsShownUntilALaterBatchMatches) {
   EXPECT_EQ(out_of_sync, 0);
   EXPECT_EQ(sync_ring_tail, 4);
   EXPECT_TRUE(texts.empty());
+}
+
+// The local machine's sync bytes from real ticks, against those of a machine
+// whose generator was disturbed at one tick.
+TEST_F(SyncCheck, ADisturbedMachineIsReportedOutOfSync) {
+  auto bytes_of_ticks = [&](int32_t disturbed_at) {
+    start(2);
+    random_state = 17;
+    supply(40);
+    while (tics_run < 40) {
+      if (tics_run == disturbed_at) random_state ^= 0x5Au;
+      run_game_tic();
+    }
+    return std::vector<uint8_t>(sync_ring[0], sync_ring[0] + sync_ring_head[0]);
+  };
+  const std::vector<uint8_t> steady = bytes_of_ticks(-1);
+  const std::vector<uint8_t> disturbed = bytes_of_ticks(20);
+  ASSERT_EQ(steady.size(), 5u);
+  EXPECT_EQ(steady, bytes_of_ticks(-1));
+  start(2);
+  for (uint8_t b : disturbed) send(0, {b});
+  for (uint8_t b : steady) send(1, {b});
+  compare_sync_bytes();
+  EXPECT_EQ(out_of_sync, 1);
+  // The bytes up to the disturbed tick agree.
+  EXPECT_TRUE(std::equal(steady.begin(), steady.begin() + 2, disturbed.begin()));
+  EXPECT_FALSE(std::equal(steady.begin(), steady.end(), disturbed.begin()));
+}
+
+TEST_F(SyncCheck, AGameOfOneNeitherPredictsNorComparesNorWarns) {
+  start(1);
+  prediction_replays = 0;
+  supply(10);
+  for (int32_t t = 0; t < 10; ++t) run_game_tic();
+  EXPECT_EQ(predicted_tics, 0);
+  EXPECT_EQ(prediction_replays, 0);
+  EXPECT_EQ(sync_ring_head[0], 0);
 }
 
 TEST_F(SyncCheck, AGameOfOneNeitherComparesNorWarns) {
