@@ -212,7 +212,10 @@ bool footprint_near(const PlayerState& p) {
 
 void leave_footprint(PlayerState& p) {
   const Sector& sec = sectors[p.current_sector];
-  if (!with_effects() || !p.feet_on_floor || p.footprint_count == 0 || (sec.floor_flags & SURFACE_SLOPED) || footprint_near(p)) return;
+  if (!with_effects() || !p.feet_on_floor || p.footprint_count == 0 || (sec.floor_flags & SURFACE_SLOPED) ||
+      footprint_near(p)) {
+    return;
+  }
   p.footprint_count -= 1;
   if (sec.lotag != 0 || sec.hitag != 0) return;
   int16_t print = spawn_by_picture(p.sprite, FOOTPRINT_PICTURES[engine_random() & 3]);

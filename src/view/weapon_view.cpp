@@ -119,7 +119,8 @@ Hold hold_of(int16_t player) {
   h.x0 = 70 - sine((p.weapon_sway >> 1) + 512) / 1536;
   h.half_look = p.look_offset >> 1;
   h.look_drop = std::abs(p.look_offset) / 9;
-  const int32_t bob = s.xrepeat < 32 ? std::abs(sine(p.weapon_sway * 4) >> 9) : std::abs(sine(p.weapon_sway >> 1) >> 10);
+  const int32_t bob =
+      s.xrepeat < 32 ? std::abs(sine(p.weapon_sway * 4) >> 9) : std::abs(sine(p.weapon_sway >> 1) >> 10);
   h.lowered = p.weapon_raise * p.weapon_raise + 8 * p.hard_landing + bob - 80;
   h.turn = current_inputs[player].turn >> 4;
   h.frame = p.weapon_frame;
@@ -390,7 +391,8 @@ void draw_freezer(const Hold& h) {
 }
 
 void draw_remote(const Hold& h) {
-  piece(h, 102 - h.half_look, h.look_drop + h.lowered + 258, static_cast<int16_t>(REMOTE + entry(REMOTE_FRAMES, h.frame)));
+  const int16_t tile = static_cast<int16_t>(REMOTE + entry(REMOTE_FRAMES, h.frame));
+  piece(h, 102 - h.half_look, h.look_drop + h.lowered + 258, tile);
 }
 
 void draw_weapon(const Hold& h, int16_t weapon) {
@@ -424,7 +426,9 @@ void draw_weapon_view(int16_t player) {
   if (!draws_weapon_view(p)) return;
   const Hold h = hold_of(player);
   const bool alive = sprites[p.sprite].extra > 0;
-  if (draw_exit_hand(h, p) || draw_knuckles(h, p, alive) || draw_tipping_hand(h, p) || draw_key_card(h, p, alive)) return;
+  if (draw_exit_hand(h, p) || draw_knuckles(h, p, alive) || draw_tipping_hand(h, p) || draw_key_card(h, p, alive)) {
+    return;
+  }
   draw_stomp_leg(h, p, alive);
   draw_quick_kick(h, p);
   if (sprites[p.sprite].xrepeat < 40) {

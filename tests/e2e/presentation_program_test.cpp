@@ -265,6 +265,7 @@ TEST(PresentationProgram, TheSavePageShowsAPictureOfTheGame) {
   EXPECT_LT(share_of_view(listed), 0.2) << "an empty slot shows a picture";
   EXPECT_GT(share_of_view(typing), 0.9) << "the picture is not of the view";
 }
+
 // The level starts with the pistol in hand; with the kick's key tapped now and
 // then the kick, which shows nothing at rest, takes its place. What differs
 // between the two pictures is the pistol, in the lower middle of the view.

@@ -87,7 +87,8 @@ TEST_F(PredictionWalk, LookingUpAndDownReplaysEachTickOfIt) {
     int32_t ticks;
     int32_t replays;
   };
-  for (const Case& c : {Case{LOOK_UP, 8, 8}, Case{LOOK_DOWN | RUN, 5, 5}, Case{AIM_UP, 8, 0}, Case{AIM_UP | RUN, 4, 0}}) {
+  const Case cases[] = {{LOOK_UP, 8, 8}, {LOOK_DOWN | RUN, 5, 5}, {AIM_UP, 8, 0}, {AIM_UP | RUN, 4, 0}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.held);
     prediction_replays = 0;
     frames(buttons(c.held), c.ticks);
