@@ -114,7 +114,9 @@ void dodge_shot(const BotPlace& o, int16_t shot, int32_t push, BotRecord& r) {
   int32_t step_x = ((s.vel_x * cosine_of(s.ang)) >> 12) & ~3;
   int32_t step_y = ((s.vel_x * sine_of(s.ang)) >> 12) & ~3;
   int32_t step_z = 4 * s.vel_z;
-  for (int32_t k = 0; k < DODGE_STEPS; ++k) dodge_point(o, s, push, s.x + k * step_x, s.y + k * step_y, s.z + k * step_z, r);
+  for (int32_t k = 0; k < DODGE_STEPS; ++k) {
+    dodge_point(o, s, push, s.x + k * step_x, s.y + k * step_y, s.z + k * step_z, r);
+  }
   int16_t hit_sector = -1, hit_wall = -1, hit_sprite = -1;
   int32_t hx = HIT_RAY_START, hy = HIT_RAY_START, hz = s.z;
   cast_hit_ray(s.x, s.y, s.z, s.sector_index, step_x, step_y, step_z, &hit_sector, &hit_wall, &hit_sprite, &hx, &hy,
@@ -224,13 +226,11 @@ void walk(int16_t player, const BotPlace& o, BotRecord& r) {
   if (!try_move(player, o, toward_x, toward_y, r)) return;
   int32_t wall = bot_goal_wall[player];
   if (bot_goal_sector[player] < 0 || wall < 0) return;
-  int32_t dx = bot_goal_x[player] - o.x, dy = bot_goal_y[player] - o.y;
-  int32_t dist = bot_distance(dx, dy);
+  int32_t dist = step_toward(o, bot_goal_x[player], bot_goal_y[player], r);
   if (dist == 0) return;
-  r.move_x += static_cast<int32_t>(int64_t{dx} * FULL_STEP / dist);
-  r.move_y += static_cast<int32_t>(int64_t{dy} * FULL_STEP / dist);
   // Near the opening it turns to pass straight through it.
-  int32_t a = dist < 4096 ? wall_angle(wall) + 1536 : angle_of_vector(dx, dy);
+  int32_t a = dist < 4096 ? wall_angle(wall) + 1536
+                          : angle_of_vector(bot_goal_x[player] - o.x, bot_goal_y[player] - o.y);
   r.turn = eighth_turn(o, a);
 }
 
@@ -252,9 +252,8 @@ int32_t bot_random() {
 int32_t current_wobble(int16_t player) { return bot_wobble(player, bot_tick * CLOCKS_PER_TICK); }
 
 int32_t bot_fight_distance(int32_t own_weapon, int32_t target_weapon) {
-  if (own_weapon < 0 || own_weapon >= PLAYER_WEAPON_COUNT || target_weapon < 0 || target_weapon >= PLAYER_WEAPON_COUNT) {
-    return -1;
-  }
+  auto in_range = [](int32_t weapon) { return weapon >= 0 && weapon < PLAYER_WEAPON_COUNT; };
+  if (!in_range(own_weapon) || !in_range(target_weapon)) return -1;
   return FIGHT_DISTANCE[own_weapon][target_weapon];
 }
 

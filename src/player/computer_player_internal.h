@@ -32,6 +32,8 @@ inline int32_t bot_distance(int32_t dx, int32_t dy) {
   return static_cast<int32_t>(integer_sqrt(static_cast<uint64_t>(int64_t{dx} * dx + int64_t{dy} * dy)));
 }
 
+// A full step toward a point; its distance (0: no step).
+int32_t step_toward(const BotPlace& o, int32_t x, int32_t y, BotRecord& r);
 // Heading for a point: a full step toward it and an eighth of the turn.
 void head_for_point(const BotPlace& o, int32_t x, int32_t y, BotRecord& r);
 // The player's sideways wobble at the tick being built.

@@ -179,13 +179,17 @@ int32_t eighth_turn(const BotPlace& o, int32_t angle) {
   return clamp_to_byte(((((angle + 1024) - o.angle) & 2040) >> 3) - 128);
 }
 
-void head_for_point(const BotPlace& o, int32_t x, int32_t y, BotRecord& r) {
+int32_t step_toward(const BotPlace& o, int32_t x, int32_t y, BotRecord& r) {
   int32_t dx = x - o.x, dy = y - o.y;
   int32_t dist = bot_distance(dx, dy);
-  if (dist == 0) return;
+  if (dist == 0) return 0;
   r.move_x += static_cast<int32_t>(int64_t{dx} * FULL_STEP / dist);
   r.move_y += static_cast<int32_t>(int64_t{dy} * FULL_STEP / dist);
-  r.turn = eighth_turn(o, angle_of_vector(dx, dy));
+  return dist;
+}
+
+void head_for_point(const BotPlace& o, int32_t x, int32_t y, BotRecord& r) {
+  if (step_toward(o, x, y, r) != 0) r.turn = eighth_turn(o, angle_of_vector(x - o.x, y - o.y));
 }
 
 bool bot_sees(int32_t x1, int32_t y1, int32_t z1, int16_t sector1, int32_t x2, int32_t y2, int32_t z2,
