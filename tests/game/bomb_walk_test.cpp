@@ -1,0 +1,187 @@
+// The bombs' test map through the real game tick: a thrown bomb set off by
+// its owner's remote, a bomb picked up, a proximity mine, a trip bomb that
+// arms and goes off when its beam is broken, and the crane carrying a
+// player home.
+#include <cstdlib>
+
+#include "actors/actors.h"
+#include "actors/gamedef_tables.h"
+#include "actors/movement.h"
+#include "actors/pictures.h"
+#include "actors/sprite_walk.h"
+#include "map_walk_fixture.h"
+#include "player/hit_reactions.h"
+#include "player/local_input.h"
+#include "player/shooting.h"
+
+namespace {
+
+using namespace tolmar;
+
+constexpr uint32_t FIRE = 1u << 2;
+constexpr int16_t EAST = 0;
+constexpr int16_t HALL = 0, BAY = 1;
+constexpr int32_t CRANE_HOME_X = 2048, CRANE_HOME_Y = 4096;
+
+int16_t find_on(int16_t status, int16_t picture) {
+  int16_t found = -1;
+  for_each_on_status(status, [&](int16_t i) {
+    if (found < 0 && sprites[i].picnum == picture) found = i;
+  });
+  return found;
+}
+
+int32_t count_on(int16_t status, int16_t picture) {
+  int32_t n = 0;
+  for_each_on_status(status, [&](int16_t i) { n += sprites[i].picnum == picture; });
+  return n;
+}
+
+bool alive(int16_t i, int16_t picture) { return sprites[i].statnum < MAX_STATUS && sprites[i].picnum == picture; }
+
+class BombWalk : public walk::MapWalk {
+ protected:
+  void SetUp() override {
+    MapWalk::SetUp();
+    enter("TSEBOMB.MAP");
+    install_weapon_routines();  // the trip bomb's planting
+    install_player_routines();  // its beam's probe
+    install_hit_reactions();
+    // The values the script would give; this walk runs without one.
+    ammo_limit[WEAPON_PIPEBOMB] = 50;
+    blast_radii[1] = blast_radii[3] = blast_radii[5] = 1780;
+  }
+  void TearDown() override {
+    ammo_limit[WEAPON_PIPEBOMB] = 0;
+    blast_radii[1] = blast_radii[3] = blast_radii[5] = 0;
+    MapWalk::TearDown();
+  }
+  void hold(int16_t weapon, int16_t ammo) {
+    PlayerState& p = players[0];
+    p.weapon = weapon;
+    p.has_weapon[weapon] = 1;
+    p.ammo[weapon] = ammo;
+    p.prev_weapon = -1;
+    p.wanted_weapon = -1;
+    p.weapon_raise = 0;
+    p.weapon_frame = 0;
+  }
+  // Ticks with the buttons until the condition holds; false after the bound.
+  template <typename F>
+  bool ticks_until(F done, uint32_t buttons, int32_t bound) {
+    for (int32_t n = 0; n < bound; ++n) {
+      tick(buttons);
+      if (done()) return true;
+    }
+    return false;
+  }
+};
+
+// Its owner's remote sets it off: it vanishes on that tick, goes off on the
+// next and is gone 20 ticks later.
+TEST_F(BombWalk, ARemoteDetonatedBombVanishesThenExplodesOnTheNextTick) {
+  stand(10752, 6144, EAST);
+  hold(WEAPON_PIPEBOMB, 3);
+  PlayerState& p = players[0];
+  for (int32_t n = 0; n < 3; ++n) tick(FIRE);  // a hard throw: fire held, then let go
+  ASSERT_TRUE(ticks_until([&] { return p.pipebomb_out == 1; }, 0, 20));
+  int16_t bomb = find_on(STATUS_ACTORS, PIPEBOMB_PICTURE);
+  ASSERT_GE(bomb, 0) << "thrown";
+  EXPECT_EQ(sprites[bomb].owner_sprite, p.sprite);
+  ASSERT_TRUE(ticks_until([&] { return p.weapon == WEAPON_REMOTE; }, 0, 40));
+  ASSERT_TRUE(ticks_until([&] { return p.pipebomb_out == 0; }, FIRE, 60)) << "the remote fired";
+  EXPECT_TRUE(alive(bomb, PIPEBOMB_PICTURE));
+  EXPECT_EQ(sprites[bomb].yrepeat, 0) << "vanished on the remote's tick";
+  EXPECT_EQ(count_on(STATUS_EFFECTS, EXPLOSION_PICTURE) + count_on(STATUS_ACTORS, EXPLOSION_PICTURE), 0);
+  tick(0);
+  EXPECT_GT(count_on(STATUS_EFFECTS, EXPLOSION_PICTURE) + count_on(STATUS_ACTORS, EXPLOSION_PICTURE), 0)
+      << "exploded on the next";
+  ticks(18);
+  EXPECT_TRUE(alive(bomb, PIPEBOMB_PICTURE));
+  EXPECT_EQ(actor_states[bomb].script_temps[4], 20) << "its own blast did not start the sequence again";
+  tick(0);
+  EXPECT_FALSE(alive(bomb, PIPEBOMB_PICTURE)) << "gone 21 ticks after the sequence began";
+}
+
+// A player who has no bomb weapon takes the placed one, gets the weapon in
+// hand and a green flash; the bomb is gone in a game without respawns.
+TEST_F(BombWalk, ABombPickedUpGivesTheWeaponAndAGreenFlash) {
+  stand(11776, 6144, EAST);
+  PlayerState& p = players[0];
+  ASSERT_EQ(p.has_weapon[WEAPON_PIPEBOMB], 0);
+  ASSERT_TRUE(ticks_until([&] { return p.ammo[WEAPON_PIPEBOMB] > 0; }, 0, 60));
+  EXPECT_EQ(p.ammo[WEAPON_PIPEBOMB], 1);
+  EXPECT_EQ(p.has_weapon[WEAPON_PIPEBOMB], 1);
+  EXPECT_EQ(p.weapon, WEAPON_PIPEBOMB);
+  EXPECT_EQ(p.tint_color[1], 32);
+  EXPECT_EQ(p.tint_amount, 32);
+  EXPECT_EQ(count_on(STATUS_ACTORS, PIPEBOMB_PICTURE) + count_on(STATUS_DORMANT, PIPEBOMB_PICTURE), 0);
+}
+
+// A player within 843 sets the mine off: it vanishes, then explodes.
+TEST_F(BombWalk, AProximityMineGoesOffWhenAPlayerComesNear) {
+  stand(13824 - 1600, 7680, EAST);
+  ticks(10);
+  int16_t mine = find_on(STATUS_ACTORS, PROXIMITY_MINE_PICTURE);
+  ASSERT_GE(mine, 0) << "awake, seen from afar";
+  EXPECT_EQ(sprites[mine].yrepeat, 24) << "not set off from 1600 away";
+  stand(13824 - 600, 7680, EAST);
+  tick(0);
+  EXPECT_EQ(sprites[mine].yrepeat, 0);
+  tick(0);
+  EXPECT_GT(count_on(STATUS_EFFECTS, EXPLOSION_PICTURE) + count_on(STATUS_ACTORS, EXPLOSION_PICTURE), 0);
+}
+
+// Planted on the trip room's east wall and left alone, the bomb lays its
+// beam 32 ticks later; a player stepping into the beam sets it off five
+// ticks after that, and its beam goes with it.
+TEST_F(BombWalk, ATripBombArmsIn32TicksAndABrokenBeamExplodesFiveTicksLater) {
+  stand(14336 - 200, 1024, EAST);
+  hold(WEAPON_TRIPBOMB, 1);
+  ASSERT_TRUE(ticks_until([] { return find_on(STATUS_STANDING, TRIPBOMB_PICTURE) >= 0; }, FIRE, 10));
+  int16_t bomb = find_on(STATUS_STANDING, TRIPBOMB_PICTURE);
+  stand(2048, 1024, EAST);  // away in the hall
+  for (int32_t n = 1; n <= 31; ++n) tick(0);
+  EXPECT_EQ(actor_states[bomb].script_temps[0], 31);
+  EXPECT_EQ(count_on(STATUS_EFFECTS, TRIPBOMB_BEAM_PICTURE), 0);
+  tick(0);
+  EXPECT_EQ(actor_states[bomb].script_temps[0], 33) << "armed";
+  int32_t length = actor_states[bomb].target_x;
+  EXPECT_GT(length, 3000);
+  EXPECT_LT(length, 4096);
+  EXPECT_EQ(count_on(STATUS_EFFECTS, TRIPBOMB_BEAM_PICTURE), (length + 1023) / 1024);
+  ticks(10);
+  EXPECT_EQ(actor_states[bomb].script_temps[2], 0) << "the beam stands unbroken";
+  stand(12288, 1024, EAST);
+  tick(0);
+  EXPECT_EQ(actor_states[bomb].script_temps[2], 13) << "broken";
+  ticks(4);
+  EXPECT_TRUE(alive(bomb, TRIPBOMB_PICTURE));
+  tick(0);
+  EXPECT_FALSE(alive(bomb, TRIPBOMB_PICTURE)) << "gone off five ticks after the break";
+  for_each_on_status(STATUS_EFFECTS, [](int16_t i) {
+    if (sprites[i].picnum == TRIPBOMB_BEAM_PICTURE) {
+      EXPECT_EQ(sprites[i].xrepeat, 0);
+    }
+  });
+}
+
+// A player standing in the bay is gripped, lifted, carried to the crane's
+// home and let down there; the crane goes back to waiting.
+TEST_F(BombWalk, TheCraneCarriesAPlayerHome) {
+  int16_t crane = find_on(STATUS_STANDING, CRANE_PICTURE + 2);
+  ASSERT_GE(crane, 0);
+  stand(6144 + 200, 4096, EAST);
+  PlayerState& p = players[0];
+  ASSERT_TRUE(ticks_until([&] { return p.crane_sprite == crane; }, 0, 600)) << "gripped";
+  EXPECT_EQ(sprites[crane].owner_sprite, -2);
+  EXPECT_EQ(p.current_sector, BAY);
+  EXPECT_EQ(p.yaw, (sprites[crane].ang + 1024) & 2047);
+  ASSERT_TRUE(ticks_until([&] { return p.crane_sprite == -1; }, 0, 600)) << "let down";
+  EXPECT_EQ(p.current_sector, HALL);
+  EXPECT_LT(std::abs(p.x - CRANE_HOME_X) + std::abs(p.y - CRANE_HOME_Y), 512) << "at the crane's home";
+  EXPECT_EQ(sprites[crane].owner_sprite, -1);
+  ASSERT_TRUE(ticks_until([&] { return actor_states[crane].script_temps[0] == 0; }, 0, 200)) << "waiting again";
+}
+
+}  // namespace
