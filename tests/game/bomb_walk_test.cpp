@@ -184,4 +184,32 @@ TEST_F(BombWalk, TheCraneCarriesAPlayerHome) {
   ASSERT_TRUE(ticks_until([&] { return actor_states[crane].script_temps[0] == 0; }, 0, 200)) << "waiting again";
 }
 
+// On the third sample level: the trip bomb high in the beacon hall wakes
+// when seen and lays its beam across the hall, and the crane fetches a
+// player who steps into its bay and sets him down in the exit room.
+TEST_F(BombWalk, TheThirdLevelsTripBombAndCrane) {
+  constexpr int16_t BEACON_HALL = 5, EXIT_ROOM = 7;
+  enter("E1L3.MAP");
+  stand(11904, 3072, 1536);  // looking south at the bomb
+  int16_t bomb = -1;
+  ASSERT_TRUE(ticks_until(
+      [&] {
+        bomb = find_on(STATUS_STANDING, TRIPBOMB_PICTURE);
+        return bomb >= 0 && actor_states[bomb].script_temps[0] == 33;
+      },
+      0, 120))
+      << "awake and armed";
+  EXPECT_EQ(sprites[bomb].sector_index, BEACON_HALL);
+  EXPECT_GT(actor_states[bomb].target_x, 3000) << "across the hall";
+  ticks(30);
+  EXPECT_EQ(actor_states[bomb].script_temps[2], 0) << "nothing crosses the beam";
+  int16_t crane = find_on(STATUS_STANDING, CRANE_PICTURE + 2);
+  ASSERT_GE(crane, 0);
+  stand(13312, 768, 1536);
+  PlayerState& p = players[0];
+  ASSERT_TRUE(ticks_until([&] { return p.crane_sprite == crane; }, 0, 600)) << "gripped";
+  ASSERT_TRUE(ticks_until([&] { return p.crane_sprite == -1; }, 0, 600)) << "let down";
+  EXPECT_EQ(p.current_sector, EXIT_ROOM);
+}
+
 }  // namespace
