@@ -160,11 +160,15 @@ void take_out_weapon(PlayerState& p) {
 }
 
 // In a game of several a placed bomb goes to each player once; false when
-// this one already did. The list keeps its first 16 pictures.
+// this one already did. The list keeps its first 16 pictures; a bomb the
+// full list cannot remember is not taken either, or it would stay and be
+// taken again on every tick.
 bool first_pickup_of(PlayerState& p, int16_t picture) {
   int32_t count = std::clamp<int32_t>(p.weapon_pickup_count, 0, MAX_WEAPON_PICKUPS);
   if (std::find(p.weapon_pickups, p.weapon_pickups + count, picture) != p.weapon_pickups + count) return false;
-  if (p.weapon_pickup_count < MAX_WEAPON_PICKUPS) p.weapon_pickups[p.weapon_pickup_count++] = picture;
+  if (count >= MAX_WEAPON_PICKUPS) return false;
+  p.weapon_pickups[count] = picture;
+  p.weapon_pickup_count = static_cast<int16_t>(count + 1);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // arms and goes off when its beam is broken, and the crane carrying a
 // player home.
 #include <cstdlib>
+#include <utility>
 
 #include "actors/actors.h"
 #include "actors/gamedef_tables.h"
@@ -37,6 +38,13 @@ int32_t count_on(int16_t status, int16_t picture) {
   return n;
 }
 
+// A pistol round's hit waiting for the sprite's mover, as a shot leaves it.
+void hit_by_a_round(int16_t i) {
+  actor_states[i].hit_damage = 5;
+  actor_states[i].hit_weapon_picture = CRUSH_PICTURE;
+  actor_states[i].hit_owner = players[0].sprite;
+}
+
 bool alive(int16_t i, int16_t picture) { return sprites[i].statnum < MAX_STATUS && sprites[i].picnum == picture; }
 
 class BombWalk : public walk::MapWalk {
@@ -50,8 +58,10 @@ class BombWalk : public walk::MapWalk {
     // The values the script would give; this walk runs without one.
     ammo_limit[WEAPON_PIPEBOMB] = 50;
     blast_radii[1] = blast_radii[3] = blast_radii[5] = 1780;
+    saved_respawn_delay_ = respawn_delay;
   }
   void TearDown() override {
+    respawn_delay = saved_respawn_delay_;
     ammo_limit[WEAPON_PIPEBOMB] = 0;
     blast_radii[1] = blast_radii[3] = blast_radii[5] = 0;
     MapWalk::TearDown();
@@ -66,6 +76,13 @@ class BombWalk : public walk::MapWalk {
     p.weapon_raise = 0;
     p.weapon_frame = 0;
   }
+  // The placed bomb, woken by a player who sees it from afar.
+  int16_t wake_placed_bomb() {
+    stand(12288 - 1600, 6144, EAST);
+    for (int32_t n = 0; n < 60 && find_on(STATUS_ACTORS, PIPEBOMB_PICTURE) < 0; ++n) tick(0);
+    return find_on(STATUS_ACTORS, PIPEBOMB_PICTURE);
+  }
+  int32_t saved_respawn_delay_ = 0;
   // Ticks with the buttons until the condition holds; false after the bound.
   template <typename F>
   bool ticks_until(F done, uint32_t buttons, int32_t bound) {
@@ -116,6 +133,69 @@ TEST_F(BombWalk, ABombPickedUpGivesTheWeaponAndAGreenFlash) {
   EXPECT_EQ(p.tint_color[1], 32);
   EXPECT_EQ(p.tint_amount, 32);
   EXPECT_EQ(count_on(STATUS_ACTORS, PIPEBOMB_PICTURE) + count_on(STATUS_DORMANT, PIPEBOMB_PICTURE), 0);
+}
+
+// A lying bomb does not block a player within 1220 of it; farther off it does.
+TEST_F(BombWalk, ALyingBombLetsANearPlayerThroughAndBlocksAFarOne) {
+  int16_t bomb = wake_placed_bomb();
+  ASSERT_GE(bomb, 0);
+  for (auto [dx, cstat] : {std::pair{900, 0}, std::pair{1300, 0x101}}) {
+    stand(12288 - dx, 6144, EAST);
+    tick(0);
+    EXPECT_EQ(sprites[bomb].cstat & 0x101, cstat) << dx;
+  }
+}
+
+// In a game of several, a placed bomb goes to each player once: the pick-up
+// list remembers it while it has room; what a full list cannot remember is
+// not taken (it would stay and be taken again every tick).
+TEST_F(BombWalk, InACooperativeGameAPlacedBombIsTakenOnce) {
+  struct Case {
+    int16_t listed;  // pictures in the list before, 26 among them when `taken`
+    bool taken;
+    int16_t ammo_after, count_after;
+  };
+  for (Case c : {Case{1, true, 0, 1}, Case{0, false, 1, 1}, Case{3, false, 1, 4}, Case{16, false, 0, 16}}) {
+    SCOPED_TRACE(c.listed);
+    enter("TSEBOMB.MAP");
+    game_settings.game_mode = 1;
+    PlayerState& p = players[0];
+    p.weapon_pickup_count = c.listed;
+    for (int16_t n = 0; n < c.listed; ++n) p.weapon_pickups[n] = c.taken ? PIPEBOMB_PICTURE : 100 + n;
+    stand(11776, 6144, EAST);
+    ticks(40);
+    EXPECT_EQ(p.ammo[WEAPON_PIPEBOMB], c.ammo_after);
+    EXPECT_EQ(p.weapon_pickup_count, c.count_after);
+    if (!c.taken && c.listed < 16) EXPECT_EQ(p.weapon_pickups[c.listed], PIPEBOMB_PICTURE);
+    EXPECT_EQ(count_on(STATUS_ACTORS, PIPEBOMB_PICTURE), 1) << "a placed bomb stays in a cooperative game";
+  }
+}
+
+// With item respawn, a placed mine that went off hides, shows again after
+// the respawn delay, and stays shown, ready to go off again.
+TEST_F(BombWalk, AMineThatWentOffComesBackAfterItsRespawnDelayAndStaysShown) {
+  game_settings.item_respawn = 1;
+  respawn_delay = 30;
+  stand(13824 - 1600, 7680, EAST);
+  ASSERT_TRUE(ticks_until([] { return find_on(STATUS_ACTORS, PROXIMITY_MINE_PICTURE) >= 0; }, 0, 60));
+  int16_t mine = find_on(STATUS_ACTORS, PROXIMITY_MINE_PICTURE);
+  stand(13824 - 600, 7680, EAST);
+  tick(0);
+  stand(2048, 1024, EAST);  // away in the hall
+  ASSERT_TRUE(ticks_until([&] { return (sprites[mine].cstat & 0x8000) != 0; }, 0, 30)) << "hidden";
+  EXPECT_TRUE(alive(mine, PROXIMITY_MINE_PICTURE));
+  EXPECT_EQ(sprites[mine].yrepeat, 9);
+  EXPECT_EQ(count_on(STATUS_ACTORS, RESPAWN_MARKER_PICTURE), 1);
+  ticks(29);
+  EXPECT_NE(sprites[mine].cstat & 0x8000, 0);
+  tick(0);
+  EXPECT_EQ(sprites[mine].cstat, 0x101) << "shown again";
+  ticks(30);
+  EXPECT_EQ(sprites[mine].cstat & 0x8000, 0);
+  EXPECT_EQ(sprites[mine].yrepeat, 9) << "not vanishing again";
+  stand(13824 - 600, 7680, EAST);
+  tick(0);
+  EXPECT_EQ(sprites[mine].yrepeat, 0) << "set off again by the next player";
 }
 
 // A player within 843 sets the mine off: it vanishes, then explodes.
@@ -212,4 +292,40 @@ TEST_F(BombWalk, TheThirdLevelsTripBombAndCrane) {
   EXPECT_EQ(p.current_sector, EXIT_ROOM);
 }
 
+// A trip bomb hit by a shot goes off eight ticks later, armed or not.
+TEST_F(BombWalk, AShotTripBombGoesOffEightTicksLater) {
+  stand(14336 - 200, 1024, EAST);
+  hold(WEAPON_TRIPBOMB, 1);
+  ASSERT_TRUE(ticks_until([] { return find_on(STATUS_STANDING, TRIPBOMB_PICTURE) >= 0; }, FIRE, 10));
+  int16_t bomb = find_on(STATUS_STANDING, TRIPBOMB_PICTURE);
+  hit_by_a_round(bomb);
+  tick(0);
+  EXPECT_EQ(actor_states[bomb].script_temps[2], 16);
+  ticks(7);
+  EXPECT_TRUE(alive(bomb, TRIPBOMB_PICTURE));
+  tick(0);
+  EXPECT_FALSE(alive(bomb, TRIPBOMB_PICTURE));
+}
+
+// A crane hit while it carries a player lets him go where he is; it goes on
+// from the state it was in.
+TEST_F(BombWalk, AShotCraneDropsThePlayerItCarries) {
+  int16_t crane = find_on(STATUS_STANDING, CRANE_PICTURE + 2);
+  ASSERT_GE(crane, 0);
+  stand(6144 + 200, 4096, EAST);
+  PlayerState& p = players[0];
+  ASSERT_TRUE(ticks_until([&] { return p.crane_sprite == crane; }, 0, 600));
+  ASSERT_TRUE(ticks_until([&] { return actor_states[crane].script_temps[0] == 6; }, 0, 200)) << "on the way home";
+  ticks(5);
+  hit_by_a_round(crane);
+  tick(0);
+  EXPECT_EQ(p.crane_sprite, -1);
+  EXPECT_EQ(sprites[crane].owner_sprite, -1);
+  EXPECT_EQ(sprites[crane].picnum, CRANE_PICTURE);
+  int32_t x = p.x;
+  ticks(5);
+  EXPECT_EQ(p.x, x) << "left where he was";
+}
+
 }  // namespace
+
