@@ -191,6 +191,47 @@ TEST_F(AnmDecoder, DamagedFilesAreRefusedOrEndAtTheBadRecord) {
   }
 }
 
+// An outside decoder of the format reads the generator's files as the same
+// pictures in the same colours (and one more: the last record's way back to
+// the first picture).
+TEST_F(AnmDecoder, AnOutsideDecoderSeesTheSamePictures) {
+  if (std::system("ffmpeg -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  add_sample_archive();
+  const auto& scenes = sampledata::sample_cutscenes();
+  // One run of the decoder over every file: its start-up is most of its time.
+  std::string inputs, outputs;
+  for (size_t s = 0; s < scenes.size(); ++s) {
+    const std::vector<uint8_t> bytes = sample_member(scenes[s].name);
+    const std::string in = file("scene" + std::to_string(s) + ".anm");
+    FILE* f = std::fopen(in.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    inputs += " -i " + in;
+    outputs += " -map " + std::to_string(s) + " -f rawvideo -pix_fmt rgb24 " + file("scene" + std::to_string(s) + ".rgb");
+  }
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y" + inputs + outputs;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (size_t s = 0; s < scenes.size(); ++s) {
+    const sampledata::SampleCutscene& scene = scenes[s];
+    std::vector<uint8_t> rgb(static_cast<size_t>(ANIM_IMAGE_BYTES) * 3 * (scene.frames + 1) + 1);
+    FILE* f = std::fopen(file("scene" + std::to_string(s) + ".rgb").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    const size_t got = std::fread(rgb.data(), 1, rgb.size(), f);
+    std::fclose(f);
+    ASSERT_EQ(got, rgb.size() - 1) << scene.name;
+    const AnmMovie movie = sampledata::sample_cutscene_movie(scene);
+    std::vector<uint8_t> expected(static_cast<size_t>(ANIM_IMAGE_BYTES) * 3);
+    for (int32_t k = 0; k <= scene.frames; ++k) {
+      const AnmPicture& want = movie.frames[k % scene.frames];
+      for (int32_t i = 0; i < ANIM_IMAGE_BYTES; ++i)
+        for (int32_t c = 0; c < 3; ++c) expected[3 * i + c] = movie.palette[3 * want[i] + c];
+      const uint8_t* seen = rgb.data() + static_cast<size_t>(k) * expected.size();
+      EXPECT_EQ(std::memcmp(seen, expected.data(), expected.size()), 0) << scene.name << " picture " << k;
+    }
+  }
+}
+
 TEST_F(AnmDecoder, EntriesBeforeAFileIsSetUpEndTheProgram) {
   free_anm();
   EXPECT_DEATH(DrawFrame(1), "RORAROZ_DrawFrame: Anim has not been initialized");
