@@ -176,6 +176,21 @@ TEST_F(CutscenePlayer, MissingOneRecordAndDamagedFilesShowNothing) {
   }
 }
 
+// Each component moves by the floor of its distance times (step & 127) / 64.
+TEST_F(CutscenePlayer, FadesMoveTheLocalPaletteByFlooredSteps) {
+  std::vector<uint8_t> from(768, 11), want(768);
+  for (int32_t i = 0; i < 256; ++i) want[3 * i] = 5, want[3 * i + 1] = 37, want[3 * i + 2] = 11;
+  game_settings.gamma_level = 8;
+  apply_brightness(2, want.data());
+  uint8_t expected[256][4];
+  std::memcpy(expected, display_palette, sizeof expected);
+  std::memset(display_palette, 0, sizeof display_palette);
+  players[local_player].screen_palette = from.data();
+  fade_palette_toward(0, 63, 11, 128 + 32);
+  EXPECT_EQ(std::memcmp(display_palette, expected, sizeof expected), 0);
+  EXPECT_EQ(brightness_level, 2);
+}
+
 TEST(CutsceneCues, ListsByTypeAndEpisode) {
   struct Case {
     uint8_t type;
