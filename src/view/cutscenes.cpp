@@ -79,9 +79,7 @@ AnimState* state_block(int16_t tile, uint8_t type, uint32_t bytes) {
 }
 
 // Reads the whole file behind the state; its length, or -1.
-int32_t read_cutscene_file(const char* name, int16_t tile, uint8_t type, AnimState** state) {
-  const int32_t handle = group_open_file(name, 0);
-  if (handle < 0) return -1;
+int32_t read_cutscene_file(int32_t handle, int16_t tile, uint8_t type, AnimState** state) {
   const int32_t length = group_file_length(handle);
   const int64_t bytes = int64_t{sizeof(AnimState)} + (length > 0 ? length : 0);
   if (length < ANIM_PAGES_OFFSET || length > ANIM_MAX_FILE_BYTES || bytes > cachesize) {
@@ -165,8 +163,11 @@ void play_cutscene(const char* file_name, uint8_t type) {
     end_cutscene(tile);
     return;
   }
+  // A missing file is no cut-scene at all: nothing to end.
+  const int32_t handle = group_open_file(file_name, 0);
+  if (handle < 0) return;
   AnimState* state = nullptr;
-  const int32_t length = read_cutscene_file(file_name, tile, type, &state);
+  const int32_t length = read_cutscene_file(handle, tile, type, &state);
   if (length < 0 || load_anm(state, anim_block + sizeof(AnimState), length) != 0) {
     end_cutscene(tile);
     return;
