@@ -5,6 +5,7 @@
 
 #include "blast_data.h"
 #include "bomb_maps.h"
+#include "cutscene_data.h"
 #include "hits_data.h"
 #include "effector_maps.h"
 #include "engine_data.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     sampledata::add_music(grp);
     sampledata::add_blast_stage(grp);
     sampledata::add_hits_stage(grp);
+    sampledata::add_cutscenes(grp);
     sampledata::write_taunt_file(folder + "/BRAX.VRK");
     if (!grp.write(folder + "/TOLMAR.GRP")) {
       std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
