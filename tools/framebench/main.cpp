@@ -8,8 +8,9 @@
 // of filling one frame with memset, measured in the same run. Then the tick
 // alone with sixteen players on the first sample level, and the goals.
 //
-//   tolmar_framebench [ARCHIVE] [REPEATS]
+//   tolmar_framebench [ARCHIVE] [REPEATS] [MAP]
 //
+// MAP measures that map alone (for profiling).
 // Meant for a release build; run it on a quiet core (taskset -c N).
 #include <sched.h>
 
@@ -52,6 +53,7 @@
 #include "runtime/grp.h"
 #include "view/frame_view.h"
 #include "view/overlay_pass.h"
+#include "view/sprite_frames.h"
 
 namespace {
 
@@ -190,11 +192,13 @@ void run_frame(Times& frame, uint64_t& pictures) {
   supply_inputs();
   run_game_tic();
   auto t1 = Clock::now();
-  // The opaque and the masked pass at the frame's eye, apart; the frame
-  // view then draws over them as the game does.
+  // The opaque and the masked pass (with the sprites' frames chosen) at the
+  // frame's eye, apart; the frame view then draws over them as the game
+  // does, with whatever else its view holds (a mirror, linked rooms).
   const ViewEye eye = interpolated_eye(viewed_player, WHOLE);
   render_view(eye.x, eye.y, eye.z, eye.angle, eye.pitch, eye.sector);
   auto t2 = Clock::now();
+  choose_sprite_frames(eye.x, eye.y, eye.angle, WHOLE);
   draw_masked_pass();
   auto t3 = Clock::now();
   draw_view(viewed_player, WHOLE);
@@ -314,6 +318,7 @@ void print_goals(const std::vector<Row>& rows, double crowd_ms) {
 int main(int argc, char** argv) {
   const std::string archive = argc > 1 ? argv[1] : "TOLMAR.GRP";
   const int32_t repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const char* only_map = argc > 3 ? argv[3] : nullptr;
   stay_on_one_core();
   if (!start(archive)) return 1;
   std::printf("%-10s %-9s %7s", "map", "frame", "fill ms");
@@ -324,6 +329,7 @@ int main(int argc, char** argv) {
     if (set_video_mode(1, size.width, size.height) < 0) return 1;
     const double fill = fill_milliseconds(static_cast<size_t>(size.width) * size.height);
     for (const char* map : MAPS) {
+      if (only_map && std::strcmp(only_map, map) != 0) continue;
       Row row{map, size, fill, {}};
       if (!measure(map, repeats, &row.times)) return 1;
       print_row(row);
