@@ -12,8 +12,6 @@
 //
 // MAP measures that map alone (for profiling).
 // Meant for a release build; run it on a quiet core (taskset -c N).
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,6 +48,7 @@
 #include "player/sector.h"
 #include "player/sector_anims.h"
 #include "player/shooting.h"
+#include "bench_clock.h"
 #include "runtime/grp.h"
 #include "view/frame_view.h"
 #include "view/overlay_pass.h"
@@ -58,13 +57,14 @@
 namespace {
 
 using namespace tolmar;
-using Clock = std::chrono::steady_clock;
+using benchclock::Clock;
+using benchclock::fill_milliseconds;
+using benchclock::milliseconds;
 
 constexpr int32_t WARM_FRAMES = 8;
 constexpr int32_t FRAMES = 64;
 constexpr int32_t CROWD_TICKS = 240;
 constexpr int32_t CROWD = 16;
-constexpr int32_t FILL_TRIES = 400;
 constexpr int32_t WHOLE = 65536;  // the view's interpolation fraction
 constexpr int8_t TURN = 12;       // a full turn in about 85 ticks
 
@@ -87,29 +87,7 @@ struct Times {
   double frame() const { return ms[TICK] + ms[VIEW] + ms[OVERLAY] + ms[PRESENT]; }
 };
 
-double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The best time of one memset of the bytes.
-double fill_milliseconds(size_t bytes) {
-  std::vector<uint8_t> buffer(bytes);
-  double best = 1e9;
-  for (int32_t i = 0; i < FILL_TRIES; ++i) {
-    auto t0 = Clock::now();
-    std::memset(buffer.data(), i & 255, bytes);
-    asm volatile("" : : "r"(buffer.data()) : "memory");
-    best = std::min(best, milliseconds(Clock::now() - t0));
-  }
-  return best;
-}
-
-void stay_on_one_core() {
-  int cpu = sched_getcpu();
-  if (cpu < 0) return;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
-  (void)sched_setaffinity(0, sizeof set, &set);
-}
 
 // The script compiler asks before it falls back to the archive's script; no.
 void answer_no(uint8_t) {
@@ -319,7 +297,7 @@ int main(int argc, char** argv) {
   const std::string archive = argc > 1 ? argv[1] : "TOLMAR.GRP";
   const int32_t repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const char* only_map = argc > 3 ? argv[3] : nullptr;
-  stay_on_one_core();
+  benchclock::stay_on_one_core();
   if (!start(archive)) return 1;
   std::printf("%-10s %-9s %7s", "map", "frame", "fill ms");
   for (const char* name : PART_NAMES) std::printf(" %7s %6s", name, "fills");
