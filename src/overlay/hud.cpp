@@ -95,6 +95,16 @@ void toggle_key_sheet() {
   net_log(shown ? "key sheet: on" : "key sheet: off");
 }
 
+bool hud_showing() {
+  if (key_sheet_visible()) return true;
+  {
+    std::lock_guard lock(PROMPT_LINES.lock);
+    if (!PROMPT_LINES.value.empty()) return true;
+  }
+  std::lock_guard lock(TITLE_CARD_MODE.lock);
+  return TITLE_CARD_MODE.value != static_cast<uint8_t>(TitleCardMode::None);
+}
+
 bool key_sheet_visible() {
   std::lock_guard lock(KEY_SHEET.lock);
   return KEY_SHEET.value.has_value();

@@ -47,6 +47,10 @@ void draw_prompt_lines(const PictureView& picture, const PictureArea& area);
 void set_title_card_mode(uint8_t mode);
 void draw_title_card(const PictureView& picture, const PictureArea& area);
 
+// Whether the key sheet, prompt lines or title card draw anything: only
+// these can reach past the game picture's area into the letterbox bars.
+bool hud_showing();
+
 // Draws the title logo scaled to the requested width (clamped to 8..1200) at
 // (x, y) and answers its height.
 size_t draw_title_logo(const PictureView& picture, size_t x, size_t y, size_t requested_width);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "overlay/picture.h"
+
 struct SDL_Window;
 
 namespace tolmar {
@@ -20,7 +22,14 @@ struct PlatformState {
   std::vector<uint8_t> frame = std::vector<uint8_t>(320 * 200);
   PlatformClock::time_point last_raw_motion;
   SDL_Window* window = nullptr;
-  std::vector<uint32_t> surface;  // 0x00RRGGBB, surface_width x surface_height
+  std::vector<uint32_t> surface;  // 0x00RRGGBB, surface_width x surface_height, when not drawn in place
+  // The window surface the picture was last drawn into and where; its bars
+  // need clearing again when an overlay may have drawn over them.
+  const uint32_t* shown_pixels = nullptr;
+  size_t shown_width = 0;
+  size_t shown_height = 0;
+  PictureArea shown_area;
+  bool bars_dirty = true;
   size_t surface_width = 0;
   size_t surface_height = 0;
   size_t width = 320;

@@ -1,6 +1,9 @@
 #include "platform/present.h"
 
 #include <SDL.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -69,18 +72,88 @@ PictureArea letterbox_area(size_t width, size_t height) {
   return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
+namespace {
+
+// The source column of each column of the area, kept while the sizes stay:
+// no allocation per frame.
+const std::vector<uint32_t>& source_columns(size_t area_width, size_t frame_width) {
+  thread_local std::vector<uint32_t> columns;
+  thread_local size_t for_area = 0, for_frame = 0;
+  if (for_area != area_width || for_frame != frame_width) {
+    columns.resize(area_width);
+    for (size_t x = 0; x < area_width; ++x) columns[x] = static_cast<uint32_t>(x * frame_width / area_width);
+    for_area = area_width;
+    for_frame = frame_width;
+  }
+  return columns;
+}
+
+// One row of the area from one row of the frame through the palette. Every
+// index is below the frame's width (source_columns).
+void expand_row(const uint8_t* src, const uint32_t* columns, const uint32_t* palette, uint32_t* out, size_t n) {
+  for (size_t x = 0; x < n; ++x) out[x] = palette[src[columns[x]]];
+}
+
+// The same straight into the picture, four pixels to a store that passes by
+// the cache: the picture is written once a frame and not read back here.
+void expand_row_streaming(const uint8_t* src, const uint32_t* columns, const uint32_t* palette, uint32_t* out,
+                          size_t n) {
+  size_t x = 0;
+#if defined(__SSE2__)
+  for (; x < n && (reinterpret_cast<uintptr_t>(out + x) & 15) != 0; ++x) out[x] = palette[src[columns[x]]];
+  for (; x + 4 <= n; x += 4) {
+    const __m128i four = _mm_setr_epi32(static_cast<int>(palette[src[columns[x]]]),
+                                        static_cast<int>(palette[src[columns[x + 1]]]),
+                                        static_cast<int>(palette[src[columns[x + 2]]]),
+                                        static_cast<int>(palette[src[columns[x + 3]]]));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), four);
+  }
+#endif
+  for (; x < n; ++x) out[x] = palette[src[columns[x]]];
+}
+
+// An expanded row into the picture, in the same stores.
+void store_row(const uint32_t* row, uint32_t* out, size_t n) {
+  size_t x = 0;
+#if defined(__SSE2__)
+  for (; x < n && (reinterpret_cast<uintptr_t>(out + x) & 15) != 0; ++x) out[x] = row[x];
+  for (; x + 4 <= n; x += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+#endif
+  for (; x < n; ++x) out[x] = row[x];
+}
+
+}  // namespace
+
 bool compose_frame_picture(const FrameImage& frame, const PictureView& picture, const PictureArea& area) {
   if (area.width == 0 || area.height == 0 || frame.width == 0 || frame.height == 0 ||
       frame.length < frame.width * frame.height || area.x + area.width > picture.width ||
       area.y + area.height > picture.height || picture.count < picture.width * picture.height)
     return false;
-  std::vector<size_t> sx(area.width);
-  for (size_t x = 0; x < area.width; ++x) sx[x] = x * frame.width / area.width;
+  const std::vector<uint32_t>& sx = source_columns(area.width, frame.width);
+  const uint32_t* palette = frame.palette->data();
+  thread_local std::vector<uint32_t> row;
+  if (row.size() < area.width) row.resize(area.width);
+  size_t expanded = SIZE_MAX;  // the frame row held in `row`
   for (size_t y = 0; y < area.height; ++y) {
-    const uint8_t* src = frame.pixels + y * frame.height / area.height * frame.width;
+    const size_t source_row = y * frame.height / area.height;
+    const uint8_t* src = frame.pixels + source_row * frame.width;
     uint32_t* out = picture.pixels + (area.y + y) * picture.width + area.x;
-    for (size_t x = 0; x < area.width; ++x) out[x] = (*frame.palette)[src[sx[x]]];
+    const bool repeated = y + 1 < area.height && (y + 1) * frame.height / area.height == source_row;
+    if (source_row == expanded) {
+      store_row(row.data(), out, area.width);
+    } else if (repeated) {
+      // A frame row shown on several rows of the area is expanded once.
+      expand_row(src, sx.data(), palette, row.data(), area.width);
+      expanded = source_row;
+      store_row(row.data(), out, area.width);
+    } else {
+      expand_row_streaming(src, sx.data(), palette, out, area.width);
+    }
   }
+#if defined(__SSE2__)
+  _mm_sfence();  // the overlays below read the picture
+#endif
   if (auto cells = render_overlay()) composite_cells(*cells, picture, area);
   draw_net_stats(picture, area);
   draw_key_sheet(picture, area);
@@ -107,18 +180,63 @@ std::optional<std::string> DisplayStats::count(bool presented, std::chrono::stea
   return line;
 }
 
+namespace {
+
+// Whether the picture can be drawn straight into the window's surface: the
+// surface is the window's size, 0x00RRGGBB words row after row, unlocked.
+bool direct_surface(const SDL_Surface* target, int w, int h) {
+  return target && target->w == w && target->h == h && target->format &&
+         target->format->format == SDL_PIXELFORMAT_RGB888 && target->pitch == w * 4 && !SDL_MUSTLOCK(target) &&
+         target->pixels;
+}
+
+// Whether something that can draw outside the picture's area shows.
+bool overlays_may_reach_bars() { return hud_showing() || net_stats_visible(); }
+
+// The picture drawn into the window's own surface. Only the picture's area
+// is drawn each frame; the letterbox bars are cleared when the picture's
+// place or the surface changes, or after an overlay could have drawn there.
+bool present_into_surface(PlatformState& state, SDL_Surface* target) {
+  const size_t w = static_cast<size_t>(target->w), h = static_cast<size_t>(target->h);
+  auto* pixels = static_cast<uint32_t*>(target->pixels);
+  const PictureArea area = letterbox_area(w, h);
+  const bool moved = state.shown_pixels != pixels || state.shown_width != w || state.shown_height != h ||
+                     state.shown_area.x != area.x || state.shown_area.y != area.y ||
+                     state.shown_area.width != area.width || state.shown_area.height != area.height;
+  const bool reach = overlays_may_reach_bars();
+  if (moved || state.bars_dirty) std::memset(pixels, 0, w * h * sizeof *pixels);
+  state.shown_pixels = pixels;
+  state.shown_width = w;
+  state.shown_height = h;
+  state.shown_area = area;
+  PictureView picture{pixels, w * h, w, h};
+  FrameImage frame{state.frame.data(), state.frame.size(), state.width, state.height, &state.palette};
+  compose_frame_picture(frame, picture, area);
+  state.bars_dirty = reach || overlays_may_reach_bars();
+  return SDL_UpdateWindowSurface(state.window) == 0;
+}
+
+}  // namespace
+
 void present_frame(PlatformState& state) {
   if (!state.window) return;
   int w = 0, h = 0;
   SDL_GetWindowSizeInPixels(state.window, &w, &h);
   if (w <= 0 || h <= 0) return;
-  state.surface_width = static_cast<size_t>(w);
-  state.surface_height = static_cast<size_t>(h);
-  state.surface.assign(state.surface_width * state.surface_height, 0);
-  PictureView picture{state.surface.data(), state.surface.size(), state.surface_width, state.surface_height};
-  FrameImage frame{state.frame.data(), state.frame.size(), state.width, state.height, &state.palette};
-  compose_frame_picture(frame, picture, letterbox_area(state.surface_width, state.surface_height));
-  bool presented = blit_to_window(state.window, state.surface.data(), state.surface_width, state.surface_height);
+  bool presented;
+  SDL_Surface* target = SDL_GetWindowSurface(state.window);
+  if (direct_surface(target, w, h)) {
+    presented = present_into_surface(state, target);
+  } else {
+    state.shown_pixels = nullptr;
+    state.surface_width = static_cast<size_t>(w);
+    state.surface_height = static_cast<size_t>(h);
+    state.surface.assign(state.surface_width * state.surface_height, 0);
+    PictureView picture{state.surface.data(), state.surface.size(), state.surface_width, state.surface_height};
+    FrameImage frame{state.frame.data(), state.frame.size(), state.width, state.height, &state.palette};
+    compose_frame_picture(frame, picture, letterbox_area(state.surface_width, state.surface_height));
+    presented = blit_to_window(state.window, state.surface.data(), state.surface_width, state.surface_height);
+  }
   if (auto line = DISPLAY_STATS.count(presented, std::chrono::steady_clock::now())) net_log(*line);
 }
 

@@ -117,6 +117,72 @@ TEST(Present, PaletteUploadWritesOnlyUpToEntry255) {
   EXPECT_EQ(state.palette[200], 200u * 0x010101);
 }
 
+// Against the plain rule, out(x, y) = palette[frame(x * fw / w, y * fh / h)],
+// for sizes that repeat rows and columns, drop them, and leave odd widths.
+TEST(Present, ComposeMatchesNearestRuleAtEverySize) {
+  std::array<uint32_t, 256> palette{};
+  for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010203u & 0xFFFFFFu;
+  struct Case {
+    size_t fw, fh, w, h;
+  } cases[] = {{320, 200, 1440, 1080}, {1600, 1200, 1440, 1080}, {7, 5, 3, 11}, {5, 9, 13, 2}, {1, 1, 1, 1}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> frame(c.fw * c.fh);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 37 + i / c.fw);
+    const size_t pw = c.w + 3, ph = c.h + 2;
+    std::vector<uint32_t> pixels(pw * ph, 0xABCDEF);
+    PictureView pic{pixels.data(), pixels.size(), pw, ph};
+    ASSERT_TRUE(compose_frame_picture({frame.data(), frame.size(), c.fw, c.fh, &palette}, pic, {2, 1, c.w, c.h}));
+    size_t wrong = 0;
+    for (size_t y = 0; y < ph; ++y) {
+      for (size_t x = 0; x < pw; ++x) {
+        bool inside = x >= 2 && x < 2 + c.w && y >= 1 && y < 1 + c.h;
+        uint32_t want = inside ? palette[frame[(y - 1) * c.fh / c.h * c.fw + (x - 2) * c.fw / c.w]] : 0xABCDEF;
+        wrong += pixels[y * pw + x] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << c.fw << "x" << c.fh << " into " << c.w << "x" << c.h;
+  }
+}
+
+// The bars are left alone from frame to frame, but come back black after an
+// overlay drew over them and after the picture moves.
+TEST(Present, LetterboxBarsComeBackBlack) {
+  PlatformState& state = ensure_platform();
+  ASSERT_TRUE(state.window);
+  SDL_SetWindowSize(state.window, 1920, 1080);
+  uint32_t words[256] = {};
+  words[1] = 0xFF8000;
+  set_palette_words(words);
+  std::vector<uint8_t> frame(320 * 200, 1);
+  auto bar_pixels_lit = [&] {
+    SDL_Surface* s = SDL_GetWindowSurface(state.window);
+    size_t lit = 0;
+    const auto* p = static_cast<const Uint8*>(s->pixels);
+    const PictureArea area = letterbox_area(static_cast<size_t>(s->w), static_cast<size_t>(s->h));
+    for (int y = 0; y < s->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(p + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) {
+        bool inside = static_cast<size_t>(x) >= area.x && static_cast<size_t>(x) < area.x + area.width &&
+                      static_cast<size_t>(y) >= area.y && static_cast<size_t>(y) < area.y + area.height;
+        lit += !inside && (row[x] & 0xFFFFFF) != 0;
+      }
+    }
+    return lit;
+  };
+  // A prompt line wider than the picture reaches into both bars.
+  set_prompt_lines({{std::string(400, 'W'), 0xFFFFFF}});
+  platform_show_frame(frame.data(), 320, 320, 200);
+  EXPECT_GT(bar_pixels_lit(), 0u);
+  set_prompt_lines({});
+  platform_show_frame(frame.data(), 320, 320, 200);
+  EXPECT_EQ(bar_pixels_lit(), 0u);
+  // A narrower window: the picture moves, the old picture's edge is cleared.
+  SDL_SetWindowSize(state.window, 1700, 1080);
+  platform_show_frame(frame.data(), 320, 320, 200);
+  EXPECT_EQ(bar_pixels_lit(), 0u);
+  SDL_SetWindowSize(state.window, 1024, 768);
+}
+
 // The whole path on the dummy driver: a 1920 x 1080 window shows a 320 x 200
 // frame as a 1440 x 1080 picture at x 240 with black bars.
 TEST(Present, WindowSurfaceShowsTheLetterboxedFrame) {

@@ -6,8 +6,6 @@
 // ratio: the cost of a view in frame fills.
 //
 //   tolmar_renderbench [ARCHIVE] [REPEATS]
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,15 +17,17 @@
 #include "engine/geometry.h"
 #include "engine/video.h"
 #include "runtime/grp.h"
+#include "bench_clock.h"
 #include "scene.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchclock::Clock;
+using benchclock::fill_milliseconds;
+using benchclock::milliseconds;
 
 constexpr int32_t VIEWS_PER_PATH = 120;
 constexpr int32_t EYE_HEIGHT = 9728;
-constexpr int32_t FILL_TRIES = 400;
 
 struct Point {
   int32_t x, y;
@@ -81,20 +81,7 @@ std::vector<viewscene::Eye> path_views(const Route& route, const viewscene::Eye&
   return views;
 }
 
-double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The best time of one frame-sized memset.
-double fill_milliseconds(size_t bytes) {
-  std::vector<uint8_t> buffer(bytes);
-  double best = 1e9;
-  for (int32_t i = 0; i < FILL_TRIES; ++i) {
-    auto t0 = Clock::now();
-    std::memset(buffer.data(), i & 255, bytes);
-    asm volatile("" : : "r"(buffer.data()) : "memory");
-    best = std::min(best, milliseconds(Clock::now() - t0));
-  }
-  return best;
-}
 
 using Renderer = void (*)(const viewscene::Eye&);
 
@@ -110,21 +97,12 @@ double path_milliseconds(const std::vector<viewscene::Eye>& views, int32_t repea
   return best;
 }
 
-void stay_on_one_core() {
-  int cpu = sched_getcpu();
-  if (cpu < 0) return;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
-  (void)sched_setaffinity(0, sizeof set, &set);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string archive = argc > 1 ? argv[1] : "TOLMAR.GRP";
   const int32_t repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  stay_on_one_core();
+  benchclock::stay_on_one_core();
   if (!viewscene::open_data(archive)) {
     std::fprintf(stderr, "tolmar_renderbench: cannot open %s\n", archive.c_str());
     return 1;
