@@ -2,9 +2,12 @@
 // through the real game tick on each of its three levels, with the views
 // the player sees before and after (the rooms as tools/sampledata's
 // EPISODE.md lays them out).
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "actors/pictures.h"
+#include "level_fixture.h"
 #include "map_walk_fixture.h"
 
 namespace {
@@ -15,7 +18,28 @@ using walk::RESTING_EYE;
 
 constexpr int16_t NORTH = 512, EAST = 0;
 
-class EpisodeWalk : public walk::MapWalk {};
+class EpisodeWalk : public walk::MapWalk {
+ protected:
+  // Beacon Shaft: from the beacon hall's floor the player walks north off
+  // its edge into the deep shaft.
+  static constexpr int16_t SHAFT = 6;
+  void walk_into_shaft() {
+    stand(9728, 3584, NORTH);
+    for (int32_t n = 0; n < 120 && players[0].current_sector != SHAFT; ++n) {
+      input_ring[input_ring_row(tics_run)][0].move_y = 2048;
+      tick(0);
+    }
+    ASSERT_EQ(players[0].current_sector, SHAFT);
+  }
+  // Ticks until the player's body has no health left; false after `limit`.
+  bool ticks_until_dead(int32_t limit) {
+    for (int32_t n = 0; n < limit; ++n) {
+      if (sprites[players[0].sprite].extra <= 0) return true;
+      tick(0);
+    }
+    return sprites[players[0].sprite].extra <= 0;
+  }
+};
 
 // Harbour Gate: the hall's door to the yard, the lift up to the ledge, and
 // the yard's switch that opens the shutter through its activator.
@@ -109,6 +133,45 @@ TEST_F(EpisodeWalk, BeaconShaftsTimedDoorAndLevelEndSwitch) {
   tick(OPEN);
   ticks(2);
   EXPECT_EQ(players[0].flow_flags, FLOW_LEVEL_DONE);
+}
+
+// The shaft is deep enough that its landing kills whoever falls in.
+TEST_F(EpisodeWalk, BeaconShaftsDeepShaftKillsOnLanding) {
+  enter("E1L3.MAP");
+  ASSERT_NO_FATAL_FAILURE(walk_into_shaft());
+  const PlayerState& p = players[0];
+  const int32_t floor = sectors[SHAFT].floor_height;
+  ASSERT_EQ(floor, 458752);
+  ASSERT_LT(p.z, floor / 8) << "still near the top";
+  ASSERT_TRUE(ticks_until_dead(3000));
+  EXPECT_GT(p.z, floor - 2 * RESTING_EYE) << "killed on landing, not on the way down";
+  EXPECT_GT(p.fall_count, 0);
+  ticks(5);
+  EXPECT_TRUE(player_is_dead(p));
+}
+
+// In a game of several, a dead player presses Open and comes back at one of
+// the level's start spots with full health.
+TEST_F(EpisodeWalk, ADeadPlayerComesBackWithOpenInAGameOfSeveral) {
+  // The body's script brings him back: the sample script compiled first.
+  enter("E1L3.MAP");
+  ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
+  start(2);
+  enter("E1L3.MAP");
+  ASSERT_NO_FATAL_FAILURE(walk_into_shaft());
+  ASSERT_TRUE(ticks_until_dead(3000));
+  ticks(30);
+  const PlayerState& p = players[0];
+  ASSERT_TRUE(player_is_dead(p)) << "dead until he asks";
+  EXPECT_EQ(p.current_sector, SHAFT);
+  tick(OPEN);
+  ticks(2);
+  EXPECT_FALSE(player_is_dead(p));
+  EXPECT_EQ(sprites[p.sprite].extra, max_health);
+  EXPECT_EQ(p.current_sector, 0) << "the start room";
+  // The level's start and its three player starts.
+  const std::vector<std::pair<int32_t, int32_t>> spots = {{1024, 2048}, {1024, 512}, {1024, 3584}, {3072, 3584}};
+  EXPECT_NE(std::find(spots.begin(), spots.end(), std::make_pair(p.x, p.y)), spots.end()) << p.x << "," << p.y;
 }
 
 }  // namespace

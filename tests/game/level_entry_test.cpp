@@ -161,18 +161,27 @@ const std::vector<Family>& families() {
          EXPECT_EQ(s.extra, 1);
        }},
       {"the maps' own props", {5032, 5035}, 0, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 32); }},
+      {"the wings' crates", {5033}, 0, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 32); }},
+      {"the spinning ceiling's prop", {578}, 2, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 32); }},
+      {"the explosion over a ceiling", {1890}, 5, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 48); }},
+      {"lightning strikes", {4890}, 0, [](const SpriteRecord& s) { EXPECT_EQ(s.hitag, 81); }},
+      {"locators", {6}, 7, [](const SpriteRecord& s) { EXPECT_EQ(s.cstat & 0x8000, 0x8000); }},
   };
   return rows;
 }
 
-// Effectors by kind: the transports on list 9 and shown, the rest hidden on list 3.
+// Effectors by kind: the transports on list 9 and shown, the floor-mirror
+// markers on list 15, the rest hidden on list 3.
 void check_effector(const SpriteRecord& s) {
+  SCOPED_TRACE("effector kind " + std::to_string(s.lotag));
   EXPECT_EQ(s.xrepeat, 0);
-  if (s.lotag == 7) {
+  if (s.lotag == 7 || s.lotag == 23) {
     EXPECT_EQ(s.statnum, 9);
     EXPECT_EQ(s.cstat, 0);
     EXPECT_NE(s.owner_sprite, -1);
     EXPECT_EQ(sprites[s.owner_sprite].hitag, s.hitag) << "linked to its partner";
+  } else if (s.lotag >= 40 && s.lotag <= 45 && s.lotag != 42) {
+    EXPECT_EQ(s.statnum, 15);
   } else {
     EXPECT_EQ(s.statnum, 3);
     EXPECT_EQ(s.cstat & 0x8000, 0x8000);
