@@ -221,5 +221,46 @@ TEST_F(EpisodeWalk, ADeadPlayerComesBackWithOpenInAGameOfSeveral) {
   EXPECT_NE(std::find(spots.begin(), spots.end(), std::make_pair(p.x, p.y)), spots.end()) << p.x << "," << p.y;
 }
 
+// Each level's wing: Open raises the door in the south wall of its room,
+// and the player steps into the wing's hall; in the first and third levels
+// its rooms move by themselves (their walls and heights change from tick to
+// tick), in the second they wait to be worked.
+TEST_F(EpisodeWalk, EachWingsDoorOpensOntoItsHall) {
+  struct Case {
+    const char* map;
+    int32_t door_x;     // the door's middle, in the room's south wall at y 0
+    int16_t wing_door;  // the first sector after the level's own
+    bool moving;
+  };
+  for (Case c : {Case{"E1L1.MAP", 8704, 12, true}, Case{"E1L2.MAP", 7680, 12, false},
+                 Case{"E1L3.MAP", 10752, 8, true}}) {
+    SCOPED_TRACE(c.map);
+    enter(c.map);
+    ASSERT_EQ(sectors[c.wing_door].lotag, 20);
+    ASSERT_EQ(sectors[c.wing_door].ceiling_height, sectors[c.wing_door].floor_height) << "shut";
+    stand(c.door_x, 512, 1536);
+    tick(OPEN);
+    ticks(90);
+    EXPECT_LT(sectors[c.wing_door].ceiling_height, -8192) << "open";
+    auto shape = [&] {
+      std::vector<int32_t> v;
+      for (int16_t s = c.wing_door + 1; s < sector_count; ++s) {
+        v.push_back(sectors[s].floor_height);
+        v.push_back(sectors[s].ceiling_height);
+        for (int16_t w = sectors[s].first_wall; w < sectors[s].first_wall + sectors[s].wall_count; ++w) {
+          v.push_back(walls[w].x);
+          v.push_back(walls[w].y);
+        }
+      }
+      return v;
+    };
+    stand(c.door_x, -1024, 1536);
+    EXPECT_EQ(players[0].current_sector, c.wing_door + 1) << "in the wing's hall";
+    std::vector<int32_t> before = shape();
+    ticks(30);
+    EXPECT_EQ(shape() != before, c.moving);
+  }
+}
+
 }  // namespace
 
