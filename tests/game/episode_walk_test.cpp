@@ -222,18 +222,18 @@ TEST_F(EpisodeWalk, ADeadPlayerComesBackWithOpenInAGameOfSeveral) {
 }
 
 // Each level's wing: Open raises the door in the south wall of its room,
-// and the player steps into the wing's hall; in the first and third levels
-// its rooms move by themselves (their walls and heights change from tick to
-// tick), in the second they wait to be worked.
-TEST_F(EpisodeWalk, EachWingsDoorOpensOntoItsHall) {
+// and the player steps into the wing's hall, whose rooms move (their walls
+// and heights change from tick to tick): by themselves, or in the second
+// level when he shuts the ceiling door of its door-lights room with Open.
+TEST_F(EpisodeWalk, EachWingsDoorOpensOntoMovingSectors) {
   struct Case {
     const char* map;
     int32_t door_x;     // the door's middle, in the room's south wall at y 0
     int16_t wing_door;  // the first sector after the level's own
-    bool moving;
+    bool operated;      // Open at the room whose north wall runs at (17408, -4608)
   };
-  for (Case c : {Case{"E1L1.MAP", 8704, 12, true}, Case{"E1L2.MAP", 7680, 12, false},
-                 Case{"E1L3.MAP", 10752, 8, true}}) {
+  for (Case c : {Case{"E1L1.MAP", 8704, 12, false}, Case{"E1L2.MAP", 7680, 12, true},
+                 Case{"E1L3.MAP", 10752, 8, false}}) {
     SCOPED_TRACE(c.map);
     enter(c.map);
     ASSERT_EQ(sectors[c.wing_door].lotag, 20);
@@ -257,8 +257,12 @@ TEST_F(EpisodeWalk, EachWingsDoorOpensOntoItsHall) {
     stand(c.door_x, -1024, 1536);
     EXPECT_EQ(players[0].current_sector, c.wing_door + 1) << "in the wing's hall";
     std::vector<int32_t> before = shape();
+    if (c.operated) {
+      stand(17408, -4096, 1536);
+      tick(OPEN);
+    }
     ticks(30);
-    EXPECT_EQ(shape() != before, c.moving);
+    EXPECT_NE(shape(), before);
   }
 }
 

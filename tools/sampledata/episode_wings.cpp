@@ -28,6 +28,7 @@ constexpr int32_t ROOM_CEILING = -16384;
 
 constexpr int16_t ACTIVATOR = 2;
 constexpr int16_t SOUND_SPOT = 5;
+constexpr int16_t SECTOR_EXTRA = 10;
 constexpr int16_t SND_DOOR = 166;
 constexpr int16_t CRATE = st::SPRITE_CRATE;
 constexpr int16_t SPINNER_PROP = 578;
@@ -120,6 +121,22 @@ int add_hall_below(MapBuilder& map, int32_t x0, int32_t x1, int32_t top, int32_t
   return map.add_sector(loops, ceiling, {0, st::FLOOR_TILES}, st::WALL_BRICK);
 }
 
+// The sector's extra (the speed or amplitude its effector reads): the level
+// set-up takes it from this marker, whatever the map's sector record says.
+void set_extra(MapBuilder& map, int sector, int32_t x, int32_t y, int16_t value) {
+  MapSprite marker = placed_sprite(sector, x, y, 0, SECTOR_EXTRA, HIDDEN_SPRITE, 0);
+  marker.lotag = value;
+  map.add_sprite(marker);
+}
+
+// Extras for the wing's rooms in order, a marker in each room's corner; 0
+// leaves the set-up's own.
+void set_extras(MapBuilder& map, const Wing& w, const std::vector<int16_t>& extras) {
+  for (size_t i = 0; i < extras.size(); ++i) {
+    if (extras[i] != 0) set_extra(map, w.rooms[i], w.centres[i].x - 768, w.centres[i].y + 768, extras[i]);
+  }
+}
+
 void effector_at(MapBuilder& map, const Wing& w, int room, int32_t dx, int32_t z, Effector e) {
   e.sector = w.rooms.at(room);
   e.x = w.centres[room].x + dx;
@@ -143,8 +160,7 @@ void add_harbour_wing(MapBuilder& map, WingDoor door) {
   grass.floor.tile = st::FLOOR_GRASS;
   Wing w = add_wing(map, door, 4, {turning, quake, door_look, door_look, plain, plain, grass, grass, plain},
                     st::WALL_STONE);
-  const std::vector<int16_t> extras = {64, 0, 64, 128, 0, 1024, 1024, 512, 0};
-  for (size_t i = 0; i < extras.size(); ++i) map.sector(w.rooms[i]).extra = extras[i];
+  set_extras(map, w, {64, 0, 64, 128, 0, 1024, 1024, 512, 0});
   const auto centre = [&](int r) { return w.centres[r]; };
 
   // A floor turning about its pivot, a crate riding on it.
@@ -180,8 +196,7 @@ void add_pump_wing(MapBuilder& map, WingDoor door) {
   Wing w = add_wing(map, door, 5,
                     {plain, plain, plain, tiles, tiles, plain, plain, tiles, door_look, plain, plain, plain, plain},
                     st::WALL_PANEL);
-  const std::vector<int16_t> extras = {8, 64, 64, 256, 512, 10, 2, 128, 0, 0, 0, 0, 0};
-  for (size_t i = 0; i < extras.size(); ++i) map.sector(w.rooms[i]).extra = extras[i];
+  set_extras(map, w, {8, 64, 64, 256, 512, 10, 2, 128});
   const auto centre = [&](int r) { return w.centres[r]; };
 
   effector_at(map, w, 0, 0, -6000, {.kind = BLOWN_OPEN});
@@ -201,10 +216,11 @@ void add_pump_wing(MapBuilder& map, WingDoor door) {
   effector_at(map, w, 7, 0, -4096, {.kind = TWO_HEIGHT_FLOOR, .hitag = 74});
   effector_at(map, w, 7, 256, -12288, {.kind = TWO_HEIGHT_CEILING, .hitag = 74, .ang = 1536});
   add_prop(map, w.rooms[7], centre(7).x - 256, centre(7).y, 0, ACTIVATOR);
-  // A ceiling door whose lights follow it.
+  // A ceiling door, open, whose lights follow it; the darkening light's
+  // height is where the door shuts.
   map.sector(w.rooms[8]).lotag = CEILING_DOOR;
-  effector_at(map, w, 8, 0, ROOM_CEILING, {.kind = DOOR_BRIGHTENS, .hitag = 75});
-  effector_at(map, w, 8, 256, ROOM_CEILING, {.kind = DOOR_DARKENS, .hitag = 75});
+  effector_at(map, w, 8, 0, 0, {.kind = DOOR_BRIGHTENS, .hitag = 75});
+  effector_at(map, w, 8, 256, 0, {.kind = DOOR_DARKENS, .hitag = 75});
   map.sector(w.rooms[9]).floor_shade = 20;
   effector_at(map, w, 9, 0, 0, {.kind = FADING_LIGHT, .shade = 4, .remap = 3});
   // Stacked rooms: the upper link a little above its floor, the lower one
@@ -223,8 +239,7 @@ void add_beacon_wing(MapBuilder& map, WingDoor door) {
   dark.wall = st::WALL_BRICK;
   Wing w = add_wing(map, door, 5, {dark, plain, plain, plain, plain, plain, plain, plain}, st::WALL_BRICK);
   map.sector(w.rooms[0]).floor_shade = 24;
-  map.sector(w.rooms[4]).extra = 1625;
-  map.sector(w.rooms[7]).extra = 512;
+  set_extras(map, w, {0, 0, 0, 0, 1625, 0, 0, 512});
   const auto centre = [&](int r) { return w.centres[r]; };
 
   effector_at(map, w, 0, 0, 0, {.kind = FLICKER_WHILE_ON, .shade = -8});
@@ -272,7 +287,9 @@ void add_beacon_wing(MapBuilder& map, WingDoor door) {
   MapLoop shuttle_room = box(x0 + 2048, shuttle_y + 1024, x0 + 4096, shuttle_y + 3072);
   int shuttles = add_hall_below(map, x0, x1, top, 4096, {shuttle_room}, {HALL_CEILING, st::CEILING_PLASTER});
   int shuttle = map.add_sector({shuttle_room}, {-12288, st::CEILING_PLASTER}, {-256, st::FLOOR_TILES}, st::WALL_PANEL);
-  for (int s : {engine, car, shuttle}) map.sector(s).extra = 96;
+  set_extra(map, engine, x0 + 7680, train_y + 4608, 96);
+  set_extra(map, car, x0 + 3584, train_y + 4608, 96);
+  set_extra(map, shuttle, x0 + 3584, shuttle_y + 2560, 96);
   add_effector(map, {shuttle, x0 + 3072, shuttle_y + 2048, -256, SHUTTLE, 82});
   add_locator(map, shuttles, x0 + 1536, shuttle_y + 2048, 0);
   add_locator(map, shuttles, x0 + 14000, shuttle_y + 2048, 1);
