@@ -692,15 +692,6 @@ actor TIDEJAR 20
       stopsound SND_JAR_SLOSH
 enda
 
-// The player's own body: in a game of several a dead player comes back at
-// a start spot when he presses Open.
-actor PLAYER_BODY
-  ifdead
-    ifmultiplayer
-      ifhitspace
-        resetplayer
-enda
-
 include EPISODE.CON
 include EFFECTS.CON
 )CON";
