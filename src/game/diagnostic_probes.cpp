@@ -12,6 +12,7 @@
 #include "engine/tables.h"
 #include "engine/tiles.h"
 #include "engine/world.h"
+#include "player/player_prediction.h"
 #include "runtime/util.h"
 
 namespace tolmar {
@@ -85,6 +86,15 @@ void place_local_player(const Viewpoint& v) {
   int32_t floor = floor_z_at(v.sector, v.x, v.y);
   p.z = p.prev_z = floor - STANDING_EYE;
   (void)set_sprite_position(p.sprite, v.x, v.y, floor);
+  // The local view is drawn from the prediction: it moves with him.
+  PredictedState& s = predicted_state;
+  s.x = s.prev_x = p.x;
+  s.y = s.prev_y = p.y;
+  s.z = s.prev_z = p.z;
+  s.yaw = s.prev_yaw = p.yaw;
+  s.pitch = s.prev_pitch = 100;
+  s.slope_pitch = s.prev_slope_pitch = 0;
+  s.sector = p.current_sector;
 }
 
 }  // namespace

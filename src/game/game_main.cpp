@@ -34,6 +34,7 @@
 #include "game/palette_lookups.h"
 #include "game/player_resets.h"
 #include "game/saves.h"
+#include "game/prediction.h"
 #include "game/setup.h"
 #include "game/state_log.h"
 #include "game/view_hooks.h"
@@ -103,10 +104,11 @@ void install_game_slots() {
   PlayerServices player;
   player.close_demo_recording = &close_demo_recording;
   player.take_save_request = &take_menu_save_request;
+  player.predicted_yaw = &predicted_local_yaw;
   set_player_services(player);
   install_player_resets();
   install_sector_routines();
-  set_sector_hooks({&render_viewscreen_into_tile, nullptr});
+  set_sector_hooks({&render_viewscreen_into_tile, &carry_predicted_player});
   install_view_hooks();
 }
 

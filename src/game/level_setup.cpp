@@ -37,6 +37,7 @@
 #include "gamesound/sounds.h"
 #include "platform/present.h"
 #include "player/frags.h"
+#include "player/player_prediction.h"
 #include "view/frame_view.h"
 #include "view/screens.h"
 
@@ -303,10 +304,8 @@ void wait_until_all_ready_noting(uint8_t note) {
   }
 }
 
-void reset_player_prediction() {
-  // The predicted copy of the local player comes with the prediction; the
-  // counters it runs on start again with the input ring.
-}
+// The counters the copy runs on start again with the input ring.
+void reset_player_prediction() { load_predicted_state(local_player); }
 
 void clear_input_ring() {
   predicted_tics = 0;

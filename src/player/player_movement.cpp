@@ -24,6 +24,8 @@
 
 namespace tolmar {
 
+bool predicting_movement = false;
+
 namespace {
 
 constexpr uint32_t PLAYER_CLIP_MASK = CLIP_MASK_MOVEMENT;
@@ -82,6 +84,10 @@ constexpr int32_t SOUND_ELECTRIC = 21;
 constexpr int32_t SOUND_SPLASH_STEP = 40;
 constexpr int32_t SOUND_STEP = 43;
 constexpr int16_t QUOTE_BOOTS = 75;
+
+// The world, the sounds and the generator stay as they are while the
+// prediction runs the movement on its copy.
+bool with_effects() { return !predicting_movement; }
 
 bool shrunk(const PlayerState& p) { return sprites[p.sprite].yrepeat < SHRUNK_HEIGHT; }
 bool pressed(const PlayerTickView& v, uint32_t button) { return (v.buttons & button) != 0; }
@@ -143,7 +149,7 @@ void release_bubble(PlayerState& p) {
 void swim(PlayerState& p, const PlayerTickView& v) {
   p.jump_count = 0;
   bob_in_water(p, 7);
-  play_once_at_player(SOUND_UNDERWATER, p);
+  if (with_effects()) play_once_at_player(SOUND_UNDERWATER, p);
   if (pressed(v, BUTTON_JUMP)) {
     p.vel_z = std::max(std::min(p.vel_z, 0) - SWIM_SPEED, -SWIM_MAX_SPEED);
   } else if (pressed(v, BUTTON_CROUCH)) {
@@ -160,7 +166,7 @@ void swim(PlayerState& p, const PlayerTickView& v) {
     p.z = v.ceiling + CEILING_DISTANCE;
     p.vel_z = 0;
   }
-  if (p.scuba_on) release_bubble(p);
+  if (p.scuba_on && with_effects()) release_bubble(p);
 }
 
 void fly(PlayerState& p, const PlayerTickView& v) {
@@ -172,7 +178,7 @@ void fly(PlayerState& p, const PlayerTickView& v) {
   if (p.jetpack_on < JETPACK_FLYING) {
     p.jetpack_on += 1;
     p.z -= 128 * p.jetpack_on;
-  } else {
+  } else if (with_effects()) {
     play_once_at_player(SOUND_JETPACK_IDLE, p);
   }
   int32_t step = shrunk(p) ? SHRUNK_JETPACK_STEP : JETPACK_STEP;
@@ -206,7 +212,10 @@ bool footprint_near(const PlayerState& p) {
 
 void leave_footprint(PlayerState& p) {
   const Sector& sec = sectors[p.current_sector];
-  if (!p.feet_on_floor || p.footprint_count == 0 || (sec.floor_flags & SURFACE_SLOPED) || footprint_near(p)) return;
+  if (!with_effects() || !p.feet_on_floor || p.footprint_count == 0 || (sec.floor_flags & SURFACE_SLOPED) ||
+      footprint_near(p)) {
+    return;
+  }
   p.footprint_count -= 1;
   if (sec.lotag != 0 || sec.hitag != 0) return;
   int16_t print = spawn_by_picture(p.sprite, FOOTPRINT_PICTURES[engine_random() & 3]);
@@ -218,7 +227,7 @@ void leave_footprint(PlayerState& p) {
 void wade(PlayerState& p, const PlayerTickView& v) {
   bob_in_water(p, 6);
   if (v.floor_distance >= 9729 || !p.feet_on_floor) return;
-  if (p.splash_sprite == -1) p.splash_sprite = spawn_by_picture(p.sprite, WADING_PICTURE);
+  if (p.splash_sprite == -1 && with_effects()) p.splash_sprite = spawn_by_picture(p.sprite, WADING_PICTURE);
   p.footprint_count = 6;
   p.footprint_palette = sectors[p.current_sector].floor_tile == SLIME_SURFACE_PICTURE ? SLIME_FOOTPRINT_PALETTE : 0;
   p.footprint_shade = 0;
@@ -251,17 +260,19 @@ void fall(int16_t player, int32_t standing) {
   p.vel_z = std::min(v, MAX_FALL_SPEED);
   if (v > FALL_COUNT_SPEED && p.fall_count < 255) {
     p.fall_count += 1;
-    if (p.fall_count == SCREAM_FALL_COUNT) {
+    if (p.fall_count == SCREAM_FALL_COUNT && with_effects()) {
       const SpriteRecord& s = sprites[p.sprite];
       p.scream_voice = play_positional_sound(SOUND_SCREAM, p.sprite, s.x, s.y, s.z);
     }
   }
-  if (p.z + p.vel_z >= standing && sectors[p.current_sector].lotag != SHALLOW_WATER) land_from_fall(player);
+  if (p.z + p.vel_z >= standing && sectors[p.current_sector].lotag != SHALLOW_WATER && with_effects()) {
+    land_from_fall(player);
+  }
 }
 
 void stand(PlayerState& p, const PlayerTickView& v, int32_t height) {
   p.fall_count = 0;
-  if (p.scream_voice != 0) {
+  if (p.scream_voice != 0 && with_effects()) {
     game_sound_services().drop_voice(p.scream_voice);
     p.scream_voice = 0;
   }
@@ -457,10 +468,10 @@ void turn_and_walk(int16_t player, const PlayerTickView& v) {
       p.idle_timer = IDLE_TICKS;
     }
   }
-  if (!p.on_floor_sprite) hurt_by_floor(player, v);
+  if (!p.on_floor_sprite && with_effects()) hurt_by_floor(player, v);
   if (p.vel_x == 0 && p.vel_y == 0 && in.move_x == 0 && in.move_y == 0) return;
   p.idle_timer = IDLE_TICKS;
-  step_sounds(p, v);
+  if (with_effects()) step_sounds(p, v);
   apply_friction(p, v, speed);
 }
 
@@ -483,9 +494,10 @@ bool crushed(const PlayerState& p, const PlayerTickView& v) {
 bool stuck_or_squeezed(int16_t player) {
   PlayerState& p = players[player];
   if (game_settings.no_clip) return false;
-  bool stuck = push_out_of_walls(&p.x, &p.y, p.z, &p.current_sector, PLAYER_RADIUS, CEILING_DISTANCE,
-                                 LOW_FLOOR_DISTANCE, PLAYER_CLIP_MASK) < 0 &&
-               longest_free_ray(p.sprite, 8) < 512;
+  bool boxed_in = push_out_of_walls(&p.x, &p.y, p.z, &p.current_sector, PLAYER_RADIUS, CEILING_DISTANCE,
+                                    LOW_FLOOR_DISTANCE, PLAYER_CLIP_MASK) < 0;
+  if (!with_effects()) return false;
+  bool stuck = boxed_in && longest_free_ray(p.sprite, 8) < 512;
   const ActorState& a = actor_states[p.sprite];
   if (stuck || a.floor_under - a.ceiling_under < 12288) {
     int16_t own = sprites[p.sprite].sector_index;
@@ -516,7 +528,7 @@ bool move_player_horizontally(int16_t player, PlayerTickView& v) {
     p.x += p.vel_x >> 14;
     p.y += p.vel_y >> 14;
     find_sector_of_point(p.x, p.y, &p.current_sector);
-    if (sector_in_level(p.current_sector) && p.current_sector != s.sector_index) {
+    if (sector_in_level(p.current_sector) && p.current_sector != s.sector_index && with_effects()) {
       (void)move_sprite_to_sector(p.sprite, p.current_sector);
     }
   } else {
@@ -526,7 +538,7 @@ bool move_player_horizontally(int16_t player, PlayerTickView& v) {
   }
   bool wet = v.sector_kind == SHALLOW_WATER || v.sector_kind == UNDER_WATER;
   if (shrunk(p) && !wet && !p.jetpack_on) p.z += 8192;
-  if (hit != 0) touch_force_field(player, static_cast<uint16_t>(hit));
+  if (hit != 0 && with_effects()) touch_force_field(player, static_cast<uint16_t>(hit));
   if (!p.jetpack_on) {
     if (s.vel_x < 17) {
       if (!wet) p.bob_offset = 0;
@@ -535,6 +547,7 @@ bool move_player_horizontally(int16_t player, PlayerTickView& v) {
       p.bob_offset = std::abs(s.vel_x * sine_at(p.bob_angle)) / 1596;
     }
   }
+  if (!with_effects()) return !stuck_or_squeezed(player);
   (void)set_sprite_position(p.sprite, p.x, p.y, p.z + PLAYER_EYE_HEIGHT);
   if (crushed(p, v)) {
     kill_player_instantly(player);
@@ -555,11 +568,13 @@ void update_player_pitch(int16_t player, const PlayerTickView& v) {
   if (pressed(v, BUTTON_CENTER_VIEW) || p.hard_landing) p.recenter_count = 9;
   int32_t step = 0;
   bool looking = pressed(v, BUTTON_LOOK_UP | BUTTON_LOOK_DOWN);
+  // The prediction looks at the aiming step; the real tick corrects it.
+  const int32_t look_step = predicting_movement ? 6 : 12;
   if (pressed(v, BUTTON_LOOK_UP)) {
-    step = 12;
+    step = look_step;
     p.recenter_count = 9;
   } else if (pressed(v, BUTTON_LOOK_DOWN)) {
-    step = -12;
+    step = -look_step;
     p.recenter_count = 9;
   } else if (pressed(v, BUTTON_AIM_UP)) {
     step = 6;

@@ -25,6 +25,15 @@ bool move_player_horizontally(int16_t player, PlayerTickView& view);
 // Looking and aiming up and down, the pitch's return to level.
 void update_player_pitch(int16_t player, const PlayerTickView& view);
 
+// Set while the prediction runs these steps on its copy of the player's
+// movement: they then change nothing but the player's record (no sounds,
+// damage, spawns, sprite moves or draws of the generator), and looking up
+// or down takes the aiming step.
+extern bool predicting_movement;
+// The movement steps of a tick alone, from the probe of floor and ceiling
+// to the pitch, for the prediction (which sets predicting_movement).
+void run_predicted_movement(int16_t player);
+
 // Sector kinds the movement knows.
 inline constexpr int32_t SHALLOW_WATER = 1;
 inline constexpr int32_t UNDER_WATER = 2;

@@ -209,7 +209,7 @@ void begin_death(int16_t player) {
 void run_death(int16_t player, const PlayerTickView& view) {
   PlayerState& p = players[player];
   SpriteRecord& s = sprites[p.sprite];
-  if (p.death_angle == 0) begin_death(player);
+  if (p.death_angle == 0 && !predicting_movement) begin_death(player);
   if (view.sector_kind == UNDER_WATER) {
     if (p.on_warp_sector) {
       s.z -= DEAD_SWIM_RISE;
@@ -373,7 +373,7 @@ bool look_through_camera(int16_t player) {
   p.vel_y = 0;
   p.look_offset = 0;
   p.view_roll = 0;
-  (void)tick_player_timers(player);
+  if (!predicting_movement) (void)tick_player_timers(player);
   return true;
 }
 
@@ -429,6 +429,23 @@ bool run_living_player(int16_t player, PlayerTickView& view) {
 }
 
 }  // namespace
+
+// The steps of player_tick that move the player, without its early ends
+// for the level's exits: those change the world, not his movement.
+void run_predicted_movement(int16_t player) {
+  PlayerState& p = players[player];
+  if (!sector_in_level(p.current_sector)) p.current_sector = 0;
+  PlayerTickView view = look_around(player);
+  if (health_of(p) < 1) {
+    run_death(player, view);
+    return;
+  }
+  if (p.camera_sprite >= 0 && look_through_camera(player)) return;
+  decay_view_roll_and_look(p, view.buttons);
+  if (p.crane_sprite < 0) move_player_by_input(player, view);
+  if (!move_player_horizontally(player, view)) return;
+  update_player_pitch(player, view);
+}
 
 void kill_player_instantly(int16_t player) {
   PlayerState& p = players[player];

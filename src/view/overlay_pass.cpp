@@ -23,7 +23,6 @@
 #include "gamesound/sounds.h"
 #include "gamesound/taunts.h"
 #include "platform/input.h"
-#include "player/weapon_view.h"
 #include "runtime/cache.h"
 #include "view/automap.h"
 #include "view/fonts.h"
@@ -34,6 +33,7 @@
 #include "view/status_bar.h"
 #include "view/view_common.h"
 #include "view/view_services.h"
+#include "view/weapon_view.h"
 
 namespace tolmar {
 

@@ -1,5 +1,6 @@
 // The presentation in the real program: the status bar under the view at a
-// view size that leaves the view over the whole frame, in two frame sizes.
+// view size that leaves the view over the whole frame, in two frame sizes;
+// the pistol in hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,10 +39,17 @@ struct Shot {
   }
 };
 
+// What a run presses and when its picture counts.
+struct Play {
+  std::string keys;          // the key script
+  std::string key_bindings;  // lines of the configuration's key section
+  int settled_tick = 30;     // the shots that count come after this tick
+};
+
 // The map's view in a frame of the size at the view size, as the program's
 // last screenshot of a few shows it.
 Shot screenshot(const testsupport::TempDir& dir, const std::string& name, const std::string& map, size_t width,
-                size_t height, int view_size) {
+                size_t height, int view_size, const Play& play = {}) {
   const std::string data = dir.file(name), shots = dir.file(name + "-shots");
   fs::create_directories(data);
   fs::create_directories(shots);
@@ -49,15 +57,17 @@ Shot screenshot(const testsupport::TempDir& dir, const std::string& name, const 
   testsupport::write_text(data + "/TOLMAR.CFG",
                           "[Screen Setup]\nScreenMode = 1\nScreenWidth = " + std::to_string(width) +
                               "\nScreenHeight = " + std::to_string(height) +
-                              "\nScreenSize = " + std::to_string(view_size) + "\n");
+                              "\nScreenSize = " + std::to_string(view_size) + "\n" +
+                              (play.key_bindings.empty() ? "" : "[KeyDefinitions]\n" + play.key_bindings));
   const std::string state = dir.file(name + "-state.log");
-  e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},   {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
+  e2e::Env env = {{"TOLMAR_AUTOKEYS", play.keys},   {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
                   {"TOLMAR_SHOTS", shots},   {"TOLMAR_SHOT_MS", "150"},    {"TOLMAR_STATELOG", state},
                   {"LSAN_OPTIONS", LSAN}};
   e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", map}, env, dir.file(name + "-log.txt"));
   // The shots that count come once the level has run its first second: the
   // standing player's eye and the status bar have settled by then.
-  auto settled = [&] { return testsupport::read_text(state).find("\n30 ") != std::string::npos; };
+  const std::string settled_line = "\n" + std::to_string(play.settled_tick) + " ";
+  auto settled = [&] { return testsupport::read_text(state).find(settled_line) != std::string::npos; };
   EXPECT_TRUE(e2e::wait_until(settled, 60s)) << "the level never started";
   const size_t before = files_in(shots).size();
   EXPECT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 2; }, 30s)) << "no screenshots";
@@ -122,9 +132,10 @@ TEST(PresentationProgram, TheStatusBarShowsUnderTheViewAtViewSizeFive) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     const size_t bar_rows = height - height * 166 / 200;
     const std::string size = std::to_string(width);
-    const Shot room = screenshot(dir, "room" + size, "TROOM", width, height, 5);
+    // Compared once the weapon in hand has stopped swaying.
+    const Shot room = screenshot(dir, "room" + size, "TROOM", width, height, 5, {"", "", 90});
     const Shot level = screenshot(dir, "level" + size, "LEVEL1", width, height, 5);
-    const Shot no_bar = screenshot(dir, "nobar" + size, "TROOM", width, height, 3);
+    const Shot no_bar = screenshot(dir, "nobar" + size, "TROOM", width, height, 3, {"", "", 90});
     ASSERT_EQ(room.bytes.size(), width * height * 3);
     ASSERT_EQ(level.bytes.size(), width * height * 3);
     ASSERT_EQ(no_bar.bytes.size(), width * height * 3);
@@ -240,4 +251,32 @@ TEST(PresentationProgram, TheSavePageShowsAPictureOfTheGame) {
   EXPECT_LT(share_of_view(listed), 0.2) << "an empty slot shows a picture";
   EXPECT_GT(share_of_view(typing), 0.9) << "the picture is not of the view";
 }
+
+// The level starts with the pistol in hand; with the kick's key tapped now and
+// then the kick, which shows nothing at rest, takes its place. What differs
+// between the two pictures is the pistol, in the lower middle of the view.
+TEST(PresentationProgram, ThePistolIsInHandAtTheStart) {
+  testsupport::TempDir dir;
+  constexpr size_t W = 320, H = 200;
+  std::string taps;
+  for (int ms = 500; ms <= 30000; ms += 500) taps += std::to_string(ms) + ":02+," + std::to_string(ms + 100) + ":02-,";
+  const std::string kick_key = "Weapon_1 = \"1\" \"\"\n";
+  const Shot pistol = screenshot(dir, "pistol", "TROOM", W, H, 3, {"", kick_key, 90});
+  const Shot kick = screenshot(dir, "kick", "TROOM", W, H, 3, {taps, kick_key, 90});
+  ASSERT_EQ(pistol.bytes.size(), W * H * 3);
+  ASSERT_EQ(kick.bytes.size(), W * H * 3);
+  size_t changed = 0, outside = 0;
+  for (size_t row = 0; row < H; ++row) {
+    const size_t y = H - 1 - row;  // the bitmap's rows run bottom up
+    for (size_t x = 0; x < W; ++x) {
+      const size_t at = (row * W + x) * 3;
+      if (std::equal(&pistol.bytes[at], &pistol.bytes[at] + 3, &kick.bytes[at])) continue;
+      ++changed;
+      if (x < 140 || x > 290 || y < 90) ++outside;
+    }
+  }
+  EXPECT_GT(changed, 300u);
+  EXPECT_EQ(outside, 0u);
+}
+
 }  // namespace

@@ -165,10 +165,13 @@ TEST(WindowProgram, ScreenshotShowsTheRenderedMap) {
   // sky picture of no layout of its own: eight places of its first piece at
   // half height.
   ASSERT_NO_FATAL_FAILURE(take_first_view(dir, "TSKY", "--sky-tiles 3 --one-piece-sky --sky-scale 32768", view));
-  int32_t different = 0;
+  // The pistol in hand covers part of the lower middle; the rest is the tool's.
+  auto in_hand = [](size_t x, size_t y) { return x >= 280 && x <= 580 && y >= 216; };
+  int32_t different = 0, hand = 0;
   for (size_t y = 0; y < 480; ++y)
-    for (size_t x = 0; x < 640; ++x) different += !view.same_at(x, y);
+    for (size_t x = 0; x < 640; ++x) (in_hand(x, y) ? hand : different) += !view.same_at(x, y);
   EXPECT_EQ(different, 0);
+  EXPECT_GT(hand, 1000) << "the pistol in hand";
 }
 
 // The first thing a player sees: the lamp ahead hangs from the ceiling, its

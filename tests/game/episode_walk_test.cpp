@@ -233,7 +233,7 @@ TEST_F(EpisodeWalk, EachWingsDoorOpensOntoMovingSectors) {
     bool operated;      // Open at the room whose north wall runs at (17408, -4608)
   };
   for (Case c : {Case{"E1L1.MAP", 8704, 12, false}, Case{"E1L2.MAP", 7680, 12, true},
-                 Case{"E1L3.MAP", 10752, 8, false}}) {
+                 Case{"E1L3.MAP", 10752, 9, false}}) {
     SCOPED_TRACE(c.map);
     enter(c.map);
     ASSERT_EQ(sectors[c.wing_door].lotag, 20);
