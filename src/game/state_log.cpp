@@ -80,8 +80,8 @@ void hash_tick_values(StateHasher& f) {
   f.value(random_state);
   f.value(tic_random);
   f.value(quake_timer);
-  f.value(push_vel_x);
-  f.value(push_vel_y);
+  // Not the conveyors' push: it is this machine's local player's, and it
+  // reaches the other machines inside his next input record.
   f.value(tics_run);
   f.value(lockstep_clock);
   f.value(tick_parity);

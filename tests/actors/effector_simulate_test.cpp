@@ -32,7 +32,8 @@ SimRun simulate(const char* program, const std::string& map, int ticks) {
 }
 
 TEST(EffectorSimulation, EveryEffectorMapRunsAlikeInEveryBuild) {
-  for (const char* map : {"TSETURN.MAP", "TSETRAIN.MAP", "TSETURET.MAP", "TSELIFT.MAP", "TSELIGHT.MAP", "TSEPORT.MAP"}) {
+  for (const char* map : {"TSETURN.MAP", "TSETRAIN.MAP", "TSETURET.MAP", "TSELIFT.MAP", "TSELIGHT.MAP", "TSEPORT.MAP",
+                          "E1L1.MAP", "E1L2.MAP", "E1L3.MAP"}) {
     SCOPED_TRACE(map);
     SimRun plain = simulate(TOLMAR_SIMULATE_O0, map, 240);
     SimRun optimised = simulate(TOLMAR_SIMULATE_O2, map, 240);
@@ -47,7 +48,8 @@ TEST(EffectorSimulation, EveryEffectorMapRunsAlikeInEveryBuild) {
 }
 
 // Effectors that throw sparks, clouds and pieces, and the movers that end
-// them: a long run leaves the sprite table far from full.
+// them: a long run leaves the sprite table far from full, on the test maps
+// and on the sample levels, whose wings hold every kind.
 TEST(EffectorSimulation, TenThousandTicksLeaveTheSpriteTableFarFromFull) {
   for (const char* map : {"TSETURN.MAP", "TSETRAIN.MAP", "TSETURET.MAP", "TSELIFT.MAP", "TSELIGHT.MAP", "TSEPORT.MAP",
                           "E1L1.MAP", "E1L2.MAP", "E1L3.MAP"}) {

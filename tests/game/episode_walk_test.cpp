@@ -3,9 +3,11 @@
 // the player sees before and after (the rooms as tools/sampledata's
 // EPISODE.md lays them out).
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "actors/pictures.h"
+#include "level_fixture.h"
 #include "map_walk_fixture.h"
 
 namespace {
@@ -16,7 +18,28 @@ using walk::RESTING_EYE;
 
 constexpr int16_t NORTH = 512, EAST = 0;
 
-class EpisodeWalk : public walk::MapWalk {};
+class EpisodeWalk : public walk::MapWalk {
+ protected:
+  // Beacon Shaft: from the beacon hall's floor the player walks north off
+  // its edge into the deep shaft.
+  static constexpr int16_t SHAFT = 6;
+  void walk_into_shaft() {
+    stand(9728, 3584, NORTH);
+    for (int32_t n = 0; n < 120 && players[0].current_sector != SHAFT; ++n) {
+      input_ring[input_ring_row(tics_run)][0].move_y = 2048;
+      tick(0);
+    }
+    ASSERT_EQ(players[0].current_sector, SHAFT);
+  }
+  // Ticks until the player's body has no health left; false after `limit`.
+  bool ticks_until_dead(int32_t limit) {
+    for (int32_t n = 0; n < limit; ++n) {
+      if (sprites[players[0].sprite].extra <= 0) return true;
+      tick(0);
+    }
+    return sprites[players[0].sprite].extra <= 0;
+  }
+};
 
 // Harbour Gate: the hall's door to the yard, the lift up to the ledge, and
 // the yard's switch that opens the shutter through its activator.
@@ -157,6 +180,92 @@ TEST_F(EpisodeWalk, BeaconShaftsTimedDoorAndLevelEndSwitch) {
   tick(OPEN);
   ticks(2);
   EXPECT_EQ(players[0].flow_flags, FLOW_LEVEL_DONE);
+}
+
+// The shaft is deep enough that its landing kills whoever falls in.
+TEST_F(EpisodeWalk, BeaconShaftsDeepShaftKillsOnLanding) {
+  enter("E1L3.MAP");
+  ASSERT_NO_FATAL_FAILURE(walk_into_shaft());
+  const PlayerState& p = players[0];
+  const int32_t floor = sectors[SHAFT].floor_height;
+  ASSERT_EQ(floor, 458752);
+  ASSERT_LT(p.z, floor / 8) << "still near the top";
+  ASSERT_TRUE(ticks_until_dead(3000));
+  EXPECT_GT(p.z, floor - 2 * RESTING_EYE) << "killed on landing, not on the way down";
+  EXPECT_GT(p.fall_count, 0);
+  ticks(5);
+  EXPECT_TRUE(player_is_dead(p));
+}
+
+// In a game of several, a dead player presses Open and comes back at one of
+// the level's start spots with full health.
+TEST_F(EpisodeWalk, ADeadPlayerComesBackWithOpenInAGameOfSeveral) {
+  // The body's script brings him back: the sample script compiled first.
+  enter("E1L3.MAP");
+  ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
+  start(2);
+  enter("E1L3.MAP");
+  ASSERT_NO_FATAL_FAILURE(walk_into_shaft());
+  ASSERT_TRUE(ticks_until_dead(3000));
+  ticks(30);
+  const PlayerState& p = players[0];
+  ASSERT_TRUE(player_is_dead(p)) << "dead until he asks";
+  EXPECT_EQ(p.current_sector, SHAFT);
+  tick(OPEN);
+  ticks(2);
+  EXPECT_FALSE(player_is_dead(p));
+  EXPECT_EQ(sprites[p.sprite].extra, max_health);
+  EXPECT_EQ(p.current_sector, 0) << "the start room";
+  // The level's start and its three player starts.
+  const std::vector<std::pair<int32_t, int32_t>> spots = {{1024, 2048}, {1024, 512}, {1024, 3584}, {3072, 3584}};
+  EXPECT_NE(std::find(spots.begin(), spots.end(), std::make_pair(p.x, p.y)), spots.end()) << p.x << "," << p.y;
+}
+
+// The first two levels' wings: Open raises the door in the south wall of its room,
+// and the player steps into the wing's hall, whose rooms move (their walls
+// and heights change from tick to tick): by themselves, or in the second
+// level when he shuts the ceiling door of its door-lights room with Open.
+TEST_F(EpisodeWalk, EachWingsDoorOpensOntoMovingSectors) {
+  struct Case {
+    const char* map;
+    int32_t door_x;     // the door's middle, in the room's south wall at y 0
+    int16_t wing_door;  // the first sector after the level's own
+    bool operated;      // Open at the room whose north wall runs at (17408, -4608)
+  };
+  // The wings' sparks and clouds end themselves by their scripts.
+  enter("E1L1.MAP");
+  ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
+  for (Case c : {Case{"E1L1.MAP", 8704, 12, false}, Case{"E1L2.MAP", 7680, 12, true}}) {
+    SCOPED_TRACE(c.map);
+    enter(c.map);
+    ASSERT_EQ(sectors[c.wing_door].lotag, 20);
+    ASSERT_EQ(sectors[c.wing_door].ceiling_height, sectors[c.wing_door].floor_height) << "shut";
+    stand(c.door_x, 512, 1536);
+    tick(OPEN);
+    ticks(90);
+    EXPECT_LT(sectors[c.wing_door].ceiling_height, -8192) << "open";
+    auto shape = [&] {
+      std::vector<int32_t> v;
+      for (int16_t s = c.wing_door + 1; s < sector_count; ++s) {
+        v.push_back(sectors[s].floor_height);
+        v.push_back(sectors[s].ceiling_height);
+        for (int16_t w = sectors[s].first_wall; w < sectors[s].first_wall + sectors[s].wall_count; ++w) {
+          v.push_back(walls[w].x);
+          v.push_back(walls[w].y);
+        }
+      }
+      return v;
+    };
+    stand(c.door_x, -1024, 1536);
+    EXPECT_EQ(players[0].current_sector, c.wing_door + 1) << "in the wing's hall";
+    std::vector<int32_t> before = shape();
+    if (c.operated) {
+      stand(17408, -4096, 1536);
+      tick(OPEN);
+    }
+    ticks(30);
+    EXPECT_NE(shape(), before);
+  }
 }
 
 }  // namespace

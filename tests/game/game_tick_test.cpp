@@ -191,4 +191,24 @@ TEST_F(GameTick, ASlotBeyondTheTenIsNoRequest) {
   EXPECT_EQ(save_request.slot, 0);
 }
 
+// The input's four slot bits can name 0..15: the ten slots are taken (a
+// load that failed everywhere here), the six beyond are no request and the
+// tick goes on.
+TEST_F(GameTick, OnlyTheTenSlotsOfTheInputBitsAreRequests) {
+  for (uint32_t slot : {0u, 9u, 10u, 11u, 15u}) {
+    SCOPED_TRACE(slot);
+    start(2);
+    save_request = {};
+    if (slot <= 9) others_ready(1, READY_NOTE_LOAD_FAILED);
+    press(1, 0, BUTTON_SAVE_REQUEST | (slot << BUTTON_SLOT_SHIFT));
+    supply(2);
+    run_game_tic();
+    EXPECT_EQ(run_game_tic(), 0);
+    EXPECT_EQ(tics_run, 2);
+    EXPECT_EQ(save_request.state, 0);
+    EXPECT_EQ(save_request.slot, slot <= 9 ? slot : 0u);
+    EXPECT_EQ(save_request.player, slot <= 9 ? 1 : 0);
+  }
+}
+
 }  // namespace

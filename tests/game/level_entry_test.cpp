@@ -3,18 +3,22 @@
 // player of the chain on a start spot with a sprite of his own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
 #include "actors/game_settings.h"
+#include "actors/pictures.h"
 #include "actors/player_record.h"
 #include "actors/tick_state.h"
 #include "actors/shade_cyclers.h"
 #include "engine/engine_math.h"
+#include "engine/mapfile.h"
 #include "engine/render_targets.h"
 #include "engine/tables.h"
 #include "engine/world.h"
@@ -161,6 +165,11 @@ const std::vector<Family>& families() {
          EXPECT_EQ(s.extra, 1);
        }},
       {"the maps' own props", {5032, 5035}, 0, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 32); }},
+      {"the wings' crates", {5033}, 0, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 32); }},
+      {"the spinning ceiling's prop", {578}, 2, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 32); }},
+      {"the explosion over a ceiling", {1890}, 5, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 48); }},
+      {"lightning strikes", {4890}, 0, [](const SpriteRecord& s) { EXPECT_EQ(s.hitag, 81); }},
+      {"locators", {6}, 7, [](const SpriteRecord& s) { EXPECT_EQ(s.cstat & 0x8000, 0x8000); }},
       {"the crane, shown gripping", {1224}, 6,
        [](const SpriteRecord& s) {
          EXPECT_EQ(s.owner_sprite, -1);
@@ -176,17 +185,96 @@ const std::vector<Family>& families() {
   return rows;
 }
 
-// Effectors by kind: the transports on list 9 and shown, the rest hidden on list 3.
+// Effectors by kind: the transports on list 9 and shown, the floor-mirror
+// markers on list 15, the rest hidden on list 3.
 void check_effector(const SpriteRecord& s) {
+  SCOPED_TRACE("effector kind " + std::to_string(s.lotag));
   EXPECT_EQ(s.xrepeat, 0);
-  if (s.lotag == 7) {
+  if (s.lotag == 7 || s.lotag == 23) {
     EXPECT_EQ(s.statnum, 9);
     EXPECT_EQ(s.cstat, 0);
     EXPECT_NE(s.owner_sprite, -1);
     EXPECT_EQ(sprites[s.owner_sprite].hitag, s.hitag) << "linked to its partner";
+    // Each pair is linked both ways, whichever of the two was set up first.
+    const int16_t self = static_cast<int16_t>(&s - sprites);
+    const SpriteRecord& partner = sprites[s.owner_sprite];
+    if (s.lotag == 7) {
+      EXPECT_NE(s.owner_sprite, self) << "every sample transport has a partner";
+      if (partner.lotag == 7) {
+        EXPECT_EQ(partner.owner_sprite, self);
+      }
+    }
+  } else if (s.lotag >= 40 && s.lotag <= 45 && s.lotag != 42) {
+    EXPECT_EQ(s.statnum, 15);
   } else {
     EXPECT_EQ(s.statnum, 3);
     EXPECT_EQ(s.cstat & 0x8000, 0x8000);
+  }
+}
+
+// What the sample levels' maps hold before any set-up: the kinds of their
+// effectors, and each transport by what it joins.
+struct MapContents {
+  std::set<int16_t> kinds;
+  std::set<std::string> transports;
+  bool glass_wall = false;
+};
+
+MapContents read_map(const char* name) {
+  MapContents m;
+  char file[16];
+  std::snprintf(file, sizeof file, "%s", name);
+  int32_t x = 0, y = 0, z = 0;
+  int16_t angle = 0, sector = 0;
+  EXPECT_EQ(load_map(file, &x, &y, &z, &angle, &sector), 0) << name;
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    const SpriteRecord& s = sprites[i];
+    if (s.statnum >= MAX_STATUS || s.picnum != EFFECTOR_PICTURE) continue;
+    m.kinds.insert(s.lotag);
+    if (s.lotag != 7) continue;
+    const Sector& sec = sectors[s.sector_index];
+    if (sec.lotag == 1) m.transports.insert("water surface");
+    else if (sec.lotag == 2) m.transports.insert("under water");
+    else if (sec.floor_height == s.z) m.transports.insert("floor pad");
+    else m.transports.insert("stacked rooms");
+  }
+  for (int32_t w = 0; w < wall_count_total; ++w) m.glass_wall |= walls[w].mask_tile == 503 && walls[w].other_sector >= 0;
+  return m;
+}
+
+// Every effector kind that does something in the game is on a sample level
+// (the glass-breaking kind 128 starts where a shot meets a glass wall).
+TEST_F(SampleLevel, EveryEffectorKindAndTransportIsOnASampleLevel) {
+  std::map<std::string, MapContents> maps;
+  for (const char* name : {"E1L1.MAP", "E1L2.MAP", "E1L3.MAP"}) maps[name] = read_map(name);
+  struct Row {
+    int16_t kind;
+    const char* map;
+  };
+  const Row rows[] = {
+      {0, "E1L1.MAP"},  {1, "E1L1.MAP"},   {2, "E1L1.MAP"},   {3, "E1L3.MAP"},  {4, "E1L3.MAP"},  {5, "E1L3.MAP"},
+      {6, "E1L3.MAP"},  {7, "E1L2.MAP"},   {8, "E1L2.MAP"},   {9, "E1L2.MAP"},  {10, "E1L3.MAP"}, {11, "E1L1.MAP"},
+      {12, "E1L2.MAP"}, {13, "E1L2.MAP"},  {14, "E1L3.MAP"},  {15, "E1L1.MAP"}, {16, "E1L1.MAP"}, {17, "E1L2.MAP"},
+      {18, "E1L2.MAP"}, {19, "E1L2.MAP"},  {20, "E1L1.MAP"},  {21, "E1L2.MAP"}, {22, "E1L2.MAP"}, {23, "E1L2.MAP"},
+      {24, "E1L1.MAP"}, {25, "E1L3.MAP"},  {26, "E1L1.MAP"},  {27, "E1L3.MAP"}, {28, "E1L3.MAP"}, {29, "E1L1.MAP"},
+      {30, "E1L3.MAP"}, {31, "E1L2.MAP"},  {32, "E1L2.MAP"},  {33, "E1L3.MAP"}, {34, "E1L1.MAP"}, {35, "E1L3.MAP"},
+      {36, "E1L3.MAP"}, {40, "E1L3.MAP"},  {41, "E1L3.MAP"},  {43, "E1L3.MAP"}, {44, "E1L3.MAP"}, {45, "E1L3.MAP"},
+      {130, "E1L3.MAP"}, {131, "E1L3.MAP"},
+  };
+  std::set<int16_t> listed;
+  for (const Row& r : rows) {
+    EXPECT_TRUE(maps[r.map].kinds.count(r.kind)) << "kind " << r.kind << " missing from " << r.map;
+    listed.insert(r.kind);
+  }
+  // The table leaves out only the kinds without any work.
+  for (const auto& [name, m] : maps) {
+    for (int16_t kind : m.kinds) {
+      EXPECT_TRUE(listed.count(kind) || kind == 42) << "kind " << kind << " of " << name << " is not in the table";
+    }
+  }
+  EXPECT_TRUE(maps["E1L3.MAP"].glass_wall) << "a glass wall for kind 128";
+  for (const char* t : {"water surface", "under water", "floor pad", "stacked rooms"}) {
+    EXPECT_TRUE(maps["E1L2.MAP"].transports.count(t)) << t;
   }
 }
 

@@ -1,6 +1,7 @@
 // The player's tick around the level's end, and the weapon keys of his
 // special keys.
 #include "player_fixture.h"
+#include "player/frags.h"
 
 namespace tolmar {
 namespace {
@@ -57,6 +58,38 @@ TEST_F(PlayerTick, AWeaponRequestBeyondNextWeaponNamesNone) {
     current_inputs[0].buttons = c.request << 8;
     player_special_keys(0);
     EXPECT_EQ(p.wanted_weapon, c.wanted) << c.request;
+  }
+}
+
+// The frag table has a row and a column per player: an attacker number from
+// outside 0..15 (a stale or foreign owner) counts nothing anywhere.
+TEST_F(PlayerTick, AFragCountsOnlyForAnAttackerOfTheTable) {
+  struct Case {
+    int16_t attacker;
+    bool counted;
+  };
+  for (Case c : {Case{2, true}, Case{15, true}, Case{16, false}, Case{-1, false}, Case{300, false},
+                 Case{-32768, false}}) {
+    SCOPED_TRACE(c.attacker);
+    build(-32768);
+    std::memset(frag_table, 0, sizeof frag_table);
+    game_settings.player_count = 2;
+    start_player_chain(2);
+    PlayerState& p = players[0];
+    p.last_attacker = c.attacker;
+    sprites[p.sprite].extra = 0;
+    player_tick(0);
+    ASSERT_TRUE(player_is_dead(p));
+    int32_t frags = 0, kills = 0;
+    for (const auto& row : frag_table)
+      for (int16_t f : row) frags += f;
+    for (const PlayerState& q : players) kills += q.player_kills;
+    EXPECT_EQ(frags, c.counted ? 1 : 0);
+    EXPECT_EQ(kills, c.counted ? 1 : 0);
+    if (c.counted) {
+      EXPECT_EQ(frag_table[c.attacker][0], 1);
+    }
+    EXPECT_EQ(p.last_attacker, 0) << "the next death is his own until someone hits him";
   }
 }
 

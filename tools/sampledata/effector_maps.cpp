@@ -5,6 +5,7 @@
 #include "effector_maps.h"
 
 #include "map_tiles.h"
+#include "effector_sprites.h"
 #include "map_writer.h"
 #include "sample_tiles.h"
 
@@ -17,10 +18,8 @@ namespace st = tiles;
 constexpr int32_t FLOOR_Z = 0;
 constexpr int32_t CEILING_Z = -16384;
 constexpr int32_t EYE_HEIGHT = 9728;
-constexpr uint16_t HIDDEN = 0x8000;
-constexpr int16_t EFFECTOR = 1;
+constexpr uint16_t HIDDEN = HIDDEN_SPRITE;
 constexpr int16_t ACTIVATOR = 2;
-constexpr int16_t LOCATOR = 6;
 constexpr int16_t STRIKE = 4890;
 constexpr int16_t EXPLOSION = 1890;
 constexpr int16_t SPINNER_PROP = 578;
@@ -30,39 +29,6 @@ constexpr uint16_t CARRIED_FLOOR = 0x40;  // what stands on a turning floor turn
 Surface ceiling(int32_t z = CEILING_Z) { return {z, st::CEILING_PLASTER}; }
 Surface floor_at(int32_t z = FLOOR_Z, int16_t tile = st::FLOOR_TILES, uint16_t flags = 0) {
   return {z, tile, flags};
-}
-
-struct Effector {
-  int sector;
-  int32_t x, y, z;
-  int16_t kind, hitag = 0, ang = 0;
-  int8_t shade = 0;
-  uint8_t remap = 0;
-  int16_t extra = 0;
-};
-
-void add_effector(MapBuilder& map, const Effector& e) {
-  MapSprite s = placed_sprite(e.sector, e.x, e.y, e.z, EFFECTOR, HIDDEN, e.ang);
-  s.lotag = e.kind;
-  s.hitag = e.hitag;
-  s.shade = e.shade;
-  s.remap = e.remap;
-  s.extra = e.extra;
-  s.xrepeat = s.yrepeat = 64;
-  map.add_sprite(s);
-}
-
-void add_locator(MapBuilder& map, int sector, int32_t x, int32_t y, int16_t number, int16_t hitag = 0) {
-  MapSprite s = placed_sprite(sector, x, y, FLOOR_Z, LOCATOR, HIDDEN, 0);
-  s.lotag = number;
-  s.hitag = hitag;
-  map.add_sprite(s);
-}
-
-void add_prop(MapBuilder& map, int sector, int32_t x, int32_t y, int32_t z, int16_t picture, int16_t status = 0) {
-  MapSprite s = placed_sprite(sector, x, y, z, picture, 0, 0);
-  s.statnum = status;
-  map.add_sprite(s);
 }
 
 // A square room of side `side` at (x, y), cut out of the hall as a hole.
@@ -249,15 +215,6 @@ std::vector<uint8_t> light_map() {
   for (int16_t kind : {40, 41, 42, 43, 44, 45}) add_effector(map, {hall, 30000 + 100 * kind, 7000, FLOOR_Z, kind});
   start_in(map, hall, x_of(7), 6144);
   return map.build();
-}
-
-// A prop with its tags, as the movers read them.
-void add_tagged_prop(MapBuilder& map, int sector, int32_t x, int32_t y, int16_t picture, int16_t lotag,
-                     int16_t hitag) {
-  MapSprite s = placed_sprite(sector, x, y, FLOOR_Z, picture, 0, 0);
-  s.lotag = lotag;
-  s.hitag = hitag;
-  map.add_sprite(s);
 }
 
 // Transports and the small movers: a floor teleporter pair, a water surface

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "episode_wings.h"
 #include "map_tiles.h"
 #include "map_writer.h"
 #include "sample_tiles.h"
@@ -183,6 +184,8 @@ class Level {
     if (!r.holds(x, y)) throw std::logic_error("start outside its room");
     map_.set_start({x, y}, r.floor - EYE_HEIGHT, ang, static_cast<int16_t>(r.sector));
   }
+  // Rooms of a wing added after the level's own.
+  MapBuilder& builder() { return map_; }
   std::vector<uint8_t> build() { return map_.build(); }
 
  private:
@@ -199,7 +202,7 @@ std::vector<uint8_t> harbour_gate() {
                                           {6144, 3584}},
                      ceiling_at(-ROOM_HEIGHT), floor_at(0), st::WALL_STONE);
   Room arch = l.room({6144, 2560, 6656, 3584}, {}, ceiling_at(-16384), floor_at(0), st::WALL_PANEL);
-  Room armoury = l.room({6656, 0, 10752, 6144}, {{6656, 2560}, {6656, 3584}}, ceiling_at(-ROOM_HEIGHT), floor_at(0),
+  Room armoury = l.room({6656, 0, 10752, 6144}, {{6656, 2560}, {6656, 3584}, {8192, 0}, {9216, 0}}, ceiling_at(-ROOM_HEIGHT), floor_at(0),
                         st::WALL_PANEL);
   Room door = l.room({2560, 6144, 3584, 7168}, {}, shut_at(0), floor_at(0), st::DOOR_METAL);
   Room alcove = l.room({4096, 6144, 5120, 6912}, {}, ceiling_at(-16384), floor_at(0, st::FLOOR_GRASS), st::WALL_PANEL);
@@ -257,6 +260,7 @@ std::vector<uint8_t> harbour_gate() {
   l.stand(shed, 2560, 14848, HEALTH);
   l.stand(shed, 4096, 14848, SHOTGUN_AMMO);
   l.stand(ledge, 9216, 11776, ARMOUR);
+  add_harbour_wing(l.builder(), {.x = 8192, .y = 0, .room = armoury.sector});
   return l.build();
 }
 
@@ -270,7 +274,8 @@ std::vector<uint8_t> pump_works() {
   Room door = l.room({6144, 1536, 6656, 2560}, {}, shut_at(-12288), floor_at(-12288), st::DOOR_METAL);
   const Box pool_box{8192, 1024, 11264, 3072};
   const Box pad_a_box{11776, 256, 12544, 1024};
-  Room pumps = l.room({6656, 0, 12800, 4096}, {{6656, 1536}, {6656, 2560}, {7168, 4096}, {8192, 4096}},
+  Room pumps = l.room({6656, 0, 12800, 4096},
+                      {{6656, 1536}, {6656, 2560}, {7168, 4096}, {8192, 4096}, {7168, 0}, {8192, 0}},
                       ceiling_at(-ROOM_HEIGHT), floor_at(0), st::WALL_PANEL, {pool_box, pad_a_box});
   Room pool = l.room(pool_box, {}, ceiling_at(-ROOM_HEIGHT), floor_at(2048, st::MIRROR), st::WALL_PANEL);
   Room pad_a = l.room(pad_a_box, {}, ceiling_at(-ROOM_HEIGHT), floor_at(0, st::FLOOR_GRASS), st::WALL_PANEL);
@@ -332,6 +337,7 @@ std::vector<uint8_t> pump_works() {
   l.activator(exit_door, 13056, 6656, 50);
   l.sound(exit_door, 13056, 6400, SND_DOOR);
   l.on_wall(exit, 15344, 6656, -20480, EXIT_BUTTON, 1024, {.lotag = 1});
+  add_pump_wing(l.builder(), {.x = 7168, .y = 0, .room = pumps.sector});
   return l.build();
 }
 
@@ -356,7 +362,8 @@ std::vector<uint8_t> beacon_shaft() {
   Room run_out = l.room({6656, 1536, 7680, 2560}, {}, ceiling_at(-16384), floor_at(0), st::WALL_BRICK);
   Room door = l.room({7680, 1536, 8192, 2560}, {}, shut_at(0), floor_at(0), st::DOOR_METAL);
   Room beacon = l.room({8192, 0, 12288, 4096},
-                       {{8192, 1536}, {8192, 2560}, {9216, 4096}, {10240, 4096}, {12288, 1536}, {12288, 2560}},
+                       {{8192, 1536}, {8192, 2560}, {9216, 4096}, {10240, 4096}, {12288, 1536}, {12288, 2560},
+                        {10240, 0}, {11264, 0}},
                        sky_at(-65536, SKY_NIGHT), floor_at(0), st::WALL_PANEL);
   Room shaft = l.room({9216, 4096, 10240, 6144}, {}, sky_at(-65536, SKY_NIGHT), floor_at(458752), st::WALL_BRICK);
   Room exit = l.room({12288, 1024, 14336, 3072}, {{12800, 1024}, {13824, 1024}, {12288, 1536}, {12288, 2560}},
@@ -391,6 +398,7 @@ std::vector<uint8_t> beacon_shaft() {
   // The level-end switch: a wall switch of tag 65535, also the exit point.
   l.on_wall(exit, 14320, 2048, -6144, SWITCH_OFF, 1024, {.lotag = LEVEL_EXIT});
   crane_bay(l, exit, beacon);
+  add_beacon_wing(l.builder(), {.x = 10240, .y = 0, .room = beacon.sector});
   return l.build();
 }
 
