@@ -60,11 +60,6 @@ int32_t open_demo_for_playback(int32_t number);
 // ended without the menus open.
 int32_t play_demos();
 
-// The menus' choice when they open without a demo: until the menus can
-// start a game themselves, the first choice, a new game of the chosen
-// episode, level and skill.
-void take_first_menu_choice();
-
 // The records one batch of the player count holds: a whole number of ticks.
 int32_t demo_batch_capacity(int32_t player_count);
 // Reads the next batch of `count` records (whole ticks) of the demo being

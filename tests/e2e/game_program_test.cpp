@@ -25,6 +25,7 @@ namespace {
 
 const std::string PROGRAM = TOLMAR_PROGRAM;
 using e2e::files_in;
+using e2e::FIRST_LEVEL;
 using e2e::GameRun;
 using e2e::lines_of;
 using e2e::tick_lines;
@@ -77,7 +78,7 @@ TEST(GameProgram, StartUpLinesInOrderAndEveryStartCounted) {
                                           "Checking sound inits.",
                                           "Loading palette/lookups."};
   for (int start = 1; start <= 2; ++start) {
-    run.start({}, {{"TOLMAR_TICK_LIMIT", "20"}});
+    run.start({FIRST_LEVEL}, {{"TOLMAR_TICK_LIMIT", "20"}});
     ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
     std::string log = run.log();
     size_t at = 0;
@@ -109,7 +110,7 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
   };
   for (const auto& c : cases) {
     std::string state = dir.file("state.log");
-    run.start({}, {{"TOLMAR_STATELOG", state}}, c.keys);
+    run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}}, c.keys);
     EXPECT_EQ(run.finish(), std::optional<int>(0)) << c.keys << run.log();
     EXPECT_TRUE(run.log().ends_with(c.last_text)) << c.keys << run.log();
     EXPECT_EQ(tick_lines(testsupport::read_text(state)) > 0, c.played) << c.keys;
@@ -145,7 +146,7 @@ TEST(GameProgram, TheMenusChangeSettingsStartAGameAndQuit) {
   at += 3000;
   keys += "," + std::to_string(at) + ":01," + std::to_string(at + 400) + ":10," + std::to_string(at + 800) + ":15";
   std::string state = dir.file("state.log");
-  run.start({}, {{"TOLMAR_STATELOG", state}}, keys);
+  run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}}, keys);
   EXPECT_EQ(run.finish(), std::optional<int>(0)) << run.log();
   std::string config = testsupport::read_text(run.data + "/TOLMAR.CFG");
   EXPECT_NE(config.find("ScreenSize = 12\n"), std::string::npos) << config;
@@ -180,7 +181,7 @@ TEST(GameProgram, TenSecondsOfPlayAreThreeHundredTicks) {
   testsupport::TempDir dir;
   GameRun run(dir.file("data"));
   std::string state = dir.file("state.log");
-  run.start({}, {{"TOLMAR_STATELOG", state}});
+  run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}});
   // Counted over ten seconds of play once the level runs, from one look at
   // the log to another, so that neither start-up nor a late first look
   // (a busy machine) is counted.
@@ -216,7 +217,7 @@ TEST(GameProgram, TheSameInputsTwiceLogTheSameStates) {
   for (const char* seed : {"5", "5", "6"}) {
     GameRun run(dir.file("data" + std::to_string(logs.size())));
     std::string state = dir.file("state" + std::to_string(logs.size()) + ".log");
-    run.start({}, {{"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "150"}, {"TOLMAR_RANDOM_INPUT", seed}});
+    run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "150"}, {"TOLMAR_RANDOM_INPUT", seed}});
     ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
     logs.push_back(testsupport::read_text(state));
   }
@@ -274,7 +275,7 @@ TEST(GameProgram, TheSampleLevelActsUnderTheTick) {
   std::string shots = dir.file("shots");
   std::string state = dir.file("state.log");
   fs::create_directories(shots);
-  run.start({}, {{"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"}, {"TOLMAR_STATELOG", state}});
+  run.start({FIRST_LEVEL}, {{"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"}, {"TOLMAR_STATELOG", state}});
   ASSERT_TRUE(e2e::wait_until([&] { return tick_lines(testsupport::read_text(state)) >= 30; }, 60s)) << run.log();
   size_t before = files_in(shots).size();
   ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 5; }, 60s)) << run.log();
@@ -295,7 +296,7 @@ TEST(GameProgram, ShotsTakenWhileTurningDiffer) {
   std::string shots = dir.file("shots");
   std::string state = dir.file("state.log");
   fs::create_directories(shots);
-  run.start({}, {{"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"}, {"TOLMAR_STATELOG", state}}, "0:6b");
+  run.start({FIRST_LEVEL}, {{"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"}, {"TOLMAR_STATELOG", state}}, "0:6b");
   ASSERT_TRUE(e2e::wait_until([&] { return tick_lines(testsupport::read_text(state)) >= 30; }, 60s)) << run.log();
   size_t before = files_in(shots).size();
   ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 4; }, 60s)) << run.log();
@@ -340,7 +341,7 @@ TEST(GameProgram, TheSampleLevelIsHeardAndHearingChangesNothing) {
   const struct {
     const char* name;
     std::vector<std::string> switches;
-  } runs[] = {{"effects", {"/nm"}}, {"song", {"/ns"}}, {"silent", {"/ns", "/nm"}}};
+  } runs[] = {{"effects", {FIRST_LEVEL, "/nm"}}, {"song", {FIRST_LEVEL, "/ns"}}, {"silent", {FIRST_LEVEL, "/ns", "/nm"}}};
   std::vector<std::string> logs;
   std::vector<std::vector<float>> peaks;
   for (const auto& r : runs) {
