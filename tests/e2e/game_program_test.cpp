@@ -235,7 +235,7 @@ TEST(GameProgram, ARecordedDemoPlaysBackToTheSameStates) {
   GameRun run(dir.file("data"));
   const std::string ticks = "1800";
   std::string recorded = dir.file("recorded.log"), played = dir.file("played.log");
-  run.start({"/r"}, {{"TOLMAR_STATELOG", recorded}, {"TOLMAR_TICK_LIMIT", ticks}, {"TOLMAR_RANDOM_INPUT", "9"},
+  run.start({"/r", FIRST_LEVEL}, {{"TOLMAR_STATELOG", recorded}, {"TOLMAR_TICK_LIMIT", ticks}, {"TOLMAR_RANDOM_INPUT", "9"},
                      {"TOLMAR_CLOCK_RATE", "16"}});
   ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
   ASSERT_TRUE(fs::exists(run.data + "/demo1.dmo")) << run.log();
