@@ -19,6 +19,5 @@ void run_script_with_nearest_player(int16_t actor) {
 
 void move_patrol_flyer(int16_t actor) { run_script_with_nearest_player(actor); }
 void move_face_crawler(int16_t actor) { run_script_with_nearest_player(actor); }
-void move_bomb(int16_t actor) { run_script_with_nearest_player(actor); }
 
 }  // namespace tolmar
