@@ -234,8 +234,8 @@ TEST(GameProgram, ComputerPlayersScoreAndPlayTheSameInTwoProcesses) {
   testsupport::TempDir dir;
   GameRun slow(dir.file("slow")), fast(dir.file("fast"));
   const std::string slow_log = dir.file("slow.log"), fast_log = dir.file("fast.log");
-  slow.start({"/q4", "/a"}, {{"TOLMAR_STATELOG", slow_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "16"}});
-  fast.start({"/q4", "/a"}, {{"TOLMAR_STATELOG", fast_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "64"}});
+  slow.start({"/q4", "/a", FIRST_LEVEL, "/m"}, {{"TOLMAR_STATELOG", slow_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "16"}});
+  fast.start({"/q4", "/a", FIRST_LEVEL, "/m"}, {{"TOLMAR_STATELOG", fast_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "64"}});
   ASSERT_EQ(slow.finish(), std::optional<int>(0)) << slow.log();
   ASSERT_EQ(fast.finish(), std::optional<int>(0)) << fast.log();
   const std::string first = testsupport::read_text(slow_log), second = testsupport::read_text(fast_log);
