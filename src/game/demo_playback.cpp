@@ -83,7 +83,6 @@ DemoStart start_next_demo() {
     }
     game_settings.demo_buffer_count = 0;
     open_menus_over_demo();
-    take_first_menu_choice();
     return DemoStart::menus;
   }
 }

@@ -60,11 +60,6 @@ int32_t open_demo_for_playback(int32_t number);
 // ended without the menus open.
 int32_t play_demos();
 
-// The menus' choice when they open without a demo: until the menus can
-// start a game themselves, the first choice, a new game of the chosen
-// episode, level and skill.
-void take_first_menu_choice();
-
 // One frame of the title loop's menus: the message entry while it is open
 // (closing it returns to the menus), else the menus, and with more than one
 // player the SendMessage key opens the entry.

@@ -35,6 +35,8 @@ constexpr int32_t CONSOLE_LINE_FEEDS = 21;
 constexpr char QUICK_EXIT_TEXT[] = "Quick Exit.";
 
 bool EXITING = false;
+// The test switch's tick limit ends without the totals screen.
+bool TOTALS_AT_EXIT = true;
 
 // Receives messages for one tick's worth of clock counts (not at all once
 // the clock is gone).
@@ -79,6 +81,11 @@ int32_t exit_code_for_message(const char* text) {
 
 void exit_game_with_message(const char* text) { exit_game_with_code(text, exit_code_for_message(text)); }
 
+void exit_game_at_tick_limit() {
+  TOTALS_AT_EXIT = false;
+  exit_game_with_message(ORDINARY_QUIT);
+}
+
 // Long: the exit's steps in their fixed order.
 void exit_game_with_code(const char* text, int32_t code) {
   if (!text) text = "";
@@ -93,7 +100,7 @@ void exit_game_with_code(const char* text, int32_t code) {
   if (connection_list[0] > 1) tell_others_of_leaving();
   close_demo();
   const GameSettings& g = game_settings;
-  if (!quick_exit && players_at_start > 1 && g.game_mode != GAME_MODE_COOPERATIVE && text[0] == ' ') {
+  if (TOTALS_AT_EXIT && !quick_exit && players_at_start > 1 && g.game_mode != GAME_MODE_COOPERATIVE && text[0] == ' ') {
     show_level_end_screens(1);
     set_configured_video_mode();
   }

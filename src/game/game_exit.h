@@ -22,6 +22,10 @@ inline constexpr char SAVE_SCREEN_FILE[] = "tolmar.tmp";
 [[noreturn]] void exit_game_with_code(const char* text, int32_t code);
 // The exit code exit_game_with_message ends with for the text.
 int32_t exit_code_for_message(const char* text);
+// The ordinary quit at the test switch's tick limit: as the ordinary quit,
+// but with no multiplayer totals waiting for a key, so that a run compared
+// whole ends by itself.
+[[noreturn]] void exit_game_at_tick_limit();
 
 // The runtime's exit hook: stops sound and music, the clock and the engine
 // and writes the setup file back; prints nothing and does not exit.

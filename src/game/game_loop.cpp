@@ -57,7 +57,7 @@ bool input_missing() {
 void after_tick() {
   apply_forced_difference();
   log_tick_state();
-  if (std::optional<int32_t> limit = tick_limit(); limit && tics_run >= *limit) exit_game_with_message(ORDINARY_QUIT);
+  if (std::optional<int32_t> limit = tick_limit(); limit && tics_run >= *limit) exit_game_at_tick_limit();
 }
 
 bool run_ready_ticks() {

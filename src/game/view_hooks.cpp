@@ -7,6 +7,7 @@
 #include "game/chat_entry.h"
 #include "game/demos.h"
 #include "game/game_exit.h"
+#include "game/game_main.h"
 #include "game/game_session.h"
 #include "game/game_settings.h"
 #include "game/game_tick.h"
@@ -91,6 +92,8 @@ void install_view_hooks() {
   view.set_input_enabled = [](uint8_t on) { input_enabled = on; };
   view.last_tic_clock = [] { return last_tic_clock; };
   view.predicted_view = &predicted_view;
+  view.logo_shown = [] { return logo_shown; };
+  view.wait_until_all_ready = &wait_until_all_ready;
   set_view_services(view);
   ActorServices actors = actor_services();
   actors.reset_third_person_view = &reset_third_person_view;

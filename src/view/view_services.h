@@ -34,6 +34,11 @@ struct ViewServices {
   // The local player's predicted movement, or null while nothing is
   // predicted. Empty: null, and the view draws from the player record.
   const PredictedView* (*predicted_view)();
+  // Whether the opening's logo was shown once already. Empty: never.
+  uint8_t (*logo_shown)();
+  // Tells the other players this one is ready and waits for all of them.
+  // Empty: nothing.
+  void (*wait_until_all_ready)();
 };
 
 // Installs the slots; an entry left null keeps doing what an empty slot does.

@@ -24,7 +24,8 @@ struct AutomatedRun {
                     {"LSAN_OPTIONS", LSAN},
                     {"TOLMAR_AUTOKEYS", script}};
     env.insert(env.end(), extra.begin(), extra.end());
-    program.emplace(std::vector<std::string>{TOLMAR_PROGRAM, "--data", data}, env, dir.file("stderr.txt"));
+    // "/l1": straight into the first level, where the key sheet answers.
+    program.emplace(std::vector<std::string>{TOLMAR_PROGRAM, "--data", data, "/l1"}, env, dir.file("stderr.txt"));
   }
   std::string log() const { return testsupport::read_text(data + "/tolmar.log"); }
   bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }

@@ -25,6 +25,7 @@ namespace {
 
 const std::string PROGRAM = TOLMAR_PROGRAM;
 using e2e::files_in;
+using e2e::FIRST_LEVEL;
 using e2e::GameRun;
 using e2e::lines_of;
 using e2e::tick_lines;
@@ -77,7 +78,7 @@ TEST(GameProgram, StartUpLinesInOrderAndEveryStartCounted) {
                                           "Checking sound inits.",
                                           "Loading palette/lookups."};
   for (int start = 1; start <= 2; ++start) {
-    run.start({}, {{"TOLMAR_TICK_LIMIT", "20"}});
+    run.start({FIRST_LEVEL}, {{"TOLMAR_TICK_LIMIT", "20"}});
     ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
     std::string log = run.log();
     size_t at = 0;
@@ -109,7 +110,7 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
   };
   for (const auto& c : cases) {
     std::string state = dir.file("state.log");
-    run.start({}, {{"TOLMAR_STATELOG", state}}, c.keys);
+    run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}}, c.keys);
     EXPECT_EQ(run.finish(), std::optional<int>(0)) << c.keys << run.log();
     EXPECT_TRUE(run.log().ends_with(c.last_text)) << c.keys << run.log();
     EXPECT_EQ(tick_lines(testsupport::read_text(state)) > 0, c.played) << c.keys;
@@ -145,7 +146,7 @@ TEST(GameProgram, TheMenusChangeSettingsStartAGameAndQuit) {
   at += 3000;
   keys += "," + std::to_string(at) + ":01," + std::to_string(at + 400) + ":10," + std::to_string(at + 800) + ":15";
   std::string state = dir.file("state.log");
-  run.start({}, {{"TOLMAR_STATELOG", state}}, keys);
+  run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}}, keys);
   EXPECT_EQ(run.finish(), std::optional<int>(0)) << run.log();
   std::string config = testsupport::read_text(run.data + "/TOLMAR.CFG");
   EXPECT_NE(config.find("ScreenSize = 12\n"), std::string::npos) << config;
@@ -180,7 +181,7 @@ TEST(GameProgram, TenSecondsOfPlayAreThreeHundredTicks) {
   testsupport::TempDir dir;
   GameRun run(dir.file("data"));
   std::string state = dir.file("state.log");
-  run.start({}, {{"TOLMAR_STATELOG", state}});
+  run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}});
   // Counted over ten seconds of play once the level runs, from one look at
   // the log to another, so that neither start-up nor a late first look
   // (a busy machine) is counted.
@@ -216,7 +217,7 @@ TEST(GameProgram, TheSameInputsTwiceLogTheSameStates) {
   for (const char* seed : {"5", "5", "6"}) {
     GameRun run(dir.file("data" + std::to_string(logs.size())));
     std::string state = dir.file("state" + std::to_string(logs.size()) + ".log");
-    run.start({}, {{"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "150"}, {"TOLMAR_RANDOM_INPUT", seed}});
+    run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "150"}, {"TOLMAR_RANDOM_INPUT", seed}});
     ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
     logs.push_back(testsupport::read_text(state));
   }
@@ -233,8 +234,8 @@ TEST(GameProgram, ComputerPlayersScoreAndPlayTheSameInTwoProcesses) {
   testsupport::TempDir dir;
   GameRun slow(dir.file("slow")), fast(dir.file("fast"));
   const std::string slow_log = dir.file("slow.log"), fast_log = dir.file("fast.log");
-  slow.start({"/q4", "/a"}, {{"TOLMAR_STATELOG", slow_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "16"}});
-  fast.start({"/q4", "/a"}, {{"TOLMAR_STATELOG", fast_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "64"}});
+  slow.start({"/q4", "/a", FIRST_LEVEL, "/m"}, {{"TOLMAR_STATELOG", slow_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "16"}});
+  fast.start({"/q4", "/a", FIRST_LEVEL, "/m"}, {{"TOLMAR_STATELOG", fast_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "64"}});
   ASSERT_EQ(slow.finish(), std::optional<int>(0)) << slow.log();
   ASSERT_EQ(fast.finish(), std::optional<int>(0)) << fast.log();
   const std::string first = testsupport::read_text(slow_log), second = testsupport::read_text(fast_log);
@@ -259,7 +260,7 @@ TEST(GameProgram, ARecordedDemoPlaysBackToTheSameStates) {
   GameRun run(dir.file("data"));
   const std::string ticks = "1800";
   std::string recorded = dir.file("recorded.log"), played = dir.file("played.log");
-  run.start({"/r"}, {{"TOLMAR_STATELOG", recorded}, {"TOLMAR_TICK_LIMIT", ticks}, {"TOLMAR_RANDOM_INPUT", "9"},
+  run.start({"/r", FIRST_LEVEL}, {{"TOLMAR_STATELOG", recorded}, {"TOLMAR_TICK_LIMIT", ticks}, {"TOLMAR_RANDOM_INPUT", "9"},
                      {"TOLMAR_CLOCK_RATE", "16"}});
   ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
   ASSERT_TRUE(fs::exists(run.data + "/demo1.dmo")) << run.log();
@@ -299,7 +300,7 @@ TEST(GameProgram, TheSampleLevelActsUnderTheTick) {
   std::string shots = dir.file("shots");
   std::string state = dir.file("state.log");
   fs::create_directories(shots);
-  run.start({}, {{"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"}, {"TOLMAR_STATELOG", state}});
+  run.start({FIRST_LEVEL}, {{"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"}, {"TOLMAR_STATELOG", state}});
   ASSERT_TRUE(e2e::wait_until([&] { return tick_lines(testsupport::read_text(state)) >= 30; }, 60s)) << run.log();
   size_t before = files_in(shots).size();
   ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 5; }, 60s)) << run.log();
@@ -320,7 +321,7 @@ TEST(GameProgram, ShotsTakenWhileTurningDiffer) {
   std::string shots = dir.file("shots");
   std::string state = dir.file("state.log");
   fs::create_directories(shots);
-  run.start({}, {{"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"}, {"TOLMAR_STATELOG", state}}, "0:6b");
+  run.start({FIRST_LEVEL}, {{"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "150"}, {"TOLMAR_STATELOG", state}}, "0:6b");
   ASSERT_TRUE(e2e::wait_until([&] { return tick_lines(testsupport::read_text(state)) >= 30; }, 60s)) << run.log();
   size_t before = files_in(shots).size();
   ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 4; }, 60s)) << run.log();
@@ -365,7 +366,7 @@ TEST(GameProgram, TheSampleLevelIsHeardAndHearingChangesNothing) {
   const struct {
     const char* name;
     std::vector<std::string> switches;
-  } runs[] = {{"effects", {"/nm"}}, {"song", {"/ns"}}, {"silent", {"/ns", "/nm"}}};
+  } runs[] = {{"effects", {FIRST_LEVEL, "/nm"}}, {"song", {FIRST_LEVEL, "/ns"}}, {"silent", {FIRST_LEVEL, "/ns", "/nm"}}};
   std::vector<std::string> logs;
   std::vector<std::vector<float>> peaks;
   for (const auto& r : runs) {
@@ -458,7 +459,7 @@ TEST(GameProgram, AShotABlastATauntAndADoorAreHeardWhenTheyHappen) {
   fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/BRAX.VRK", walk.data + "/BRAX.VRK");
   const std::string walked = dir.file("walk.log"), audio = dir.file("walk.f32");
   const auto launched = std::chrono::steady_clock::now();
-  walk.start({"/r", "/m", "/nm"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio},
+  walk.start({"/r", FIRST_LEVEL, "/m", "/nm"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio},
                                    {"TOLMAR_STATELOG", walked}, {"TOLMAR_TICK_LIMIT", ticks}},
              keys);
   // The keys count from the program's start: they miss a level that starts

@@ -14,6 +14,10 @@
 
 namespace e2e {
 
+// The switch that starts the first level at once, before the title and the
+// menus that a start without it shows.
+inline const std::string FIRST_LEVEL = "/l1";
+
 inline const std::string LSAN = std::string("suppressions=") + TOLMAR_SOURCE_DIR + "/tests/e2e/lsan.supp";
 
 struct GameRun {

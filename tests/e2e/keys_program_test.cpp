@@ -32,7 +32,7 @@ TEST(KeysProgram, ScreenshotsBrightnessAndProbesOnTheFirstLevel) {
   GameRun run(dir.path() + "/data");
   // F12 (58) twice with the brightness key F11 (57) between; the game lets
   // go of each key itself, so the presses need no release.
-  run.start({},
+  run.start({e2e::FIRST_LEVEL},
             {{"TOLMAR_TICK_LIMIT", "180"}, {"TOLMAR_HITTEST", "2500"}, {"TOLMAR_SHOOTTEST", "2500"}},
             "2000:58,3500:57,4500:58");
   ASSERT_EQ(run.finish(), 0) << run.log();

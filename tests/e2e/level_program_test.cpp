@@ -25,7 +25,7 @@ struct LevelCase {
 };
 
 const LevelCase LEVELS[] = {
-    {{}, "# level 0 0 E1L1.MAP"},
+    {{"/l1"}, "# level 0 0 E1L1.MAP"},
     {{"/l2"}, "# level 0 1 E1L2.MAP"},
     {{"/l3"}, "# level 0 2 E1L3.MAP"},
     {{"-map", "E1L1.MAP"}, "# level 0 7 E1L1.MAP"},
@@ -128,7 +128,7 @@ TEST(LevelProgram, PrecachingTheLargestSampleLevelShowsItsProgressAndCompletes) 
   testsupport::TempDir dir;
   GameRun run(dir.file("data"));
   std::string state = dir.file("state.log");
-  run.start({}, {{"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "10"}});
+  run.start({e2e::FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "10"}});
   ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
   std::string log = testsupport::read_text(state);
   Precache p = precache_of(log);

@@ -107,7 +107,9 @@ def play(args, work, label, host_ns, joiner_nss, address_of, rate, extra_env=Non
     """One game: the host and a joiner in each of the joiner namespaces; the
     instances once they all ended."""
     players = 1 + len(joiner_nss)
-    common = ["/f%d" % rate]
+    # Straight into the first level with the monsters off, as a network game
+    # started from the menus would be, past the title and the menus.
+    common = ["/f%d" % rate, "/l1", "/m"]
     env = {"TOLMAR_CLOCK_RATE": str(args.clock_rate), "TOLMAR_TICK_LIMIT": str(args.ticks + MARGIN)}
     extra_env = extra_env or {}
     instances = []

@@ -44,10 +44,10 @@ std::vector<std::string> files_in(const std::string& folder) {
 // screenshots into the folder after its state log shows the tick (a busy
 // machine may take its first shots before the level's first frame), then
 // ends it with a quit request (SDL turns the signal into one), which must end
-// it cleanly.
+// it cleanly. Unless told otherwise it starts the first level at once.
 void run_until_three_shots(const testsupport::TempDir& dir, const std::string& data, const std::string& shots,
                            const std::string& interval_ms, const e2e::Env& more,
-                           const std::vector<std::string>& args = {}, int32_t from_tick = 1) {
+                           const std::vector<std::string>& args = {"/l1"}, int32_t from_tick = 1) {
   fs::create_directories(shots);
   std::string state = dir.file("state.log");
   // An empty key script skips the launcher: straight to the game's window.
