@@ -17,8 +17,6 @@ void run_script_with_nearest_player(int16_t actor) {
 
 }  // namespace
 
-void move_patrol_flyer(int16_t actor) { run_script_with_nearest_player(actor); }
-void move_face_crawler(int16_t actor) { run_script_with_nearest_player(actor); }
 void move_bomb(int16_t actor) { run_script_with_nearest_player(actor); }
 
 }  // namespace tolmar

@@ -335,6 +335,18 @@ std::vector<uint8_t> pump_works() {
   return l.build();
 }
 
+// The beacon hall's patrol flyer flies a triangle of locators numbered 0, 1
+// and 2 high under the sky; a face-latching crawler waits in the exit room.
+void put_flyer_and_crawler(Level& l, const Room& beacon, const Room& exit) {
+  constexpr int16_t LOCATOR = 6, PATROL_FLYER = 1960, CRAWLER = 2370;
+  constexpr int32_t ROUTE_Z = -24576;
+  l.put(beacon, 9216, 1024, ROUTE_Z, LOCATOR, {.lotag = 0, .cstat = HIDDEN});
+  l.put(beacon, 11264, 1536, ROUTE_Z, LOCATOR, {.lotag = 1, .cstat = HIDDEN});
+  l.put(beacon, 10240, 3328, ROUTE_Z, LOCATOR, {.lotag = 2, .cstat = HIDDEN});
+  l.put(beacon, 10240, 2048, ROUTE_Z, PATROL_FLYER, {.ang = 1024});
+  l.stand(exit, 12800, 2816, CRAWLER, {.ang = 0});
+}
+
 // Long: one level's rooms and things, in the order EPISODE.md lists them.
 std::vector<uint8_t> beacon_shaft() {
   Level l;
@@ -379,6 +391,7 @@ std::vector<uint8_t> beacon_shaft() {
   for (int32_t y : {1280, 2816}) l.stand(exit, 13824, y, BARREL, {.hitag = 6});
   // The level-end switch: a wall switch of tag 65535, also the exit point.
   l.on_wall(exit, 14320, 2048, -6144, SWITCH_OFF, 1024, {.lotag = LEVEL_EXIT});
+  put_flyer_and_crawler(l, beacon, exit);
   return l.build();
 }
 
