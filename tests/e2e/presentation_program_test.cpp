@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 
 #include "process.h"
 #include "temp_dir.h"
@@ -70,6 +72,34 @@ Shot screenshot(const testsupport::TempDir& dir, const std::string& name, const 
   return shot;
 }
 
+// The time a screenshot was taken, from its file name: milliseconds since
+// the program started.
+uint64_t shot_time(const std::string& path) {
+  const std::string name = fs::path(path).stem().string();
+  return name.size() > 5 ? std::stoull(name.substr(5)) : 0;
+}
+
+Shot read_shot(const std::string& path, size_t width, size_t height) {
+  Shot shot{width, height, {}};
+  std::vector<uint8_t> bmp = testsupport::read_file(path);
+  const size_t pixels = bmp.size() > 10 ? bmp[10] | bmp[11] << 8 : 0;
+  if (bmp.size() == pixels + width * height * 3)
+    shot.bytes.assign(bmp.begin() + static_cast<std::ptrdiff_t>(pixels), bmp.end());
+  return shot;
+}
+
+// The last shot taken before `ms`.
+std::string last_shot_before(const std::vector<std::string>& shots, uint64_t ms) {
+  std::string found;
+  for (const std::string& s : shots)
+    if (shot_time(s) < ms) found = s;
+  return found;
+}
+
+uint32_t pixel(const Shot& s, size_t i) {
+  return s.bytes[3 * i] | s.bytes[3 * i + 1] << 8 | static_cast<uint32_t>(s.bytes[3 * i + 2]) << 16;
+}
+
 TEST(PresentationProgram, TheStatusBarShowsUnderTheViewAtViewSizeFive) {
   testsupport::TempDir dir;
   for (auto [width, height] : {std::pair<size_t, size_t>{320, 200}, {640, 480}}) {
@@ -94,4 +124,113 @@ TEST(PresentationProgram, TheStatusBarShowsUnderTheViewAtViewSizeFive) {
   }
 }
 
+// The map key: once for the lines over the view, twice for the map alone.
+// The lines are drawn in one colour at the same places in both modes; over
+// the view the rest of the picture stays, alone the 3D view is gone.
+TEST(PresentationProgram, TheMapKeyDrawsTheLinesOverTheViewThenAlone) {
+  testsupport::TempDir dir;
+  // The default set-up (640 x 480) binds the map key, which a set-up file
+  // without key lines would leave unbound.
+  const size_t width = 640, height = 480, count = width * height;
+  const std::string data = dir.file("data"), shots = dir.file("shots"), state = dir.file("state.log");
+  fs::create_directories(data);
+  fs::create_directories(shots);
+  fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
+  // Keys at times by which the level has long been playing (as the menu
+  // tests assume), a few seconds apart.
+  e2e::Env env = {{"TOLMAR_AUTOKEYS", "7000:0f,7100:0f-,11000:0f,11100:0f-"},
+                  {"SDL_VIDEODRIVER", "dummy"},
+                  {"SDL_AUDIODRIVER", "dummy"},
+                  {"TOLMAR_SHOTS", shots},
+                  {"TOLMAR_SHOT_MS", "250"},
+                  {"TOLMAR_STATELOG", state},
+                  {"LSAN_OPTIONS", LSAN}};
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", "TROOM"}, env, dir.file("log.txt"));
+  auto done = [&] {
+    const std::vector<std::string> taken = files_in(shots);
+    return !taken.empty() && shot_time(taken.back()) > 12500;
+  };
+  EXPECT_TRUE(e2e::wait_until(done, 90s)) << "no screenshots after the second key";
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0));
+  ASSERT_NE(testsupport::read_text(state).find("\n30 "), std::string::npos) << "the level never played";
+  const std::vector<std::string> taken = files_in(shots);
+  const Shot view = read_shot(last_shot_before(taken, 7000), width, height);
+  const Shot over = read_shot(last_shot_before(taken, 11000), width, height);
+  const Shot alone = read_shot(taken.back(), width, height);
+  ASSERT_EQ(view.bytes.size(), count * 3);
+  ASSERT_EQ(over.bytes.size(), count * 3);
+  ASSERT_EQ(alone.bytes.size(), count * 3);
+  // What the lines changed over the view, and the colour most of it has.
+  std::map<uint32_t, size_t> changed_colours;
+  size_t changed = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (pixel(view, i) == pixel(over, i)) continue;
+    ++changed;
+    ++changed_colours[pixel(over, i)];
+  }
+  ASSERT_GT(changed, 400u) << "the lines over the view";
+  EXPECT_LT(changed, count / 4) << "the view stays under the lines";
+  auto line = std::max_element(changed_colours.begin(), changed_colours.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; });
+  EXPECT_GT(line->second * 2, changed) << "the lines are one colour";
+  // Alone, the same lines at the same places, and the view gone.
+  size_t lines_kept = 0, view_gone = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (pixel(view, i) != pixel(over, i) && pixel(over, i) == line->first) lines_kept += pixel(alone, i) == line->first;
+    view_gone += pixel(alone, i) != pixel(view, i);
+  }
+  EXPECT_GT(lines_kept * 10, line->second * 9) << "the lines move between the modes";
+  EXPECT_GT(view_gone * 2, count) << "the 3D view still shows";
+}
+
+// Saving takes a picture of the game: the save page shows it in its frame
+// while the chosen slot's name is typed, made of the colours of the view it
+// was taken from; before, the empty slot's frame holds no picture.
+TEST(PresentationProgram, TheSavePageShowsAPictureOfTheGame) {
+  testsupport::TempDir dir;
+  const size_t width = 640, height = 480;
+  const std::string data = dir.file("data"), shots = dir.file("shots"), state = dir.file("state.log");
+  fs::create_directories(data);
+  fs::create_directories(shots);
+  fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
+  // The menu, SAVE GAME, the list of slots; later the first slot's name.
+  e2e::Env env = {{"TOLMAR_AUTOKEYS", "6000:01,6600:6a,7200:1c,9400:1c"},
+                  {"SDL_VIDEODRIVER", "dummy"},
+                  {"SDL_AUDIODRIVER", "dummy"},
+                  {"TOLMAR_SHOTS", shots},
+                  {"TOLMAR_SHOT_MS", "250"},
+                  {"TOLMAR_STATELOG", state},
+                  {"LSAN_OPTIONS", LSAN}};
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", "TROOM"}, env, dir.file("log.txt"));
+  auto done = [&] {
+    const std::vector<std::string> taken = files_in(shots);
+    return !taken.empty() && shot_time(taken.back()) > 10400;
+  };
+  EXPECT_TRUE(e2e::wait_until(done, 90s)) << "no screenshots of the save page";
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0));
+  const std::vector<std::string> taken = files_in(shots);
+  const Shot game = read_shot(last_shot_before(taken, 6000), width, height);
+  const Shot listed = read_shot(last_shot_before(taken, 9400), width, height);
+  const Shot typing = read_shot(taken.back(), width, height);
+  ASSERT_EQ(game.bytes.size(), width * height * 3);
+  ASSERT_EQ(listed.bytes.size(), width * height * 3);
+  ASSERT_EQ(typing.bytes.size(), width * height * 3);
+  std::set<uint32_t> view_colours;
+  for (size_t i = 0; i < width * height; ++i) view_colours.insert(pixel(game, i));
+  // How much of the picture's frame (160 x 100 around (101, 97) of a
+  // 320 x 200 screen) is in the view's colours.
+  auto share_of_view = [&](const Shot& page) {
+    size_t from_view = 0, all = 0;
+    for (size_t y = height * 55 / 200; y < height * 140 / 200; ++y)
+      for (size_t x = width * 30 / 320; x < width * 172 / 320; ++x) {
+        from_view += view_colours.count(pixel(page, (height - 1 - y) * width + x));
+        ++all;
+      }
+    return static_cast<double>(from_view) / static_cast<double>(all);
+  };
+  EXPECT_LT(share_of_view(listed), 0.2) << "an empty slot shows a picture";
+  EXPECT_GT(share_of_view(typing), 0.9) << "the picture is not of the view";
+}
 }  // namespace

@@ -2,6 +2,7 @@
 // through the real game tick on each of its three levels, with the views
 // the player sees before and after (the rooms as tools/sampledata's
 // EPISODE.md lays them out).
+#include <algorithm>
 #include <vector>
 
 #include "actors/pictures.h"
@@ -85,6 +86,53 @@ TEST_F(EpisodeWalk, PumpWorksSplittingDoorElevatorPadAndViewscreen) {
   EXPECT_EQ(sprites[players[0].camera_sprite].picnum, CAMERA_PICTURE);
   ticks(2);
   EXPECT_GT(changed_in_middle(hall, view()), 120 * 100 / 2) << "the pump room seen from the camera";
+}
+
+// Pump Works' mirror: the reflection is drawn in the frames after one that
+// showed the mirror, over the mirror's own (empty) picture, and it holds the
+// player's own body, which his first-person view leaves out.
+TEST_F(EpisodeWalk, PumpWorksMirrorReflectsTheHallAndThePlayer) {
+  constexpr int16_t AT_MIRROR = 1536, AWAY = 512;
+  enter("E1L2.MAP");
+  // The full-detail view draws straight into the frame (the low-detail one
+  // goes through a picture that keeps what the last view left in it).
+  game_settings.detail_level = 1;
+  stand(3072, 1024, AT_MIRROR);
+  ticks(30);
+  auto filled_view = [](uint8_t fill) {
+    std::fill(frame_pixels, frame_pixels + static_cast<size_t>(frame_width) * frame_height, fill);
+    return view();
+  };
+  // The pixels a view leaves as they were: those that differ between two
+  // draws of the same view into frames filled differently.
+  struct Drawn {
+    std::vector<uint8_t> picture;
+    int32_t undrawn = 0;
+  };
+  auto draw_twice = [&] {
+    Drawn d{filled_view(254), 0};
+    const std::vector<uint8_t> other = filled_view(255);
+    for (size_t i = 0; i < other.size(); ++i) d.undrawn += other[i] != d.picture[i];
+    return d;
+  };
+  (void)view();
+  const Drawn reflected = draw_twice();
+  // The reflected view's rows end where the mirror's wall does, give or
+  // take a pixel of rounding at its bottom edge.
+  EXPECT_LE(reflected.undrawn, 2) << "the reflection fills the mirror";
+  // Turned away for a frame, the next one facing it has no reflection yet.
+  players[0].yaw = players[0].prev_yaw = AWAY;
+  (void)view();
+  players[0].yaw = players[0].prev_yaw = AT_MIRROR;
+  const std::vector<uint8_t> unreflected = filled_view(255);
+  EXPECT_GT(std::count(unreflected.begin(), unreflected.end(), 255), 120 * 50) << "a mirror not seen before";
+  EXPECT_EQ(draw_twice().picture, reflected.picture) << "the same reflection from the next frame on";
+  // Without his body the reflection changes in the middle, where he stands.
+  sprites[players[0].sprite].cstat |= 0x8000;
+  const Drawn no_body = draw_twice();
+  sprites[players[0].sprite].cstat &= ~0x8000;
+  EXPECT_LE(no_body.undrawn, 2);
+  EXPECT_GT(changed_in_middle(reflected.picture, no_body.picture), 200) << "the player is not in the mirror";
 }
 
 // Beacon Shaft: the door on a timer shuts by itself after it opened, and
