@@ -3,6 +3,7 @@
 // face where it bites until the player kicks it off or fires. The freezer
 // stops it; a frozen crawler shatters when hit. It runs no script.
 #include <cstdlib>
+#include <iterator>
 
 #include "actors/actor_math.h"
 #include "actors/actor_services.h"
@@ -55,6 +56,8 @@ constexpr int32_t SHARDS = 17;
 constexpr int16_t FOOD[] = {GRAVEL_MITE_PICTURE, SPOREHEAD_PICTURE, WICK_STALKER_PICTURE, RED_SPLATTER_PICTURE};
 // The biting cycle's pictures, frames 1..7, from CRAWLER_PICTURE.
 constexpr int16_t BITE_FRAMES[] = {5, 6, 6, 7, 7, 6, 5};
+constexpr int64_t BITE_CYCLE = 7;
+static_assert(std::size(BITE_FRAMES) == BITE_CYCLE);
 constexpr int64_t BITE_HURTS = 5;
 
 int64_t* temps(int16_t i) { return actor_states[i].script_temps; }
@@ -179,6 +182,8 @@ bool shaken_off(const PlayerState& p, int16_t player) {
 void bite(int16_t i, int16_t player) {
   SpriteRecord& s = sprites[i];
   int64_t& frame = temps(i)[CRAWLER_FRAME];
+  // A frame outside the cycle (a saved game's) starts the cycle over.
+  if (frame < 0 || frame > BITE_CYCLE) frame = 0;
   if (frame == 0) {
     s.picnum = CRAWLER_ON_FACE_PICTURE;
     if (chance(ONE_IN_EIGHT)) frame = 1;
@@ -190,7 +195,7 @@ void bite(int16_t i, int16_t player) {
     body.extra = static_cast<int16_t>(body.extra - (5 + (draw() & 3)));
     play_sprite_sound(BITE_SOUND, i);
   }
-  if (++frame > 7) frame = 0;
+  if (++frame > BITE_CYCLE) frame = 0;
 }
 
 void ride_face(int16_t i) {

@@ -312,6 +312,32 @@ TEST_F(FamilyMovers, FrozenCrawlerIsKickedThawsAndShatters) {
   EXPECT_EQ(effects_of(GLASS_PICTURE, GLASS_PICTURE + 2), 17);
 }
 
+// Climbing it speeds up by 348 a tick to its limit and clings 4096 below
+// the ceiling; dropping it lands 2048 above the floor and stops.
+TEST_F(FamilyMovers, CrawlerClimbsToTheCeilingAndDropsBackToTheFloor) {
+  // Near enough that it does not block (the test's pictures have no height,
+  // so a blocking crawler would stand on its own top), too far to latch.
+  add_target(6900, 6000, -9728);
+  int16_t c = add_crawler(6000, 6000, -2048);
+  temp(c, CRAWLER_STATE) = CRAWLER_CLIMBING;
+  move_active_actors();
+  EXPECT_EQ(sprites[c].vel_z, -348);
+  EXPECT_EQ(sprites[c].z, -2048 - 348);
+  int32_t ticks = 1;
+  for (; temp(c, CRAWLER_STATE) == CRAWLER_CLIMBING && ticks < 100; ++ticks) move_active_actors();
+  EXPECT_EQ(temp(c, CRAWLER_STATE), CRAWLER_ON_CEILING);
+  EXPECT_EQ(sprites[c].z, -16384 + 4096);
+  // As the ceiling leaves it when it lets go: still, and 2048 lower.
+  temp(c, CRAWLER_STATE) = CRAWLER_DROPPING;
+  sprites[c].vel_z = 0;
+  sprites[c].z += 2048;
+  sprites[c].vel_x = 50;
+  for (ticks = 0; temp(c, CRAWLER_STATE) == CRAWLER_DROPPING && ticks < 200; ++ticks) move_active_actors();
+  EXPECT_EQ(temp(c, CRAWLER_STATE), CRAWLER_ON_FLOOR);
+  EXPECT_EQ(sprites[c].z, -2048);
+  EXPECT_EQ(sprites[c].vel_x, 0);
+}
+
 TEST_F(FamilyMovers, CrawlerOverASkyFloorIsDeleted) {
   add_target(2048, 2048, -9728);
   int16_t c = add_crawler(6000, 6000);
