@@ -11,6 +11,7 @@
 #include "engine/frame_end.h"
 #include "engine/game_clock.h"
 #include "engine/screen_tiles.h"
+#include "game/chat_entry.h"
 #include "game/demos.h"
 #include "game/game_keys.h"
 #include "game/game_loop.h"
@@ -23,6 +24,7 @@
 #include "platform/present.h"
 #include "view/frame_view.h"
 #include "view/menus.h"
+#include "view/message_log.h"
 #include "view/overlay_pass.h"
 
 namespace tolmar {
@@ -144,6 +146,23 @@ void hold_camera_view() {
   g.camera_hold_clock = game_clock.load(std::memory_order_relaxed) + CAMERA_HOLD_CLOCKS;
 }
 
+}  // namespace
+
+void title_menus_or_message() {
+  if (local_flow() & FLOW_MESSAGE_ENTRY) {
+    enter_chat_message();
+    if (!(local_flow() & FLOW_MESSAGE_ENTRY)) local_flow() = FLOW_MENU;
+    return;
+  }
+  run_menus();
+  if (game_settings.player_count <= 1) return;
+  AnalogInput unused;
+  sample_control_input(unused);
+  (void)open_message_entry_from_title();
+}
+
+namespace {
+
 enum class FrameEnd : uint8_t { go_on, next_demo, demo_ended, game_started };
 
 // Long: one frame of the loop's steps in their fixed order.
@@ -161,7 +180,8 @@ FrameEnd run_demo_frame(int32_t& position) {
   uint8_t flow = local_flow();
   if ((flow & FLOW_MENU) && (flow & FLOW_LEVEL_DONE)) return FrameEnd::next_demo;
   open_menu_on_escape();
-  if (!(local_flow() & FLOW_MESSAGE_ENTRY)) run_menus();
+  title_menus_or_message();
+  draw_messages();
   hold_camera_view();
   receive_game_packets();
   finish_frame();

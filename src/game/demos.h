@@ -65,6 +65,11 @@ int32_t play_demos();
 // episode, level and skill.
 void take_first_menu_choice();
 
+// One frame of the title loop's menus: the message entry while it is open
+// (closing it returns to the menus), else the menus, and with more than one
+// player the SendMessage key opens the entry.
+void title_menus_or_message();
+
 // The records one batch of the player count holds: a whole number of ticks.
 int32_t demo_batch_capacity(int32_t player_count);
 // Reads the next batch of `count` records (whole ticks) of the demo being

@@ -444,6 +444,15 @@ void brightness_key() {
 
 }  // namespace
 
+bool open_message_entry_from_title() {
+  if (!held(SEND_MESSAGE)) return false;
+  release_function_keys(SEND_MESSAGE);
+  local().flow_flags = FLOW_MESSAGE_ENTRY;
+  chat_text[0] = '\0';
+  typing_message = 0;
+  return true;
+}
+
 // Long: the keys in the order that decides which of two wins.
 void handle_function_keys() {
   int32_t clock = game_clock.load(std::memory_order_relaxed);

@@ -22,4 +22,9 @@ void handle_function_keys();
 // from close up. The quote tells which.
 void toggle_behind_view(int16_t player, int16_t quote_off, int16_t quote_on);
 
+// The title loop's SendMessage key: when it is held it is let go of, the
+// local flow byte becomes the message entry alone and the line starts empty;
+// true then. The caller samples the controls first.
+bool open_message_entry_from_title();
+
 }  // namespace tolmar

@@ -367,4 +367,98 @@ TEST(GameProgram, TheSampleLevelIsHeardAndHearingChangesNothing) {
   EXPECT_EQ(loud_tenths(peaks[2]), 0u);
 }
 
+// The starts of the bursts of sound: runs of loud tenths after at least
+// three quiet ones, in seconds of output.
+std::vector<double> burst_starts(const std::vector<float>& peaks) {
+  std::vector<double> starts;
+  size_t quiet = 3;
+  for (size_t i = 0; i < peaks.size(); ++i) {
+    if (peaks[i] > 0.01f) {
+      if (quiet >= 3) starts.push_back(static_cast<double>(i) / 10.0);
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+  }
+  return starts;
+}
+
+// A scripted walk of the first level without its creatures, through the
+// disk driver: a pistol shot, a shot at the barrels that sets them off, a
+// taunt, and the door opened at the end of the hall are each heard, a burst
+// of sound apart from the others in a level that is otherwise silent. The
+// walk's demo played back with the sound off gives the same states.
+TEST(GameProgram, AShotABlastATauntAndADoorAreHeardWhenTheyHappen) {
+  testsupport::TempDir dir;
+  const std::string ticks = "600";
+  // Each key held 300 ms: a shorter press can fall between two frames of a
+  // busy machine and never be seen. The first comes late enough for a slow
+  // start.
+  const struct {
+    int32_t ms;
+    const char* keys;
+  } script[] = {
+      {6000, "1d"},           // fire, looking north along the hall
+      {7000, "0e"},           // turn around to the barrels
+      {7800, "4f"},           // aim down a while
+      {9000, "1d"},           // fire at the barrels
+      {11300, "38+3c"},       // Alt+F2: a taunt
+      {12600, "0e"},          // north again
+      {13200, "11"},          // walk up to the door
+      {17300, "39"},          // open it
+  };
+  std::string keys;
+  auto add = [&](int32_t at, const std::string& key) { keys += (keys.empty() ? "" : ",") + std::to_string(at) + ":" + key; };
+  for (const auto& step : script) {
+    const std::string k = step.keys;
+    const size_t plus = k.find('+');
+    const int32_t hold = k == "11" ? 4000 : k == "4f" ? 267 : 300;
+    if (plus == std::string::npos) {
+      add(step.ms, k);
+      add(step.ms + hold, k + "-");
+    } else {  // a modifier held around the key
+      add(step.ms, k.substr(0, plus));
+      add(step.ms + 200, k.substr(plus + 1));
+      add(step.ms + 200 + hold, k.substr(plus + 1) + "-");
+      add(step.ms + 400 + hold, k.substr(0, plus) + "-");
+    }
+  }
+  auto without_precache = [](const std::string& path) {
+    std::string log;
+    for (const std::string& line : lines_of(testsupport::read_text(path)))
+      if (!line.starts_with("# precache ")) log += line + "\n";
+    return log;
+  };
+  GameRun walk(dir.file("walk"));
+  fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/BRAX.VRK", walk.data + "/BRAX.VRK");
+  const std::string walked = dir.file("walk.log"), audio = dir.file("walk.f32");
+  const auto launched = std::chrono::steady_clock::now();
+  walk.start({"/r", "/m", "/nm"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio},
+                                   {"TOLMAR_STATELOG", walked}, {"TOLMAR_TICK_LIMIT", ticks}},
+             keys);
+  // The keys count from the program's start: they miss a level that starts
+  // after the first of them.
+  ASSERT_TRUE(e2e::wait_until([&] { return testsupport::read_text(walked).find("\n1 ") != std::string::npos; }, 90s))
+      << walk.log();
+  const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
+  ASSERT_EQ(walk.finish(), std::optional<int>(0)) << walk.log();
+  if (started.count() > 5500) GTEST_SKIP() << "the level started after " << started.count() << " ms, too late for the keys";
+  ASSERT_TRUE(fs::exists(walk.data + "/demo1.dmo")) << walk.log();
+  GameRun replay(dir.file("replay"));
+  fs::copy_file(walk.data + "/demo1.dmo", replay.data + "/demo1.dmo");
+  const std::string replayed = dir.file("replay.log");
+  replay.start({"/m", "/nm", "/ns"},
+               {{"TOLMAR_STATELOG", replayed}, {"TOLMAR_TICK_LIMIT", ticks}, {"TOLMAR_CLOCK_RATE", "16"}});
+  ASSERT_EQ(replay.finish(), std::optional<int>(0)) << replay.log();
+  const std::string first = without_precache(walked), second = without_precache(replayed);
+  EXPECT_EQ(tick_lines(first), 600u);
+  EXPECT_EQ(first, second) << "hearing changed the game";
+  // A burst for each event. Their places are not compared: the disk driver
+  // writes at the pace it is given the processor, which a busy machine
+  // squeezes.
+  const std::vector<double> bursts = burst_starts(tenth_peaks(audio));
+  std::string heard;
+  for (double b : bursts) heard += std::to_string(b).substr(0, 4) + " ";
+  EXPECT_GE(bursts.size(), 4u) << "bursts at " << heard;
+}
 }  // namespace

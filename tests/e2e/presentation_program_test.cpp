@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "process.h"
@@ -96,6 +97,21 @@ std::string last_shot_before(const std::vector<std::string>& shots, uint64_t ms)
   return found;
 }
 
+// The time of the program's newest screenshot once the level has played
+// its first second (state-log tick 30): when the level settled, on the
+// program's clock. None when it never did.
+std::optional<uint64_t> settled_at(const std::string& state, const std::string& shots) {
+  std::optional<uint64_t> at;
+  auto settled = [&] {
+    if (testsupport::read_text(state).find("\n30 ") == std::string::npos) return false;
+    const std::vector<std::string> taken = files_in(shots);
+    if (!taken.empty()) at = shot_time(taken.back());
+    return true;
+  };
+  if (!e2e::wait_until(settled, 90s)) return std::nullopt;
+  return at;
+}
+
 uint32_t pixel(const Shot& s, size_t i) {
   return s.bytes[3 * i] | s.bytes[3 * i + 1] << 8 | static_cast<uint32_t>(s.bytes[3 * i + 2]) << 16;
 }
@@ -124,39 +140,47 @@ TEST(PresentationProgram, TheStatusBarShowsUnderTheViewAtViewSizeFive) {
   }
 }
 
+// The sample room played at the default set-up (640 x 480, which binds the
+// map key; a set-up file without key lines would leave it unbound) with a key
+// script, until a screenshot later than `until` ms: its screenshots, oldest
+// first, or none when the level settled later than `latest` ms (too late
+// for the keys: the test is skipped then).
+std::optional<std::vector<std::string>> keyed_room_shots(const testsupport::TempDir& dir, const std::string& keys,
+                                                         uint64_t latest, uint64_t until) {
+  const std::string data = dir.file("data"), shots = dir.file("shots"), state = dir.file("state.log");
+  fs::create_directories(data);
+  fs::create_directories(shots);
+  fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
+  e2e::Env env = {{"TOLMAR_AUTOKEYS", keys},        {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
+                  {"TOLMAR_SHOTS", shots},          {"TOLMAR_SHOT_MS", "250"},    {"TOLMAR_STATELOG", state},
+                  {"LSAN_OPTIONS", LSAN}};
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", "TROOM"}, env, dir.file("log.txt"));
+  const std::optional<uint64_t> settled = settled_at(state, shots);
+  auto done = [&] {
+    const std::vector<std::string> taken = files_in(shots);
+    return !taken.empty() && shot_time(taken.back()) > until;
+  };
+  EXPECT_TRUE(e2e::wait_until(done, 90s)) << "no screenshots after the last key";
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0));
+  EXPECT_TRUE(settled) << "the level never played";
+  if (!settled || *settled > latest) return std::nullopt;
+  return files_in(shots);
+}
+
 // The map key: once for the lines over the view, twice for the map alone.
 // The lines are drawn in one colour at the same places in both modes; over
 // the view the rest of the picture stays, alone the 3D view is gone.
 TEST(PresentationProgram, TheMapKeyDrawsTheLinesOverTheViewThenAlone) {
   testsupport::TempDir dir;
-  // The default set-up (640 x 480) binds the map key, which a set-up file
-  // without key lines would leave unbound.
   const size_t width = 640, height = 480, count = width * height;
-  const std::string data = dir.file("data"), shots = dir.file("shots"), state = dir.file("state.log");
-  fs::create_directories(data);
-  fs::create_directories(shots);
-  fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
-  // Keys at times by which the level has long been playing (as the menu
-  // tests assume), a few seconds apart.
-  e2e::Env env = {{"TOLMAR_AUTOKEYS", "7000:0f,7100:0f-,11000:0f,11100:0f-"},
-                  {"SDL_VIDEODRIVER", "dummy"},
-                  {"SDL_AUDIODRIVER", "dummy"},
-                  {"TOLMAR_SHOTS", shots},
-                  {"TOLMAR_SHOT_MS", "250"},
-                  {"TOLMAR_STATELOG", state},
-                  {"LSAN_OPTIONS", LSAN}};
-  e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", "TROOM"}, env, dir.file("log.txt"));
-  auto done = [&] {
-    const std::vector<std::string> taken = files_in(shots);
-    return !taken.empty() && shot_time(taken.back()) > 12500;
-  };
-  EXPECT_TRUE(e2e::wait_until(done, 90s)) << "no screenshots after the second key";
-  program.signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0));
-  ASSERT_NE(testsupport::read_text(state).find("\n30 "), std::string::npos) << "the level never played";
-  const std::vector<std::string> taken = files_in(shots);
-  const Shot view = read_shot(last_shot_before(taken, 7000), width, height);
-  const Shot over = read_shot(last_shot_before(taken, 11000), width, height);
+  // Keys at times by which the level has long been playing, held long
+  // enough for a frame of a busy machine to see them, a few seconds apart.
+  const auto shots = keyed_room_shots(dir, "9000:0f,9300:0f-,13000:0f,13300:0f-", 8500, 14500);
+  if (!shots) GTEST_SKIP() << "the level settled too late for the keys";
+  const std::vector<std::string>& taken = *shots;
+  const Shot view = read_shot(last_shot_before(taken, 9000), width, height);
+  const Shot over = read_shot(last_shot_before(taken, 13000), width, height);
   const Shot alone = read_shot(taken.back(), width, height);
   ASSERT_EQ(view.bytes.size(), count * 3);
   ASSERT_EQ(over.bytes.size(), count * 3);
@@ -190,29 +214,12 @@ TEST(PresentationProgram, TheMapKeyDrawsTheLinesOverTheViewThenAlone) {
 TEST(PresentationProgram, TheSavePageShowsAPictureOfTheGame) {
   testsupport::TempDir dir;
   const size_t width = 640, height = 480;
-  const std::string data = dir.file("data"), shots = dir.file("shots"), state = dir.file("state.log");
-  fs::create_directories(data);
-  fs::create_directories(shots);
-  fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
   // The menu, SAVE GAME, the list of slots; later the first slot's name.
-  e2e::Env env = {{"TOLMAR_AUTOKEYS", "6000:01,6600:6a,7200:1c,9400:1c"},
-                  {"SDL_VIDEODRIVER", "dummy"},
-                  {"SDL_AUDIODRIVER", "dummy"},
-                  {"TOLMAR_SHOTS", shots},
-                  {"TOLMAR_SHOT_MS", "250"},
-                  {"TOLMAR_STATELOG", state},
-                  {"LSAN_OPTIONS", LSAN}};
-  e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", "TROOM"}, env, dir.file("log.txt"));
-  auto done = [&] {
-    const std::vector<std::string> taken = files_in(shots);
-    return !taken.empty() && shot_time(taken.back()) > 10400;
-  };
-  EXPECT_TRUE(e2e::wait_until(done, 90s)) << "no screenshots of the save page";
-  program.signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0));
-  const std::vector<std::string> taken = files_in(shots);
-  const Shot game = read_shot(last_shot_before(taken, 6000), width, height);
-  const Shot listed = read_shot(last_shot_before(taken, 9400), width, height);
+  const auto shots = keyed_room_shots(dir, "8000:01,8600:6a,9200:1c,11400:1c", 7500, 12400);
+  if (!shots) GTEST_SKIP() << "the level settled too late for the keys";
+  const std::vector<std::string>& taken = *shots;
+  const Shot game = read_shot(last_shot_before(taken, 8000), width, height);
+  const Shot listed = read_shot(last_shot_before(taken, 11400), width, height);
   const Shot typing = read_shot(taken.back(), width, height);
   ASSERT_EQ(game.bytes.size(), width * height * 3);
   ASSERT_EQ(listed.bytes.size(), width * height * 3);

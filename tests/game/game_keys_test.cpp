@@ -11,6 +11,7 @@
 #include "actors/gamedef_tables.h"
 #include "engine/automap_bits.h"
 #include "game/chat_entry.h"
+#include "game/demos.h"
 #include "game/saves.h"
 #include "platform/input.h"
 #include "tick_fixture.h"
@@ -23,6 +24,7 @@ using namespace tolmar;
 
 constexpr uint8_t SCAN_B = 48;
 constexpr uint8_t SCAN_Z = 44;
+constexpr uint8_t SCAN_T = 20;
 
 class GameKeys : public TickFixture {
  protected:
@@ -331,3 +333,32 @@ TEST_F(GameKeys, WithThreePlayersAChosenRecipientLeavesTheOwnLogAlone) {
 }
 
 }  // namespace
+
+// The title loop of a demo of two players: T opens the message entry from
+// the menus, Escape closes it back to the menus; with one player T is only a
+// key of the menus.
+TEST_F(GameKeys, TheTitleLoopOpensAndClosesTheMessageEntry) {
+  constexpr int32_t SEND_MESSAGE = 37;
+  reset_controls();
+  bind_function_key(SEND_MESSAGE, SCAN_T, 0);
+  for (int32_t players_in_demo : {1, 2}) {
+    SCOPED_TRACE(players_in_demo);
+    start(players_in_demo);
+    game_settings.player_count = players_in_demo;
+    me().flow_flags = FLOW_MENU;
+    std::strcpy(chat_text, "OLD");
+    key_down[SCAN_T] = 1;
+    title_menus_or_message();
+    if (players_in_demo == 1) {
+      EXPECT_FALSE(me().flow_flags & FLOW_MESSAGE_ENTRY);
+      continue;
+    }
+    EXPECT_EQ(me().flow_flags, FLOW_MESSAGE_ENTRY);
+    EXPECT_STREQ(chat_text, "");
+    EXPECT_EQ(key_down[SCAN_T], 0) << "the key is let go of";
+    push_key_char(27);
+    title_menus_or_message();
+    EXPECT_EQ(me().flow_flags, FLOW_MENU) << "back to the menus";
+  }
+  reset_controls();
+}

@@ -1,4 +1,4 @@
-// The sample script's creature, blast and harbour sounds: short tones, noise
+// The sample script's creature, blast, harbour, weapon and menu sounds: short tones, noise
 // bursts and chirps made here, each a Creative Voice file of one 8-bit block.
 #include <algorithm>
 #include <cmath>
@@ -132,6 +132,33 @@ Samples slosh() {
 // A loop: its level is the same at both ends, so it repeats without a click.
 Samples wind() { return noise(0.8, 0.95, [](double t) { return 0.4 + 0.15 * std::sin(TWO_PI * t); }); }
 
+// The weapons: a crack of bright noise over a short low thump.
+Samples gunshot(double seconds, double body) {
+  return mixed(noise(seconds, 0.1, [](double t) { return 0.9 * decay(t, 14.0); }),
+               noise(seconds, 0.95, [=](double t) { return body * decay(t, 6.0); }));
+}
+
+Samples tick() {
+  return mixed(noise(0.05, 0.2, [](double t) { return 0.7 * decay(t, 30.0); }),
+               tone(0.05, [](double) { return 2400.0; }, [](double t) { return 0.3 * decay(t, 25.0); }));
+}
+
+Samples ricochet() {
+  return tone(0.3, [](double t) { return 2600.0 - 1400.0 * t; }, [](double t) { return 0.4 * decay(t, 5.0); });
+}
+
+Samples rocket() {
+  return mixed(noise(0.7, 0.9, [](double t) { return 0.7 * swell(t); }),
+               tone(0.7, [](double t) { return 220.0 - 90.0 * t; }, [](double t) { return 0.3 * swell(t); }));
+}
+
+Samples zap() {
+  return tone(0.35, [](double t) { return 1500.0 + 900.0 * std::sin(TWO_PI * 12.0 * t); },
+              [](double t) { return 0.5 * decay(t, 4.0); });
+}
+
+Samples whoosh() { return noise(0.3, 0.7, [](double t) { return 0.6 * swell(t); }); }
+
 }  // namespace
 
 void add_game_sounds(GroupWriter& grp) {
@@ -156,6 +183,13 @@ void add_game_sounds(GroupWriter& grp) {
       {"BELLTOLL.VOC", bell()},
       {"JARSLOSH.VOC", slosh()},
       {"WIND.VOC", wind()},
+      {"PISTOL.VOC", gunshot(0.3, 0.5)},
+      {"SHOTGUN.VOC", gunshot(0.6, 0.9)},
+      {"TICK.VOC", tick()},
+      {"RICOCHET.VOC", ricochet()},
+      {"ROCKET.VOC", rocket()},
+      {"ZAP.VOC", zap()},
+      {"WHOOSH.VOC", whoosh()},
   };
   for (const Made& m : made) grp.add(m.name, mono_voc_file(TIME_CONSTANT, m.samples));
 }

@@ -60,6 +60,25 @@ define SND_THUD 158
 define SND_SPLAT 69
 define SND_LOW_HEALTH 229
 define SND_HARBOUR_WIND 303
+// The sounds the game itself plays: weapons, landings and the menus.
+define SND_MENU_MOVE 0
+define SND_RICOCHET 1
+define SND_MENU_CHOOSE 2
+define SND_PISTOL 3
+define SND_CLIP_OUT 4
+define SND_CLIP_IN 5
+define SND_CHAINGUN 6
+define SND_ROCKET 7
+define SND_FREEZER 10
+define SND_SHRINKER 11
+define SND_THROW 15
+define SND_LAND 42
+define SND_SHOTGUN 109
+define SND_SHOTGUN_COCK 169
+define SND_LAND_HURT 200
+define SND_WEAPON_UP 219
+define SND_MENU_BACK 243
+define SND_GROWER 388
 
 // Move flags: how an actor turns and keeps its speed.
 define F_FACE 1
@@ -254,6 +273,24 @@ definesound SND_BELL_TOLL BELLTOLL.VOC 0 0 140 16 0
 definesound SND_JAR_SLOSH JARSLOSH.VOC -50 50 70 8 0
 definesound SND_BUG_BUZZ HUM.WAV 0 300 50 1 1024
 definesound SND_HARBOUR_WIND WIND.VOC 0 0 30 17 0
+definesound SND_MENU_MOVE TICK.VOC 0 0 250 0 0
+definesound SND_RICOCHET RICOCHET.VOC -200 200 60 0 0
+definesound SND_MENU_CHOOSE CLICK.WAV 0 0 250 0 0
+definesound SND_PISTOL PISTOL.VOC -64 64 160 0 0
+definesound SND_CLIP_OUT TICK.VOC -100 0 120 0 0
+definesound SND_CLIP_IN TICK.VOC 0 100 120 0 0
+definesound SND_CHAINGUN PISTOL.VOC 100 200 150 0 0
+definesound SND_ROCKET ROCKET.VOC 0 0 170 0 0
+definesound SND_FREEZER ZAP.VOC -300 -200 150 0 0
+definesound SND_SHRINKER ZAP.VOC 200 300 150 0 0
+definesound SND_THROW WHOOSH.VOC 0 0 120 0 0
+definesound SND_LAND CLICK.WAV -400 -300 80 0 0
+definesound SND_SHOTGUN SHOTGUN.VOC -32 32 170 0 0
+definesound SND_SHOTGUN_COCK TICK.VOC -300 -200 130 0 0
+definesound SND_LAND_HURT SPLAT.VOC -200 -100 120 0 0
+definesound SND_WEAPON_UP TICK.VOC -200 -200 120 0 0
+definesound SND_MENU_BACK BLIP.VOC 0 0 250 0 0
+definesound SND_GROWER ZAP.VOC -100 100 150 0 0
 
 // Songs: the front screens, then the levels of each volume.
 music 0 HARBOUR.MID BRIEFING.MID DOCKSIDE.MID ENDING.MID
