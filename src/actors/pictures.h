@@ -244,4 +244,32 @@ inline constexpr int16_t SHRINKER_SPARK_PICTURE = 2448;  // four frames by the c
 inline constexpr int16_t RESPAWN_MARKER_SECOND_PICTURE = 3200;
 inline constexpr int16_t RESPAWN_MARKER_THIRD_PICTURE = 3210;
 
+
+// Pick-ups the computer players rate (with the pipebomb, small ammunition,
+// shrinker ammunition, key card and super health pictures above).
+inline constexpr int16_t PISTOL_PICKUP_PICTURE = 21;
+inline constexpr int16_t CHAINGUN_PICKUP_PICTURE = 22;
+inline constexpr int16_t RPG_PICKUP_PICTURE = 23;
+inline constexpr int16_t FREEZER_PICKUP_PICTURE = 24;
+inline constexpr int16_t SHRINKER_PICKUP_PICTURE = 25;
+inline constexpr int16_t TRIPBOMB_PICKUP_PICTURE = 27;
+inline constexpr int16_t SHOTGUN_PICKUP_PICTURE = 28;
+inline constexpr int16_t DEVASTATOR_PICKUP_PICTURE = 29;
+inline constexpr int16_t FREEZER_AMMO_PICTURE = 37;
+inline constexpr int16_t CHAINGUN_AMMO_PICTURE = 41;
+inline constexpr int16_t DEVASTATOR_AMMO_PICTURE = 42;
+inline constexpr int16_t RPG_AMMO_PICTURE = 44;
+inline constexpr int16_t PIPEBOMB_BOX_PICTURE = 47;
+inline constexpr int16_t SHOTGUN_AMMO_PICTURE = 49;
+inline constexpr int16_t SMALL_HEALTH_PICTURE = 51;
+inline constexpr int16_t HEALTH_PICTURE = 52;
+inline constexpr int16_t MEDKIT_PICTURE = 53;
+inline constexpr int16_t ARMOR_PICTURE = 54;
+inline constexpr int16_t STEROIDS_PICTURE = 55;
+inline constexpr int16_t SCUBA_PICTURE = 56;
+inline constexpr int16_t JETPACK_PICTURE = 57;
+inline constexpr int16_t NIGHT_VISION_PICTURE = 59;
+inline constexpr int16_t BOOTS_PICTURE = 61;
+inline constexpr int16_t HOLOGRAM_PICTURE = 1348;
+
 }  // namespace tolmar

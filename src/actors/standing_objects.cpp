@@ -1,7 +1,7 @@
 // The mover of the standing objects: scripted props, fountains, things that
 // burn away, explosives and their fuses, drips, tumbling pieces, the floor
-// lift, master switches, stretched columns, viewscreens and flickering
-// lights, each decided by its picture.
+// lift, master switches, stretched columns, viewscreens, flickering
+// lights, cranes and trip bombs, each decided by its picture.
 #include <algorithm>
 
 #include "actor_services.h"
@@ -17,6 +17,7 @@
 #include "sound_voices.h"
 #include "spawn.h"
 #include "sprite_walk.h"
+#include "standing_families.h"
 #include "tick_state.h"
 #include "engine/tiles.h"
 
@@ -469,6 +470,7 @@ void handle_object(int16_t i) {
   if (picture_listed(BURNING_AWAY, picture)) return burn_away(i);
   if (picture_listed(FUSED_EXPLOSIVES, picture)) return run_fused_explosive(i);
   if (picture_listed(BREAKING_OBJECTS, picture)) return run_breaking_object(i);
+  if (picture >= CRANE_PICTURE && picture <= CRANE_LAST_PICTURE) return move_crane(i);
   if (picture >= FOUNTAIN_PICTURE && picture <= FOUNTAIN_PICTURE + 3) return run_fountain(i);
   if (picture >= WALL_CHARGE_FIRST_PICTURE && picture <= WALL_CHARGE_LAST_PICTURE) return run_wall_charge(i);
   if (picture >= FLICKER_LIGHT_FIRST_PICTURE && picture <= FLICKER_LIGHT_LAST_PICTURE) {
@@ -480,6 +482,7 @@ void handle_object(int16_t i) {
     return;
   }
   switch (picture) {
+    case TRIPBOMB_PICTURE: return move_trip_bomb(i);
     case EXPLOSIVE_OBJECT_PICTURE: return run_explosive_object(i);
     case TUMBLING_PIECE_PICTURE: return run_tumbling_piece(i);
     case DRIP_PICTURE: return run_drip(i);

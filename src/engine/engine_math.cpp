@@ -23,6 +23,14 @@ int32_t log4_class(int32_t i) {
   return k;
 }
 
+int64_t magnitude(int32_t v) { return std::llabs(static_cast<int64_t>(v)); }
+
+int32_t scaled(int32_t base, int32_t delta, int64_t t, int32_t shift) {
+  return base + static_cast<int32_t>((static_cast<int64_t>(delta) * t) >> shift);
+}
+
+}  // namespace
+
 uint32_t integer_sqrt(uint64_t n) {
   uint64_t r = 0;
   for (uint64_t bit = uint64_t{1} << 62; bit != 0; bit >>= 2) {
@@ -35,14 +43,6 @@ uint32_t integer_sqrt(uint64_t n) {
   }
   return static_cast<uint32_t>(r);
 }
-
-int64_t magnitude(int32_t v) { return std::llabs(static_cast<int64_t>(v)); }
-
-int32_t scaled(int32_t base, int32_t delta, int64_t t, int32_t shift) {
-  return base + static_cast<int32_t>((static_cast<int64_t>(delta) * t) >> shift);
-}
-
-}  // namespace
 
 void build_sqrt_tables() {
   for (int32_t i = 0; i < 4096; ++i) {

@@ -18,6 +18,9 @@ extern uint16_t sqrt_root_table[4096];
 
 void build_sqrt_tables();
 
+// floor(sqrt(n)), exact over the whole range.
+uint32_t integer_sqrt(uint64_t n);
+
 // floor(sqrt(n)) below 4096; above, one more at times, about 12 significant bits.
 inline uint32_t table_sqrt(uint32_t n) {
   uint32_t s = static_cast<uint16_t>(n < (1u << 24) ? sqrt_shift_table[n >> 12]

@@ -27,6 +27,7 @@
 #include "game/game_view.h"
 #include "game/prediction.h"
 #include "game/saves.h"
+#include "player/computer_player.h"
 #include "player/frags.h"
 #include "player/player_tick.h"
 #include "player/sector.h"
@@ -137,8 +138,18 @@ void count_down_timers() {
   tick_parity += 1;
 }
 
+// A game of several players on one machine with computer opponents. Their
+// records are built as their tick is taken, from the world the last tick
+// left: built when sampled, they would depend on how far the sampling ran
+// ahead of the ticks, which differs from run to run.
+bool computer_players_drive() {
+  const GameSettings& g = game_settings;
+  return g.computer_opponents && g.player_count >= 2 && connection_list[0] < 2 && g.demo_state != DEMO_PLAYING;
+}
+
 void take_inputs() {
-  const InputRecord* row = input_ring[input_ring_row(tics_run)];
+  InputRecord* row = input_ring[input_ring_row(tics_run)];
+  if (computer_players_drive()) build_computer_inputs(tics_run, row);
   for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) current_inputs[p] = row[p];
   tics_run += 1;
 }

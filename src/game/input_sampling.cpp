@@ -16,7 +16,6 @@
 #include "game/prediction.h"
 #include "game/random_input.h"
 #include "net/packet.h"
-#include "player/computer_player.h"
 #include "player/local_input.h"
 
 namespace tolmar {
@@ -91,13 +90,12 @@ InputRecord averaged_record(int32_t period) {
   return r;
 }
 
-// Several players on one machine: the others' rows come along.
+// Several players on one machine: the others' rows come along. A computer
+// player's record is built when the tick takes the row (game_tick.cpp).
 void advance_local_players() {
   if (game_settings.player_count < 2) return;
   for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) {
-    if (p == local_player) continue;
-    if (game_settings.computer_opponents) bot_build_input(p, input_ring[input_ring_row(input_ring_end[p])][p]);
-    input_ring_end[p] += 1;
+    if (p != local_player) input_ring_end[p] += 1;
   }
 }
 

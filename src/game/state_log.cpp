@@ -249,8 +249,29 @@ void open_state_log() {
   if (!STATE_LOG) std::fprintf(stderr, "statelog: cannot write %s\n", file);
 }
 
+namespace {
+
+// "frag KILLER VICTIM" for every kill the tick counted, so that a reader
+// of the log sees the score without the hash's help.
+void log_new_frags() {
+  static int16_t seen[MAX_PLAYERS][MAX_PLAYERS] = {};
+  for (int32_t killer = 0; killer < MAX_PLAYERS; ++killer) {
+    for (int32_t victim = 0; victim < MAX_PLAYERS; ++victim) {
+      int16_t now = frag_table[killer][victim];
+      // A level's start clears the table.
+      for (int32_t k = seen[killer][victim]; k < now; ++k) {
+        std::fprintf(STATE_LOG, "# frag %" PRId32 " %" PRId32 "\n", killer, victim);
+      }
+      seen[killer][victim] = now;
+    }
+  }
+}
+
+}  // namespace
+
 void log_tick_state() {
   if (!STATE_LOG) return;
+  log_new_frags();
   std::fprintf(STATE_LOG, "%" PRId32 " %016" PRIx64 "\n", tics_run, simulation_state_hash());
   std::fflush(STATE_LOG);
 }

@@ -387,7 +387,9 @@ void shoot_tripbomb_laser(Shot& shot) {
   b.vel_x = -20;
   (void)move_sprite_forward(bomb, MOVER_CLIP_MASK);
   b.cstat = 16;
-  b.ang = static_cast<int16_t>((wall_angle(hit.wall) - 512) & (FULL_TURN - 1));
+  // It faces into the room the wall bounds, as a map's trip bombs do: its
+  // beam runs along this angle.
+  b.ang = static_cast<int16_t>((wall_angle(hit.wall) + 512) & (FULL_TURN - 1));
   actor_states[bomb].script_temps[5] = b.ang;
   if (shot.player >= 0) players[shot.player].ammo[WEAPON_TRIPBOMB] -= 1;
 }

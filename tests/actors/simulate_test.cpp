@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct SimulationOutput {
   std::vector<std::string> debug;
   std::vector<std::string> hashes;
   std::string ammo;
+  std::string player;  // "player X Y SECTOR" at the end
   std::vector<std::string> actors;    // "actors PICTURE COUNT" left at the end
   std::vector<std::string> standing;  // "standing PICTURE COUNT" left at the end
 };
@@ -36,6 +38,8 @@ SimulationOutput simulate(const char* program, int ticks, const char* stage = "T
       run.hashes.push_back(line);
     } else if (line.rfind("ammo ", 0) == 0) {
       run.ammo = line;
+    } else if (line.rfind("player ", 0) == 0) {
+      run.player = line;
     } else if (line.rfind("actors ", 0) == 0) {
       run.actors.push_back(line);
     } else if (line.rfind("standing ", 0) == 0) {
@@ -212,6 +216,28 @@ TEST(Simulate, RefusesWhatItCannotLoad) {
         << bad;
     EXPECT_NE(out.find("bad.txt:2: expected"), std::string::npos) << out;
   }
+}
+
+// The player walks into the crane's bay on the bombs' map and stands there:
+// the crane grips him, carries him home and lets him down in the hall, and
+// both builds write the same state log for every tick of it.
+TEST(Simulate, TheCraneCarriesAWalkerHomeAlikeInEveryBuild) {
+  testsupport::TempDir dir;
+  testsupport::write_text(dir.file("plan.txt"), "1 40 0 2000 1200\n");
+  std::string logs[2];
+  const char* programs[2] = {TOLMAR_SIMULATE_O0, TOLMAR_SIMULATE_O2};
+  for (int n = 0; n < 2; ++n) {
+    std::string log = dir.file("state" + std::to_string(n) + ".log");
+    std::string program = "TOLMAR_STATELOG=" + log + " " + programs[n];
+    SimulationOutput run = simulate(program.c_str(), 400, "TSEBOMB.MAP GAME.CON", dir.file("plan.txt"));
+    int x = 0, y = 0, sector = -1;
+    ASSERT_EQ(std::sscanf(run.player.c_str(), "player %d %d %d", &x, &y, &sector), 3) << run.player;
+    EXPECT_EQ(sector, 0) << "in the hall";
+    EXPECT_LT(std::abs(x - 2048) + std::abs(y - 4096), 512) << "at the crane's home";
+    logs[n] = testsupport::read_text(log);
+  }
+  EXPECT_GE(std::count(logs[0].begin(), logs[0].end(), '\n'), 400) << "a line a tick";
+  EXPECT_EQ(logs[0], logs[1]);
 }
 
 }  // namespace

@@ -226,6 +226,31 @@ TEST(GameProgram, TheSameInputsTwiceLogTheSameStates) {
   EXPECT_NE(logs[0], logs[2]) << "other inputs, the same states";
 }
 
+// Three computer players and an idle one on the first sample level for sixty
+// seconds, in two processes at once whose clocks run at different rates:
+// the computer players score, and both logs are the same, tick for tick.
+TEST(GameProgram, ComputerPlayersScoreAndPlayTheSameInTwoProcesses) {
+  testsupport::TempDir dir;
+  GameRun slow(dir.file("slow")), fast(dir.file("fast"));
+  const std::string slow_log = dir.file("slow.log"), fast_log = dir.file("fast.log");
+  slow.start({"/q4", "/a"}, {{"TOLMAR_STATELOG", slow_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "16"}});
+  fast.start({"/q4", "/a"}, {{"TOLMAR_STATELOG", fast_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "64"}});
+  ASSERT_EQ(slow.finish(), std::optional<int>(0)) << slow.log();
+  ASSERT_EQ(fast.finish(), std::optional<int>(0)) << fast.log();
+  const std::string first = testsupport::read_text(slow_log), second = testsupport::read_text(fast_log);
+  EXPECT_EQ(tick_lines(first), 1800u);
+  std::set<std::string> killers;
+  for (const std::string& line : lines_of(first)) {
+    if (line.starts_with("# frag ")) killers.insert(line.substr(7, line.find(' ', 7) - 7));
+  }
+  EXPECT_FALSE(killers.empty()) << "nobody scored";
+  EXPECT_FALSE(killers.contains("0")) << "the idle player scored";
+  auto [a, b] = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+  EXPECT_TRUE(a == first.end() && b == second.end())
+      << "slow: " << std::string(a, std::find(a, first.end(), '\n')) << "\nfast: "
+      << std::string(b, std::find(b, second.end(), '\n'));
+}
+
 // Sixty seconds of the first sample level recorded with "/r" play back from
 // the title loop to the same state log, tick for tick; a reader written from
 // the file format alone finds every record the header counts.

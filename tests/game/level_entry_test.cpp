@@ -168,6 +168,17 @@ const std::vector<Family>& families() {
        }},
       {"crawler", {2370}, 2, [](const SpriteRecord& s) { EXPECT_EQ(s.extra, 1); }},
       {"route locators", {6}, 7, [](const SpriteRecord& s) { EXPECT_EQ(s.cstat & 0x8000, 0x8000); }},
+      {"the crane, shown gripping", {1224}, 6,
+       [](const SpriteRecord& s) {
+         EXPECT_EQ(s.owner_sprite, -1);
+         EXPECT_EQ(s.cstat & 0x141, 0x141);
+       }},
+      {"the crane's pole, over it", {1221}, 0, [](const SpriteRecord& s) { EXPECT_EQ(s.yrepeat, 128); }},
+      {"trip bomb", {2566}, 2,
+       [](const SpriteRecord& s) {
+         EXPECT_EQ(s.hitag, s.owner_sprite) << "its beam's tag";
+         EXPECT_EQ(s.xrepeat, 4);
+       }},
   };
   return rows;
 }

@@ -336,18 +336,29 @@ std::vector<uint8_t> pump_works() {
 }
 
 // The beacon hall's patrol flyer flies a triangle of locators numbered 0, 1
-// and 2 high under the sky; a face-latching crawler waits in the exit room.
-void put_flyer_and_crawler(Level& l, const Room& beacon, const Room& exit) {
+// and 2 high under the sky; a face-latching crawler waits in its far corner.
+void put_flyer_and_crawler(Level& l, const Room& beacon) {
   constexpr int16_t LOCATOR = 6, PATROL_FLYER = 1960, CRAWLER = 2370;
   constexpr int32_t ROUTE_Z = -24576;
   l.put(beacon, 9216, 1024, ROUTE_Z, LOCATOR, {.lotag = 0, .cstat = HIDDEN});
   l.put(beacon, 11264, 1536, ROUTE_Z, LOCATOR, {.lotag = 1, .cstat = HIDDEN});
   l.put(beacon, 10240, 3328, ROUTE_Z, LOCATOR, {.lotag = 2, .cstat = HIDDEN});
   l.put(beacon, 10240, 2048, ROUTE_Z, PATROL_FLYER, {.ang = 1024});
-  l.stand(exit, 12800, 2816, CRAWLER, {.ang = 0});
+  l.stand(beacon, 12032, 3840, CRAWLER, {.ang = 1024});
 }
 
 // Long: one level's rooms and things, in the order EPISODE.md lists them.
+// The bay south of the third level's exit room, where a crane whose home
+// is in the exit room fetches whatever stands, and a trip bomb high on the
+// beacon hall's south wall whose beam crosses the hall above every head.
+void crane_bay(Level& l, const Room& exit, const Room& beacon) {
+  constexpr int16_t CRANE = 1222, CRANE_POLE = 1221, TRIP_BOMB = 2566, CRANE_TAG = 2;
+  Room bay = l.room({12800, 0, 13824, 1024}, {}, ceiling_at(-ROOM_HEIGHT), floor_at(0), st::WALL_PANEL);
+  l.stand(exit, 13056, 1792, CRANE, {.hitag = CRANE_TAG});
+  l.stand(bay, 13312, 640, CRANE_POLE, {.hitag = CRANE_TAG});
+  l.on_wall(beacon, 11904, 16, -30000, TRIP_BOMB, 512);
+}
+
 std::vector<uint8_t> beacon_shaft() {
   Level l;
   Room start = l.room({0, 0, 4096, 4096}, {{4096, 1536}, {4096, 2560}}, ceiling_at(-ROOM_HEIGHT), floor_at(0),
@@ -360,8 +371,8 @@ std::vector<uint8_t> beacon_shaft() {
                        {{8192, 1536}, {8192, 2560}, {9216, 4096}, {10240, 4096}, {12288, 1536}, {12288, 2560}},
                        sky_at(-65536, SKY_NIGHT), floor_at(0), st::WALL_PANEL);
   Room shaft = l.room({9216, 4096, 10240, 6144}, {}, sky_at(-65536, SKY_NIGHT), floor_at(458752), st::WALL_BRICK);
-  Room exit = l.room({12288, 1024, 14336, 3072}, {{12288, 1536}, {12288, 2560}}, ceiling_at(-ROOM_HEIGHT),
-                     floor_at(0), st::WALL_STONE);
+  Room exit = l.room({12288, 1024, 14336, 3072}, {{12800, 1024}, {13824, 1024}, {12288, 1536}, {12288, 2560}},
+                     ceiling_at(-ROOM_HEIGHT), floor_at(0), st::WALL_STONE);
 
   l.sector(door).lotag = CEILING_DOOR;
   l.door_faces(run_out, door, {7680, 1536}, {7680, 2560});
@@ -391,7 +402,8 @@ std::vector<uint8_t> beacon_shaft() {
   for (int32_t y : {1280, 2816}) l.stand(exit, 13824, y, BARREL, {.hitag = 6});
   // The level-end switch: a wall switch of tag 65535, also the exit point.
   l.on_wall(exit, 14320, 2048, -6144, SWITCH_OFF, 1024, {.lotag = LEVEL_EXIT});
-  put_flyer_and_crawler(l, beacon, exit);
+  crane_bay(l, exit, beacon);
+  put_flyer_and_crawler(l, beacon);
   return l.build();
 }
 

@@ -5,6 +5,7 @@
 
 #include "blast_data.h"
 #include "family_maps.h"
+#include "bomb_maps.h"
 #include "hits_data.h"
 #include "effector_maps.h"
 #include "engine_data.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     sampledata::add_limit_maps(grp);
     sampledata::add_large_map(grp);
     sampledata::add_effector_maps(grp);
+    sampledata::add_bomb_maps(grp);
     sampledata::add_sector_maps(grp);
     sampledata::add_voxel_model(grp);
     sampledata::add_script_files(grp);

@@ -784,7 +784,7 @@ void add_script_files(GroupWriter& grp) {
   grp.add_text("GAME.CON", with_crlf(GAME_CON));
   grp.add_text("DEFS.CON", with_crlf(DEFS_CON));
   grp.add_text("USER.CON", with_crlf(USER_CON));
-  grp.add_text("EPISODE.CON", with_crlf(EPISODE_CON));
+  grp.add_text("EPISODE.CON", with_crlf((std::string(EPISODE_CON) + PLAYERS_CON).c_str()));
   grp.add_text("EFFECTS.CON", with_crlf(EFFECTS_CON));
   grp.add_text("PHASES.CON", with_crlf((std::string(PHASES_HEAD) + SIMULATION_PRELUDE + PHASES_BODY).c_str()));
 }

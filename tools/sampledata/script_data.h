@@ -18,4 +18,5 @@ extern const char* const SIMULATION_PRELUDE;
 extern const char* const EPISODE_CON;
 // "EFFECTS.CON": the short scripted effects, each ending itself.
 extern const char* const EFFECTS_CON;
+extern const char* const PLAYERS_CON;
 }

@@ -17,7 +17,8 @@
 // LAST of the run, a line "arm" gives the player every weapon with its full
 // ammunition and "face ANGLE" turns him to the heading (0..2047) before the
 // first tick; '#' starts a comment. The run then
-// ends with the line "ammo A0 .. A11" of the player's ammunition.
+// ends with the line "ammo A0 .. A11" of the player's ammunition and the
+// line "player X Y SECTOR" of where he is.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -241,6 +242,7 @@ int main(int argc, char** argv) {
     std::printf("ammo");
     for (int16_t a : players[0].ammo) std::printf(" %d", a);
     std::printf("\n");
+    std::printf("player %d %d %d\n", players[0].x, players[0].y, players[0].current_sector);
   }
   print_actor_census();
   std::fflush(stdout);
