@@ -4,10 +4,10 @@
 // and every run and every build gives the same hash after every tick.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdlib>
-#include <cstdio>
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,6 +166,38 @@ TEST(Simulate, EachSampleCreatureTakesItsHitsAndDies) {
   EXPECT_EQ(last.actors, (std::vector<std::string>{"actors 1682 1", "actors 4965 1"}));
   EXPECT_EQ(last.hashes, optimised.hashes);
   EXPECT_EQ(last.actors, optimised.actors);
+}
+
+// The flyer's and the crawlers' stages under the sample script: the flyer
+// keeps flying its route and both crawlers live on (one on the player's
+// face), and two builds write the same state log line for line.
+TEST(Simulate, FlyerAndCrawlerStagesLogTheSameStatesEverywhere) {
+  testsupport::TempDir dir;
+  auto logged = [&dir](const char* program, const char* stage, int ticks, const char* log) {
+    std::string out;
+    std::string command = std::string("TOLMAR_STATELOG=") + dir.file(log) + " " + program + " " TOLMAR_SAMPLE_DIR
+                          "/TOLMAR.GRP " + stage + " " + std::to_string(ticks);
+    EXPECT_EQ(testsupport::run_command(command, &out), 0) << out;
+    std::vector<uint8_t> bytes = testsupport::read_file(dir.file(log));
+    return std::make_pair(out, std::string(bytes.begin(), bytes.end()));
+  };
+  auto [flyer, flyer_log] = logged(TOLMAR_SIMULATE_O0, "TFLYER.MAP GAME.CON", 600, "flyer0.log");
+  auto [flyer2, flyer_log2] = logged(TOLMAR_SIMULATE_O2, "TFLYER.MAP GAME.CON", 600, "flyer2.log");
+  EXPECT_NE(flyer.find("actors 1960 1"), std::string::npos) << flyer;
+  EXPECT_EQ(std::count(flyer_log.begin(), flyer_log.end(), '\n'), 600) << "a line a tick";
+  EXPECT_EQ(flyer_log, flyer_log2);
+  auto [crawl, crawl_log] = logged(TOLMAR_SIMULATE_O0, "TCRAWL.MAP GAME.CON", 300, "crawl0.log");
+  auto [crawl2, crawl_log2] = logged(TOLMAR_SIMULATE_O2, "TCRAWL.MAP GAME.CON", 300, "crawl2.log");
+  int crawlers = 0;
+  std::istringstream lines(crawl);
+  for (std::string line; std::getline(lines, line);) {
+    int picture = 0, count = 0;
+    if (std::sscanf(line.c_str(), "actors %d %d", &picture, &count) == 2 && picture >= 2370 && picture <= 2377) {
+      crawlers += count;
+    }
+  }
+  EXPECT_EQ(crawlers, 2) << crawl;
+  EXPECT_EQ(crawl_log, crawl_log2);
 }
 
 TEST(Simulate, RefusesWhatItCannotLoad) {

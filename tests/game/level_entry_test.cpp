@@ -170,6 +170,12 @@ const std::vector<Family>& families() {
       {"the explosion over a ceiling", {1890}, 5, [](const SpriteRecord& s) { EXPECT_EQ(s.xrepeat, 48); }},
       {"lightning strikes", {4890}, 0, [](const SpriteRecord& s) { EXPECT_EQ(s.hitag, 81); }},
       {"locators", {6}, 7, [](const SpriteRecord& s) { EXPECT_EQ(s.cstat & 0x8000, 0x8000); }},
+      {"patrol flyer", {1960}, 2,
+       [](const SpriteRecord& s) {
+         EXPECT_EQ(s.extra, 130);
+         EXPECT_EQ(s.cstat & 0x101, 0x101);
+       }},
+      {"crawler", {2370}, 2, [](const SpriteRecord& s) { EXPECT_EQ(s.extra, 1); }},
       {"the crane, shown gripping", {1224}, 6,
        [](const SpriteRecord& s) {
          EXPECT_EQ(s.owner_sprite, -1);
@@ -310,7 +316,7 @@ TEST_F(SampleLevel, EachFamilyIsSetUpAsItsPicturesSay) {
   }
   // The markers of shade cyclers and sector values are gone; their tables hold them.
   EXPECT_EQ(shade_cycler_count, 1);
-  EXPECT_EQ(players[0].enemies_total, 3) << "two mites and a hound in the third level";
+  EXPECT_EQ(players[0].enemies_total, 5) << "two mites, a hound, the flyer and the crawler in the third level";
 }
 
 TEST_F(SampleLevel, TheLevelsCarryTheirSecretsExitsAndMirror) {

@@ -341,6 +341,18 @@ std::vector<uint8_t> pump_works() {
   return l.build();
 }
 
+// The beacon hall's patrol flyer flies a triangle of locators numbered 0, 1
+// and 2 high under the sky; a face-latching crawler waits in its far corner.
+void put_flyer_and_crawler(Level& l, const Room& beacon) {
+  constexpr int16_t LOCATOR = 6, PATROL_FLYER = 1960, CRAWLER = 2370;
+  constexpr int32_t ROUTE_Z = -24576;
+  l.put(beacon, 9216, 1024, ROUTE_Z, LOCATOR, {.lotag = 0, .cstat = HIDDEN});
+  l.put(beacon, 11264, 1536, ROUTE_Z, LOCATOR, {.lotag = 1, .cstat = HIDDEN});
+  l.put(beacon, 10240, 3328, ROUTE_Z, LOCATOR, {.lotag = 2, .cstat = HIDDEN});
+  l.put(beacon, 10240, 2048, ROUTE_Z, PATROL_FLYER, {.ang = 1024});
+  l.stand(beacon, 12032, 3840, CRAWLER, {.ang = 1024});
+}
+
 // Long: one level's rooms and things, in the order EPISODE.md lists them.
 // The bay south of the third level's exit room, where a crane whose home
 // is in the exit room fetches whatever stands, and a trip bomb high on the
@@ -398,6 +410,7 @@ std::vector<uint8_t> beacon_shaft() {
   // The level-end switch: a wall switch of tag 65535, also the exit point.
   l.on_wall(exit, 14320, 2048, -6144, SWITCH_OFF, 1024, {.lotag = LEVEL_EXIT});
   crane_bay(l, exit, beacon);
+  put_flyer_and_crawler(l, beacon);
   add_beacon_wing(l.builder(), {.x = 10240, .y = 0, .room = beacon.sector});
   return l.build();
 }

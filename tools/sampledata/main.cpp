@@ -4,6 +4,7 @@
 #include <string>
 
 #include "blast_data.h"
+#include "family_maps.h"
 #include "bomb_maps.h"
 #include "cutscene_data.h"
 #include "hits_data.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     sampledata::add_blast_stage(grp);
     sampledata::add_hits_stage(grp);
     sampledata::add_cutscenes(grp);
+    sampledata::add_family_maps(grp);
     sampledata::write_taunt_file(folder + "/BRAX.VRK");
     if (!grp.write(folder + "/TOLMAR.GRP")) {
       std::fprintf(stderr, "tolmar_sampledata: cannot write %s/TOLMAR.GRP\n", folder.c_str());
