@@ -31,6 +31,10 @@ constexpr int64_t AFTER_BREAK = 13;
 constexpr int64_t AFTER_HIT = 16;
 constexpr int32_t PROBE_RISE = 768;
 constexpr int32_t SEGMENT_LENGTH = 1024;
+// A probe that meets nothing measures an endless beam: laid whole it would
+// fill the sprite table and end the game. Beyond this many segments (farther
+// than any map reaches) the beam is not drawn; its measured length stays.
+constexpr int32_t MOST_SEGMENTS = 128;
 constexpr int16_t EXPLOSION_SPEED = 348;
 constexpr int16_t ALARM_SOUND = 16;
 constexpr int16_t EXPLOSION_SOUND = 17;
@@ -134,8 +138,8 @@ void lay_beam(int16_t b) {
   int32_t length = probe(b, &in_the_way);
   actor_states[b].target_x = length;
   s.ang = ang;
-  for (int32_t left = length; left > 0 && lay_segment(b, &left);) {
-  }
+  int32_t laid = 0;
+  for (int32_t left = length; left > 0 && laid < MOST_SEGMENTS && lay_segment(b, &left);) ++laid;
   temp(b, ARMING) = BEAM_STANDS;
   set_sprite_position(b, static_cast<int32_t>(temp(b, SAVED_X)), static_cast<int32_t>(temp(b, SAVED_Y)), s.z);
   temp(b, SAVED_X) = 0;

@@ -221,7 +221,7 @@ TEST_F(EpisodeWalk, ADeadPlayerComesBackWithOpenInAGameOfSeveral) {
   EXPECT_NE(std::find(spots.begin(), spots.end(), std::make_pair(p.x, p.y)), spots.end()) << p.x << "," << p.y;
 }
 
-// The first two levels' wings: Open raises the door in the south wall of its room,
+// Each level's wing: Open raises the door in the south wall of its room,
 // and the player steps into the wing's hall, whose rooms move (their walls
 // and heights change from tick to tick): by themselves, or in the second
 // level when he shuts the ceiling door of its door-lights room with Open.
@@ -235,7 +235,8 @@ TEST_F(EpisodeWalk, EachWingsDoorOpensOntoMovingSectors) {
   // The wings' sparks and clouds end themselves by their scripts.
   enter("E1L1.MAP");
   ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
-  for (Case c : {Case{"E1L1.MAP", 8704, 12, false}, Case{"E1L2.MAP", 7680, 12, true}}) {
+  for (Case c : {Case{"E1L1.MAP", 8704, 12, false}, Case{"E1L2.MAP", 7680, 12, true},
+                 Case{"E1L3.MAP", 10752, 9, false}}) {
     SCOPED_TRACE(c.map);
     enter(c.map);
     ASSERT_EQ(sectors[c.wing_door].lotag, 20);
