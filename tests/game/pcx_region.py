@@ -36,8 +36,8 @@ def read_pcx(path):
     return width, height, [out[y * stride:y * stride + width] for y in range(height)]
 
 
-def check(tiles, folder, spec):
-    pcx, tile, box, mode = spec.split('/')
+def check(tiles, folder, wanted):
+    pcx, tile, box, mode = wanted.split('/')
     width, height, rows = read_pcx(os.path.join(folder, pcx))
     if (width, height) != (320, 200):
         return '%s: a %d x %d picture' % (pcx, width, height)
@@ -59,7 +59,7 @@ def check(tiles, folder, spec):
 def main():
     archive, folder = sys.argv[1:3]
     tiles = artdump.read_tiles(artdump.read_group(archive))
-    failures = [f for f in (check(tiles, folder, spec) for spec in sys.argv[3:]) if f]
+    failures = [f for f in (check(tiles, folder, wanted) for wanted in sys.argv[3:]) if f]
     for failure in failures:
         print(failure)
     return 1 if failures else 0
