@@ -13,6 +13,7 @@
 #include "actors/family_movers.h"
 #include "actors/game_settings.h"
 #include "actors/movement.h"
+#include "actors/movers.h"
 #include "actors/movers_internal.h"
 #include "actors/pictures.h"
 #include "actors/player_record.h"
@@ -66,7 +67,6 @@ int32_t draw() { return engine_random(); }
 // One step of the generator that leaves its whole state above the bar.
 bool chance(uint32_t bar) { return draw_random() > bar; }
 bool sky(uint16_t flags) { return (flags & SURFACE_PARALLAX) != 0; }
-int16_t as_size(int32_t v) { return static_cast<int16_t>(v); }
 
 // A crawler that leaves a face, however, frees it.
 void free_face(int16_t i) {
@@ -116,13 +116,7 @@ void maybe_leave_stain(int16_t i) {
 // False when nothing more happens this tick.
 bool keep_awake(int16_t i, int32_t d) {
   SpriteRecord& s = sprites[i];
-  if (game_settings.player_count < 2) {
-    if (enemy_cheat_mode == 1) {
-      s.cstat = 0x8000;
-      return false;
-    }
-    if (enemy_cheat_mode == 2) s.cstat = 0x101;
-  }
+  if (!apply_enemy_cheat(s)) return false;
   temps(i)[CRAWLER_WOBBLE] += 128;
   if (sky(sectors[s.sector_index].floor_flags)) {
     remove_crawler(i);

@@ -63,15 +63,7 @@ bool run_built_in(int16_t i) {  // one case per picture family: a dispatch table
 
 // In a game of one, the enemies' cheat hides and freezes an enemy (false:
 // no script this tick) or makes it solid again.
-bool obey_enemy_cheat(int16_t i) {
-  if (game_settings.player_count >= 2 || !sprite_is_enemy(sprites[i])) return true;
-  if (enemy_cheat_mode == 1) {
-    sprites[i].cstat = 0x8000;
-    return false;
-  }
-  if (enemy_cheat_mode == 2) sprites[i].cstat = 0x101;
-  return true;
-}
+bool obey_enemy_cheat(int16_t i) { return !sprite_is_enemy(sprites[i]) || apply_enemy_cheat(sprites[i]); }
 
 void run_script_of(int16_t i) {
   if (obey_enemy_cheat(i)) run_script_with_nearest_player(i);
@@ -91,5 +83,15 @@ void move_active_actors() {
   }
 }
 
+
+bool apply_enemy_cheat(SpriteRecord& s) {
+  if (game_settings.player_count >= 2) return true;
+  if (enemy_cheat_mode == 1) {
+    s.cstat = 0x8000;
+    return false;
+  }
+  if (enemy_cheat_mode == 2) s.cstat = 0x101;
+  return true;
+}
 
 }  // namespace tolmar

@@ -9,6 +9,8 @@
 // behaviour and, for most pictures, its script with the nearest player and
 // his distance. The projectiles' mover flies every shot one tick and ends it
 // in its impact. Main thread only.
+#include <cstdint>
+
 namespace tolmar {
 
 // Status 1.
@@ -31,5 +33,10 @@ void move_ambient_sound_sprites();
 void update_dummy_players();
 // The shade cyclers, on every second tick.
 void run_shade_cyclers();
+
+struct SpriteRecord;
+// In a game of one, the enemies' cheat: mode 1 hides the sprite (false: it
+// does nothing more this tick), mode 2 makes it solid again.
+bool apply_enemy_cheat(SpriteRecord& s);
 
 }  // namespace tolmar

@@ -13,6 +13,7 @@
 #include "actors/family_movers.h"
 #include "actors/game_settings.h"
 #include "actors/movement.h"
+#include "actors/movers.h"
 #include "actors/movers_internal.h"
 #include "actors/pictures.h"
 #include "actors/player_record.h"
@@ -84,13 +85,7 @@ bool take_surroundings(int16_t i) {
   get_floor_ceiling_under(i);
   s.shade = static_cast<int8_t>(s.shade + ((sector_light_shade(s.sector_index) - s.shade) >> 1));
   s.z = std::max(s.z, sectors[s.sector_index].ceiling_height + CEILING_ROOM);
-  if (game_settings.player_count < 2) {
-    if (enemy_cheat_mode == 1) {
-      s.cstat = 0x8000;
-      return false;
-    }
-    if (enemy_cheat_mode == 2) s.cstat = 0x101;
-  }
+  if (!apply_enemy_cheat(s)) return false;
   if (apply_pending_hit(i) >= 0 && s.extra < 0 && state(i) != FLYER_SHOT_DOWN) {
     state(i) = FLYER_SHOT_DOWN;
     s.extra = 0;
