@@ -27,7 +27,8 @@ bool holding_quote(int16_t quote) { return quote == HOLDING_QUOTES[0] || quote =
 void show_player_quote(int16_t player, int16_t quote) {
   if (game_settings.show_messages != 1 || !valid_player(player)) return;
   PlayerState& p = players[player];
-  if (p.quote_timer > 0 && holding_quote(p.quote_number) && !holding_quote(quote)) return;
+  // A showing 115 or 116 refuses every other quote, the other of the two as well.
+  if (p.quote_timer > 0 && holding_quote(p.quote_number) && quote != p.quote_number) return;
   p.quote_timer = QUOTE_TICKS;
   if (quote != p.quote_number || quote == ALWAYS_REDRAWN_QUOTE) {
     p.quote_number = quote;
