@@ -22,11 +22,6 @@ constexpr int32_t LOAD_MENU_PAGE = 15000;
 
 void stop_for_this_tick() { interp_stop = INTERP_STOP_TICK; }
 
-int16_t capped_ammo(int32_t have, ScriptCell add, int32_t limit) {
-  int64_t total = have + add;
-  return static_cast<int16_t>(total > limit ? limit : total);
-}
-
 void key_card_by_palette(PlayerState& p, uint8_t remap) {
   if (remap == 0) p.key_cards |= KEY_CARD_BLUE;
   if (remap == 21) p.key_cards |= KEY_CARD_RED;
@@ -129,7 +124,7 @@ void run_addammo(const ScriptCell* v) {
   if (!p || !valid_weapon(v[0])) return;
   int32_t w = low32(v[0]);
   if (p->ammo[w] >= ammo_limit[w]) return stop_for_this_tick();
-  p->ammo[w] = capped_ammo(p->ammo[w], v[1], ammo_limit[w]);
+  add_ammo_capped(low16(w), interp_player, low32(v[1]));
   if (p->weapon == WEAPON_KICK && p->has_weapon[w]) add_weapon_to_player(interp_player, low16(w));
 }
 
@@ -139,7 +134,7 @@ void run_addweapon(const ScriptCell* v) {
   int32_t w = low32(v[0]);
   if (p->has_weapon[w] && p->ammo[w] >= ammo_limit[w]) return stop_for_this_tick();
   if (!p->has_weapon[w]) add_weapon_to_player(interp_player, low16(w));
-  p->ammo[w] = capped_ammo(p->ammo[w], v[1], ammo_limit[w]);
+  add_ammo_capped(low16(w), interp_player, low32(v[1]));
   if (p->weapon == WEAPON_KICK && p->has_weapon[w]) add_weapon_to_player(interp_player, low16(w));
 }
 
