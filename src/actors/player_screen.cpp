@@ -5,6 +5,7 @@
 #include "movement.h"
 #include "pictures.h"
 #include "player_record.h"
+#include "engine/engine_math.h"
 #include "engine/geometry.h"
 #include "engine/world.h"
 
@@ -35,6 +36,16 @@ void show_player_quote(int16_t player, int16_t quote) {
     redraw_border = 1;
     redraw_status_bar = 1;
   }
+}
+
+int32_t shake_player_view(int16_t player) {
+  if (!valid_player(player)) return 0;
+  PlayerState& p = players[player];
+  int32_t r = engine_random() & 255;
+  p.pitch += 64;
+  p.recenter_count = 9;
+  p.look_offset = p.view_roll = static_cast<int16_t>((128 - r) >> 1);
+  return r;
 }
 
 void end_camera_view(int16_t player) {

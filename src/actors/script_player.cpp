@@ -1,6 +1,5 @@
 // The script's commands on its player: pick-ups, health, kicks and shoves,
 // the screen tint, quotes, the end of the game and the respawn.
-#include "actor_math.h"
 #include "actor_seams.h"
 #include "actor_services.h"
 #include "engine/geometry.h"
@@ -205,14 +204,7 @@ void run_pkick(const ScriptCell*) {
 }
 
 void run_wackplayer(const ScriptCell*) {
-  PlayerState* p = script_player();
-  if (!p) return;
-  uint32_t draw = draw_random();
-  p->pitch += 64;
-  p->recenter_count = 9;
-  int16_t shake = static_cast<int16_t>((128 - static_cast<int32_t>((draw >> 16) & 0xFF)) >> 1);
-  p->look_offset = shake;
-  p->view_roll = shake;
+  if (script_player()) shake_player_view(interp_player);
 }
 
 void run_tip(const ScriptCell*) {
