@@ -21,9 +21,18 @@ class EffectorRegisters {
   int64_t* temps_;
 };
 
-// Kinds that move their sector's walls (0, 2, 5, 6, 11, 14, 15, 16, 26, 30):
-// the first of their entries in the wall offset tables, and the angle their
-// walls are turned by.
+// Whether an effector of the kind moves its sector's walls: at set-up it
+// claims one entry of the wall offset tables for each wall of its sector.
+constexpr bool moves_its_walls(int64_t kind) {
+  switch (kind) {
+    case 0: case 2: case 5: case 6: case 11: case 14: case 15: case 16: case 26: case 30: return true;
+    default: return false;
+  }
+}
+
+// Kinds that move their sector's walls (moves_its_walls): the first of
+// their entries in the wall offset tables, and the angle their walls are
+// turned by.
 struct MovingSectorRegisters : EffectorRegisters {
   using EffectorRegisters::EffectorRegisters;
   int64_t& wall_offsets() const { return t(1); }

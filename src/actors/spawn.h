@@ -15,6 +15,12 @@ extern int32_t effector_wall_dx[EFFECTOR_OFFSET_COUNT];
 extern int32_t effector_wall_dy[EFFECTOR_OFFSET_COUNT];
 // Entries in use; 0 before each level's sprites are set up.
 extern int32_t spawn_serial;
+// The entries that the level's living claimants hold: one past the last
+// run of a wall-moving effector (a run as long as its sector's walls, from
+// its register t1) or of a crane (three, from its register t4); 0 when none
+// holds any. A saved game does not store spawn_serial: a load takes it
+// from here, so that later claims go past every run still in use.
+int32_t claimed_effector_offsets();
 
 // With a parent (0..4095): a new sprite of the picture at the parent's
 // point, set up for its picture; its index. With parent -1: the map sprite

@@ -1,8 +1,10 @@
 // Spawning the markers and logic sprites: activators, locators, ambient
 // sounds and respawn triggers, player starts, sector values, the crane pair.
+#include <algorithm>
 #include <cstdio>
 
 #include "actor_seams.h"
+#include "effector_registers.h"
 #include "game_settings.h"
 #include "gamedef_tables.h"
 #include "movement.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr int16_t ACTIVATOR_STATUS = 8;
 constexpr int16_t AMBIENT_STATUS = 11;
 constexpr int16_t START_STATUS = 10;
+constexpr int32_t CRANE_OFFSET_ENTRIES = 3;
+constexpr int32_t CRANE_FIRST_ENTRY = 4;  // the register that holds the crane's first entry
 
 void set_up_activator(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
@@ -75,7 +79,7 @@ void set_up_crane(const SpawnTarget& t) {
   SpriteRecord& s = t.s();
   ActorState& a = t.a();
   int32_t n = spawn_serial;
-  if (n < 0 || n + 3 > EFFECTOR_OFFSET_COUNT) {
+  if (n < 0 || n + CRANE_OFFSET_ENTRIES > EFFECTOR_OFFSET_COUNT) {
     char text[80];
     std::snprintf(text, sizeof text, "Too many moving sectors at (%d,%d).\n", static_cast<int>(s.x),
                   static_cast<int>(s.y));
@@ -84,7 +88,7 @@ void set_up_crane(const SpawnTarget& t) {
   s.cstat |= 0x141;
   s.picnum = CRANE_SHOWN_PICTURE;
   if (sector_in_world(s.sector_index)) s.z = sectors[s.sector_index].ceiling_height + 0x3000;
-  a.script_temps[4] = n;
+  a.script_temps[CRANE_FIRST_ENTRY] = n;
   effector_wall_dx[n] = s.x;
   effector_wall_dy[n] = s.y;
   effector_wall_dx[n + 2] = s.z;
@@ -102,7 +106,7 @@ void set_up_crane(const SpawnTarget& t) {
     hook.shade = s.shade;
     break;
   }
-  spawn_serial = n + 3;
+  spawn_serial = n + CRANE_OFFSET_ENTRIES;
   s.owner_sprite = -1;
   s.extra = 8;
   to_status(t, STATUS_STANDING);
@@ -147,5 +151,32 @@ bool set_up_logic_sprite(const SpawnTarget& t) {
 }  // namespace
 
 bool spawn_marker(const SpawnTarget& t) { return set_up_logic_sprite(t); }
+
+namespace {
+
+// One past the run the sprite holds in the offset tables, 0 for none.
+int32_t claimed_run_end(int16_t i) {
+  const SpriteRecord& s = sprites[i];
+  int64_t first = -1, length = 0;
+  if (s.picnum == EFFECTOR_PICTURE && moves_its_walls(s.lotag) && sector_in_world(s.sector_index)) {
+    first = MovingSectorRegisters(actor_states[i]).wall_offsets();
+    length = sectors[s.sector_index].wall_count;
+  } else if (s.picnum >= CRANE_PICTURE && s.picnum <= CRANE_LAST_PICTURE && s.statnum == STATUS_STANDING) {
+    first = actor_states[i].script_temps[CRANE_FIRST_ENTRY];
+    length = CRANE_OFFSET_ENTRIES;
+  }
+  if (first < 0 || first >= EFFECTOR_OFFSET_COUNT || length <= 0) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(first + length, EFFECTOR_OFFSET_COUNT));
+}
+
+}  // namespace
+
+int32_t claimed_effector_offsets() {
+  int32_t end = 0;
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    if (sprites[i].statnum != FREE_LIST) end = std::max(end, claimed_run_end(i));
+  }
+  return end;
+}
 
 }  // namespace tolmar

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actors/damage.h"
+#include "actors/effectors.h"
 #include "actors/game_settings.h"
 #include "actors/gamedef_tables.h"
 #include "actors/spawn.h"
@@ -16,6 +17,7 @@
 #include "game/game_session.h"
 #include "game/game_settings.h"
 #include "player/frags.h"
+#include "player/sector.h"
 #include "runtime/blocks.h"
 #include "runtime/grp.h"
 #include "view/automap.h"
@@ -450,6 +452,20 @@ void capture_settings(SavedGame& g) {
   g.sky_y_scale = sky_y_scale;
 }
 
+// The simulation's state that the file has no row for, taken from what it
+// holds or started afresh, so that nothing of the level played before the
+// load stays: the offset tables' count from the runs the loaded effectors
+// and cranes hold; the pause off; no winner of the score limit yet (a game
+// is never saved after one, as his tick ends the level); no muted door
+// sound; the conveyors' push, which their first tick gives again.
+void take_what_has_no_row() {
+  spawn_serial = claimed_effector_offsets();
+  game_settings.paused = 0;
+  frag_limit_winner = -1;
+  mute_next_sector_sound = 0;
+  push_vel_x = push_vel_y = 0;
+}
+
 }  // namespace
 
 void capture_saved_game(SavedGame& game, const char* name) {
@@ -541,6 +557,7 @@ void install_saved_game(const SavedGame& g) {
   random_state = g.random_state;
   tic_random = g.tic_random;
   sky_y_scale = g.sky_y_scale;
+  take_what_has_no_row();
 }
 
 }  // namespace tolmar

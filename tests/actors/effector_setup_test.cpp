@@ -3,6 +3,8 @@
 // cannot work.
 #include "effector_fixture.h"
 
+#include "actors/effector_registers.h"
+
 using namespace tolmar;
 using namespace effectortest;
 
@@ -130,6 +132,32 @@ TEST_F(EffectorSetup, MovingWallsFillTheTablesToTheLastEntry) {
   ASSERT_EQ(exits().size(), 1u);
   EXPECT_EQ(exits()[0], "Too many moving sectors at (2048,0).\n");
   EXPECT_EQ(effector_wall_dx[2047], 2048 - 3000);
+}
+
+// The kinds that move their walls are those that claim offset entries, one
+// per wall of their sector from their register t1; the count of entries in
+// use comes back from the runs of the living claimants.
+TEST_F(EffectorSetup, WallMoversClaimARunEachThatTheCountComesBackFrom) {
+  two_rooms();
+  map_sprite({1, 3000, 1000, 0, EFFECTOR_PICTURE, 1, 5});  // the turning sector's pivot
+  std::vector<int16_t> movers;
+  for (int16_t kind = 0; kind <= 35; ++kind) {
+    const int32_t before = spawn_serial;
+    int16_t e = effector(0, 1024, 1024, 0, kind, 5);
+    EXPECT_EQ(spawn_serial - before, moves_its_walls(kind) ? 4 : 0) << "kind " << kind;
+    if (!moves_its_walls(kind)) continue;
+    EXPECT_EQ(t(e, 1), before) << "kind " << kind;
+    movers.push_back(e);
+  }
+  ASSERT_EQ(movers.size(), 10u);
+  EXPECT_EQ(claimed_effector_offsets(), spawn_serial);
+  // A run whose claimant is gone counts only while a later run is in use.
+  delete_sprite(movers.front());
+  EXPECT_EQ(claimed_effector_offsets(), spawn_serial);
+  delete_sprite(movers.back());
+  EXPECT_EQ(claimed_effector_offsets(), spawn_serial - 4);
+  for (int16_t e : movers) delete_sprite(e);
+  EXPECT_EQ(claimed_effector_offsets(), 0);
 }
 
 TEST_F(EffectorSetup, SteadyLightShadesItsSectorAndWalls) {

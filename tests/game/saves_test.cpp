@@ -15,8 +15,10 @@
 
 #include "actors/actor_services.h"
 #include "actors/effector_services.h"
+#include "actors/effectors.h"
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
+#include "actors/spawn.h"
 #include "engine/engine_startup.h"
 #include "engine/tables.h"
 #include "engine/tiles.h"
@@ -27,6 +29,7 @@
 #include "game/saves.h"
 #include "game/state_log.h"
 #include "platform/input.h"
+#include "player/frags.h"
 #include "player/sector.h"
 #include "runtime/grp.h"
 #include "temp_dir.h"
@@ -119,6 +122,36 @@ TEST_F(Saves, ALoadContinuesTheGameExactlyWhateverCameBefore) {
   std::vector<uint64_t> second = ticks(200);
   EXPECT_EQ(first, second);
   EXPECT_NE(first.front(), first.back());
+}
+
+// What the file has no row for comes from what it holds or starts afresh,
+// never from the level that ran before the load: the count of the effector
+// offset entries (from the runs the loaded effectors hold), the pause, the
+// score limit's winner, a muted door sound and the conveyors' push.
+TEST_F(Saves, WhatTheFileDoesNotHoldComesFromWhatItHolds) {
+  ticks(30);
+  const int32_t offsets_at_save = spawn_serial;
+  ASSERT_GT(offsets_at_save, 0);
+  EXPECT_EQ(claimed_effector_offsets(), offsets_at_save);
+  ASSERT_EQ(save_game(8), 0);
+  ASSERT_EQ(load_saved_game(8), 0);
+  const std::vector<uint64_t> straight = ticks(60);
+
+  ASSERT_TRUE(enter_level_map("E1L3.MAP", FLOW_IN_GAME));
+  ticks(10);
+  ASSERT_NE(spawn_serial, offsets_at_save);
+  game_settings.paused = 1;
+  frag_limit_winner = 2;
+  mute_next_sector_sound = 1;
+  push_vel_x = push_vel_y = 96;
+  ASSERT_EQ(load_saved_game(8), 0);
+  EXPECT_EQ(spawn_serial, offsets_at_save);
+  EXPECT_EQ(game_settings.paused, 0);
+  EXPECT_EQ(frag_limit_winner, -1);
+  EXPECT_EQ(mute_next_sector_sound, 0);
+  EXPECT_EQ(push_vel_x, 0);
+  EXPECT_EQ(push_vel_y, 0);
+  EXPECT_EQ(ticks(60), straight);
 }
 
 TEST_F(Saves, ScriptReferencesTravelAsOffsetsAndComeBackAsCells) {
