@@ -34,8 +34,6 @@ constexpr int32_t SHELL_GRAVITY = 192;
 constexpr int64_t SHELL_HITS_TO_SCATTER = 11;
 constexpr int64_t SHELL_SCATTER_TICKS = 64;
 
-int64_t* temps(int16_t i) { return actor_states[i].script_temps; }
-
 // Along its angle at its own speeds, as the critter and the capsule go.
 int32_t move_ahead(int16_t i) {
   const SpriteRecord& s = sprites[i];

@@ -36,8 +36,6 @@ constexpr int32_t CAMERA_BURST = 5;
 constexpr int32_t TARGET_FLIP_TICKS = 60;
 constexpr uint16_t TARGET_FLIPPED = 0x20;
 
-int64_t* temps(int16_t i) { return actor_states[i].script_temps; }
-
 // Status-6 master switches (picture 8) of the tag that are not armed yet
 // are armed.
 template <typename Match>

@@ -57,6 +57,9 @@ inline constexpr int32_t TEMP_AI = 5;
 inline constexpr int16_t LOCATOR_STATUS = 7;
 
 extern ActorState actor_states[MAX_SPRITES];
+// The script temps of a sprite's actor record: all six, or one of them.
+inline int64_t* temps(int16_t i) { return actor_states[i].script_temps; }
+inline int64_t& temp(int16_t i, int32_t n) { return actor_states[i].script_temps[n]; }
 
 // Keeps the sprite's position as its start of the tick (for the view's
 // interpolation), as every mover does first.

@@ -46,8 +46,6 @@ constexpr uint16_t HIDDEN = 0x8000;
 constexpr uint16_t SOLID = 0x101;
 constexpr int32_t BURST_PIECES = 8;
 
-int64_t& temp(int16_t i, int32_t n) { return actor_states[i].script_temps[n]; }
-
 int16_t sector_lotag(const SpriteRecord& s) { return sectors[s.sector_index].lotag; }
 
 bool placed(int16_t i) { return sprites[i].owner_sprite == i; }

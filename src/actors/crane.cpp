@@ -34,8 +34,6 @@ struct Slots {
   int16_t pole;
 };
 
-int64_t& temp(int16_t c, int32_t n) { return actor_states[c].script_temps[n]; }
-
 bool slots_in_range(int64_t k) { return k >= 0 && k + 2 < EFFECTOR_OFFSET_COUNT; }
 
 Slots slots_of(int16_t c) {

@@ -170,17 +170,7 @@ void spawn_debris_directed(int16_t source, int16_t picture, int32_t count, int16
 
 void spawn_burst_pieces(int16_t source, int32_t count) {
   if (count <= 0 || !sprite_in_world(source)) return;
-  for (int32_t n = 0; n < count; ++n) {
-    const SpriteRecord& s = sprites[source];
-    int32_t x = s.x + (r() & 255) - 128;
-    int32_t y = s.y + (r() & 255) - 128;
-    int32_t z = s.z - (r() & 0x1FFF) - 2048;
-    int16_t picture = static_cast<int16_t>(SCRAP_PICTURE + (r() & 15));
-    int32_t angle = r() & 2047;
-    int32_t vel_x = (r() & 63) | 64;
-    int32_t vel_z = -512 - (r() & 2047);
-    create_effect_piece(s.sector_index, x, y, z, picture, BURST_SHADE, BURST_SIZE, angle, vel_x, vel_z, source);
-  }
+  for (int32_t n = 0; n < count; ++n) throw_scrap_piece(source);
 }
 
 void spawn_mail_pieces(int16_t source, int32_t count) { spawn_scraps(source, MAIL_PICTURE, count); }
@@ -243,7 +233,7 @@ void throw_scrap_piece(int16_t source) {
   int32_t angle = r() & 0x7FF;
   int32_t speed = (r() & 63) | 64;
   int32_t rise = -512 - (r() & 0x7FF);
-  create_effect_piece(s.sector_index, x, y, z, picture, -8, 48, angle, speed, rise, source);
+  create_effect_piece(s.sector_index, x, y, z, picture, BURST_SHADE, BURST_SIZE, angle, speed, rise, source);
 }
 
 }  // namespace tolmar

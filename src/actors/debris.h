@@ -24,7 +24,8 @@ int16_t create_effect_piece(int16_t sector, int32_t x, int32_t y, int32_t z, int
 void spawn_debris_pieces(int16_t source, int16_t picture, int32_t count, int16_t player);
 // Pieces thrown from the source's very point, faster and flatter.
 void spawn_debris_directed(int16_t source, int16_t picture, int32_t count, int16_t player);
-// Scrap bursting from the sprite (pictures SCRAP_PICTURE..+15), owned by it.
+// Scrap bursting from the sprite: `count` pieces as throw_scrap_piece
+// throws each.
 void spawn_burst_pieces(int16_t source, int32_t count);
 void spawn_mail_pieces(int16_t source, int32_t count);
 void spawn_money_pieces(int16_t source, int32_t count);

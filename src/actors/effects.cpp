@@ -39,8 +39,6 @@ constexpr int16_t SPLASH_SOUND = 22;
 constexpr int16_t SQUISH_SOUND = 211;
 constexpr int32_t SHORT_LIVED_MARK = 999;
 
-int64_t& temp(int16_t i, int32_t n) { return actor_states[i].script_temps[n]; }
-
 // A trail copy lives for one more handling after the one that marks it.
 void live_one_more_tick(int16_t i) {
   if (sprites[i].extra == SHORT_LIVED_MARK) {

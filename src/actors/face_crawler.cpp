@@ -61,7 +61,6 @@ constexpr int64_t BITE_CYCLE = 7;
 static_assert(std::size(BITE_FRAMES) == BITE_CYCLE);
 constexpr int64_t BITE_HURTS = 5;
 
-int64_t* temps(int16_t i) { return actor_states[i].script_temps; }
 int64_t& state(int16_t i) { return actor_states[i].script_temps[CRAWLER_STATE]; }
 int32_t draw() { return engine_random(); }
 // One step of the generator that leaves its whole state above the bar.

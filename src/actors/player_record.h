@@ -43,6 +43,9 @@ inline constexpr uint8_t ITEM_JETPACK = 4;
 inline constexpr uint8_t ITEM_NIGHT_VISION = 5;
 inline constexpr uint8_t ITEM_SCUBA = 6;
 inline constexpr uint8_t ITEM_BOOTS = 7;
+// A full charge of steroids, as a pick-up gives it: it waits until the item
+// is used, then runs down from one below.
+inline constexpr int16_t STEROIDS_FULL = 400;
 
 // Key-card bits of `key_cards`, by the card's palette 0, 21, 23.
 inline constexpr uint16_t KEY_CARD_BLUE = 1;

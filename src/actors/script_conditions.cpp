@@ -97,7 +97,7 @@ bool player_bit_holds(uint32_t bit, const PlayerState& p, const SpriteRecord* ps
     case 512: return p.quick_kick_count > 0 || (p.weapon == WEAPON_KICK && p.weapon_frame > 0);
     case 1024: return ps && ps->xrepeat < 32;
     case 2048: return p.jetpack_on != 0;
-    case 4096: return p.steroids_charge > 0 && p.steroids_charge < 400;
+    case 4096: return p.steroids_charge > 0 && p.steroids_charge < STEROIDS_FULL;
     case 8192: return p.feet_on_floor != 0;
     case 16384: return ps && ps->xrepeat > 32 && ps->extra > 0 && p.exit_sound_timer == 0;
     case 32768: return ps && ps->extra <= 0;

@@ -40,8 +40,6 @@ constexpr int16_t DISTANCE_TRIGGER_LAST = 1999;
 // nearest player. The hearing above decides what of it is heard.
 constexpr int32_t AMBIENT_VOICE_LIMIT = 32;
 
-int64_t& temp(int16_t i, int32_t n) { return actor_states[i].script_temps[n]; }
-
 void shade_toward_sector(SpriteRecord& s) {
   const Sector& sec = sectors[s.sector_index];
   int32_t target = (sec.ceiling_flags & SURFACE_PARALLAX) ? sec.ceiling_shade : sec.floor_shade;

@@ -50,8 +50,6 @@ constexpr int8_t SET_OFF_BY_SWITCH = -31;
 constexpr int16_t LIT_BY_NEIGHBOUR = -99;
 constexpr int32_t LIGHTS_NEAR = 20480;
 
-int64_t& temp(int16_t i, int32_t n) { return actor_states[i].script_temps[n]; }
-
 int32_t nearest_distance(int16_t i) {
   int32_t d = 0;
   find_nearest_player(i, &d);

@@ -40,8 +40,6 @@ constexpr int16_t ALARM_SOUND = 16;
 constexpr int16_t EXPLOSION_SOUND = 17;
 constexpr int32_t SCRAP_PIECES = 5;
 
-int64_t& temp(int16_t b, int32_t n) { return actor_states[b].script_temps[n]; }
-
 int32_t beam_angle(int16_t b) { return static_cast<int32_t>(temp(b, BEAM_ANGLE)); }
 
 // The free distance along the bomb's angle from a point just off its wall,

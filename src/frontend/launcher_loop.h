@@ -9,20 +9,6 @@
 
 namespace tolmar {
 
-// Scan codes the launcher reacts to (the game's own key table).
-inline constexpr uint8_t SCAN_ESCAPE = 1;
-inline constexpr uint8_t SCAN_BACKSPACE = 14;
-inline constexpr uint8_t SCAN_TAB = 15;
-inline constexpr uint8_t SCAN_ENTER = 28;
-inline constexpr uint8_t SCAN_C = 46;
-inline constexpr uint8_t SCAN_V = 47;
-inline constexpr uint8_t SCAN_UP = 90;
-inline constexpr uint8_t SCAN_DELETE = 95;
-inline constexpr uint8_t SCAN_KEYPAD_ENTER = 104;
-inline constexpr uint8_t SCAN_DOWN = 106;
-inline constexpr uint8_t SCAN_LEFT = 107;
-inline constexpr uint8_t SCAN_RIGHT = 108;
-
 // Runs until an action ends the launcher; answers the action.
 uint8_t launcher_loop(LauncherState& state);
 // Enter on the current screen and row: LAUNCHER_STAY, or the action.

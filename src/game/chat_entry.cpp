@@ -20,10 +20,6 @@ int32_t chat_recipient = -1;
 
 namespace {
 
-constexpr uint8_t SCAN_ESCAPE = 1;
-constexpr uint8_t SCAN_TOP_ROW_1 = 2;  // '1'..'8' are 2..9
-constexpr uint8_t SCAN_A = 30;
-constexpr uint8_t SCAN_ENTER = 28;
 constexpr uint8_t SMALL_TEXT_REMAP = 26;
 constexpr int8_t SHADOW_SHADE = 26;
 

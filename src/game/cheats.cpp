@@ -28,9 +28,6 @@ uint8_t cheat_typed_count = 0;
 
 namespace {
 
-constexpr uint8_t SCAN_CHEAT_FIRST = 48;   // B
-constexpr uint8_t SCAN_CHEAT_SECOND = 44;  // Z
-constexpr uint8_t SCAN_H = 35;
 constexpr int32_t SKILL_REFUSING_CHEATS = 4;
 constexpr int16_t LAST_LOCKED_LOTAG = 32767;
 constexpr int16_t LOCK_BIT = 0x4000;
@@ -70,7 +67,7 @@ void fill_items(PlayerState& p) {
   p.holo_charge = 2400;
   p.scuba_charge = 6400;
   p.jetpack_charge = 1600;
-  p.steroids_charge = 400;
+  p.steroids_charge = STEROIDS_FULL;
   p.armor = 100;
   p.medkit_charge = static_cast<int16_t>(max_health);
 }
@@ -178,7 +175,7 @@ void run_cheat(Cheat cheat) {
       key_down[SCAN_H] = 0;
       break;
     case Cheat::hyper:
-      p.steroids_charge = 399;
+      p.steroids_charge = STEROIDS_FULL - 1;
       p.night_vision_charge = 1200;
       quote(37);
       break;
@@ -212,7 +209,7 @@ void run_cheat(Cheat cheat) {
   end_entry();
   // These two leave the queue as it is and let go of the second prefix key.
   if (cheat == Cheat::cashman || cheat == Cheat::quill)
-    key_down[SCAN_CHEAT_SECOND] = 0;
+    key_down[SCAN_Z] = 0;
   else
     flush_key_chars();
 }
@@ -249,8 +246,8 @@ void take_typed_char() {
 void watch_prefix_keys() {
   PlayerState& p = local();
   GameSettings& g = game_settings;
-  if (key_down[SCAN_CHEAT_FIRST] && p.input_lock >= 0 && g.player_count < 2 && g.demo_state == 0) p.input_lock = -1;
-  if (!key_down[SCAN_CHEAT_SECOND] || p.input_lock == 0) return;
+  if (key_down[SCAN_B] && p.input_lock >= 0 && g.player_count < 2 && g.demo_state == 0) p.input_lock = -1;
+  if (!key_down[SCAN_Z] || p.input_lock == 0) return;
   if (p.input_lock == -1) {
     if (g.skill == SKILL_REFUSING_CHEATS) {
       quote(22);
@@ -262,8 +259,8 @@ void watch_prefix_keys() {
     flush_key_chars();
   } else {
     p.input_lock = 0;
-    key_down[SCAN_CHEAT_FIRST] = 0;
-    key_down[SCAN_CHEAT_SECOND] = 0;
+    key_down[SCAN_B] = 0;
+    key_down[SCAN_Z] = 0;
   }
 }
 

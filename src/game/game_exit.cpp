@@ -26,10 +26,6 @@ namespace tolmar {
 
 namespace {
 
-constexpr uint8_t SCAN_ESCAPE = 1;
-constexpr uint8_t SCAN_CTRL = 29;
-constexpr uint8_t SCAN_ALT = 56;
-constexpr uint8_t SCAN_DELETE = 95;
 constexpr int32_t LEAVING_ROUNDS = 8;
 constexpr int32_t CONSOLE_LINE_FEEDS = 21;
 constexpr char QUICK_EXIT_TEXT[] = "Quick Exit.";
@@ -123,7 +119,7 @@ void game_shutdown_hook() {
 }
 
 void check_quick_exit() {
-  if (quick_exit || !key_down[SCAN_CTRL] || !key_down[SCAN_ALT] || !key_down[SCAN_DELETE]) return;
+  if (quick_exit || !key_down[SCAN_LEFT_CTRL] || !key_down[SCAN_LEFT_ALT] || !key_down[SCAN_DELETE]) return;
   quick_exit = 1;
   // Asked for by the user: an ordinary end, not an error.
   exit_game_with_code(QUICK_EXIT_TEXT, 0);

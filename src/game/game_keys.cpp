@@ -44,39 +44,7 @@ namespace {
 // The clock the overhead map's zoom was last looked at with.
 int32_t map_zoom_clock = 0;
 
-// Game functions by their configuration number.
-enum KeyFunction : int32_t {
-  AUTO_RUN = 8,
-  SEND_MESSAGE = 37,
-  MAP = 38,
-  SHRINK_SCREEN = 39,
-  ENLARGE_SCREEN = 40,
-  SHOW_OPPONENTS_WEAPON = 43,
-  MAP_FOLLOW_MODE = 44,
-  SEE_COOP_VIEW = 45,
-  TOGGLE_CROSSHAIR = 47,
-};
-
-constexpr uint8_t SCAN_ESCAPE = 1;
-constexpr uint8_t SCAN_ENTER = 28;
-constexpr uint8_t SCAN_SPACE = 57;
-constexpr uint8_t SCAN_KEYPAD_ENTER = 104;
-constexpr uint8_t SCAN_F1 = 59;  // F1..F10 are 59..68
-constexpr uint8_t SCAN_F2 = 60;
-constexpr uint8_t SCAN_F3 = 61;
-constexpr uint8_t SCAN_F4 = 62;
-constexpr uint8_t SCAN_F5 = 63;
-constexpr uint8_t SCAN_F6 = 64;
-constexpr uint8_t SCAN_F7 = 65;
-constexpr uint8_t SCAN_F8 = 66;
-constexpr uint8_t SCAN_F9 = 67;
-constexpr uint8_t SCAN_F10 = 68;
-constexpr uint8_t SCAN_F11 = 87;
-constexpr uint8_t SCAN_F12 = 88;
-constexpr uint8_t SCAN_LEFT_SHIFT = 42;
-constexpr uint8_t SCAN_RIGHT_SHIFT = 54;
-constexpr uint8_t SCAN_LEFT_ALT = 56;
-constexpr uint8_t SCAN_RIGHT_ALT = 101;
+using enum GameFunction;
 
 constexpr int32_t SOUND_VIEW_SIZE = 158;
 constexpr int32_t VIEW_SIZE_STEP = 4;
@@ -103,11 +71,12 @@ PlayerState& local() { return players[local_player & (MAX_PLAYERS - 1)]; }
 void quote(int16_t q) { show_player_quote(local_player, q); }
 void viewed_quote(int16_t q) { show_player_quote(viewed_player, q); }
 
-bool held(int32_t function) { return (function_bits[function >> 5] >> (function & 31)) & 1; }
+bool held(GameFunction function) { return function_held(function); }
+void release(GameFunction function) { release_function_keys(static_cast<uint32_t>(function_number(function))); }
 // A held function acts once: it is let go of as it is taken.
-bool take_function(int32_t function) {
+bool take_function(GameFunction function) {
   if (!held(function)) return false;
-  release_function_keys(static_cast<uint32_t>(function));
+  release(function);
   return true;
 }
 bool take_key(uint8_t scan) {
@@ -264,7 +233,7 @@ Modified modified_function_key() {
 
 void start_message() {
   flush_key_chars();
-  release_function_keys(SEND_MESSAGE);
+  release(SEND_MESSAGE);
   local().flow_flags |= FLOW_MESSAGE_ENTRY;
   chat_text[0] = '\0';
   typing_message = 0;
@@ -446,7 +415,7 @@ void brightness_key() {
 
 bool open_message_entry_from_title() {
   if (!held(SEND_MESSAGE)) return false;
-  release_function_keys(SEND_MESSAGE);
+  release(SEND_MESSAGE);
   local().flow_flags = FLOW_MESSAGE_ENTRY;
   chat_text[0] = '\0';
   typing_message = 0;

@@ -63,7 +63,6 @@ uint8_t logo_shown = 0;
 namespace {
 
 constexpr char GROUP_FILE[] = "tolmar.grp";
-constexpr uint8_t SCAN_ESCAPE = 1;
 constexpr int32_t FALLBACK_VIDEO_MODE = 2;
 constexpr int32_t FALLBACK_WIDTH = 320;
 constexpr int32_t FALLBACK_HEIGHT = 200;

@@ -5,6 +5,7 @@
 
 #include "actors/actors.h"
 #include "actors/game_settings.h"
+#include "actors/pictures.h"
 #include "actors/player_record.h"
 #include "actors/shade_cyclers.h"
 #include "actors/spawn.h"
@@ -44,7 +45,6 @@ constexpr int16_t DEEP_SKY = 89;
 constexpr int16_t LAST_DEEP_SKY_TILE = 93;
 constexpr int16_t ENABLED_CYCLER_ANGLE = 1536;
 constexpr uint16_t EXIT_MARKER_CSTAT = 0x10;
-constexpr int16_t MIRROR_TILE = 560;
 constexpr uint16_t MIRROR_CSTAT = 0x20;
 constexpr int16_t FORCE_FIELD_MASK = 230;
 constexpr uint16_t FAN_CSTAT = 0x41;
@@ -172,12 +172,12 @@ void add_animated_wall(int16_t wall, int32_t tag) {
 // became the level's next mirror.
 bool take_mirror(int16_t w) {
   Wall& wall = walls[w];
-  if (wall.mask_tile != MIRROR_TILE || !(wall.cstat & MIRROR_CSTAT)) return false;
+  if (wall.mask_tile != MIRROR_PICTURE || !(wall.cstat & MIRROR_CSTAT)) return false;
   if (mirrors_in_level >= MAX_MIRRORS) exit_game_with_message("\nToo many mirrors (64 max.)");
   if (wall.other_sector < 0 || wall.other_sector >= sector_count) return false;
   Sector& room = sectors[wall.other_sector];
-  if (room.ceiling_tile == MIRROR_TILE) return false;
-  room.ceiling_tile = room.floor_tile = MIRROR_TILE;
+  if (room.ceiling_tile == MIRROR_PICTURE) return false;
+  room.ceiling_tile = room.floor_tile = MIRROR_PICTURE;
   mirror_wall_of[mirrors_in_level] = w;
   mirror_sector_of[mirrors_in_level] = wall.other_sector;
   ++mirrors_in_level;
@@ -248,8 +248,8 @@ void make_mirror_rooms() {
   for (int32_t m = 0; m < mirrors_in_level; ++m) {
     const Sector& room = sectors[mirror_sector_of[m]];
     for (int32_t w = room.first_wall; w < room.first_wall + room.wall_count; ++w) {
-      walls[w].picnum = MIRROR_TILE;
-      walls[w].mask_tile = MIRROR_TILE;
+      walls[w].picnum = MIRROR_PICTURE;
+      walls[w].mask_tile = MIRROR_PICTURE;
     }
   }
 }

@@ -42,7 +42,6 @@ constexpr uint8_t START_RECENTER = 9;
 constexpr int16_t START_AIR = 390;
 constexpr int16_t LOOK_OFFSET = 512;
 constexpr uint16_t ALL_KEY_CARDS = KEY_CARD_BLUE | KEY_CARD_RED | KEY_CARD_YELLOW;
-constexpr int16_t FULL_STEROIDS = 400;
 constexpr int16_t UNDERWATER_SECTOR = 2;
 constexpr int16_t SLIME_CEILINGS[] = {200, 201, 202};
 constexpr uint8_t PLAYER_SPRITE_XREPEAT = 42;
@@ -325,7 +324,7 @@ void clear_player_level_stats(int16_t player) {
   p.weapon_frame = p.weapon == WEAPON_PISTOL ? WEAPON_FRAME_START : 0;
   p.key_cards = match_game() ? ALL_KEY_CARDS : 0;
   p.look_offset = static_cast<int16_t>(LOOK_OFFSET - (game_settings.level & 1) * 2 * LOOK_OFFSET);
-  if (p.steroids_charge < FULL_STEROIDS) {
+  if (p.steroids_charge < STEROIDS_FULL) {
     p.steroids_charge = 0;
     p.selected_item = 0;
   }

@@ -98,11 +98,11 @@ uint64_t sample_function_set(InputState& state) {
   set |= pad_function_bits;
   if (state.wheel_pulses[0] > 0) {
     --state.wheel_pulses[0];
-    set_function(set, NEXT_WEAPON_FUNCTION);
+    set_function(set, function_number(GameFunction::NEXT_WEAPON));
   }
   if (state.wheel_pulses[1] > 0) {
     --state.wheel_pulses[1];
-    set_function(set, PREVIOUS_WEAPON_FUNCTION);
+    set_function(set, function_number(GameFunction::PREVIOUS_WEAPON));
   }
   return set;
 }
@@ -220,6 +220,18 @@ void release_function_keys(uint32_t function) {
   }
   function_bits[function / 32] &= ~(1u << (function % 32));
 }
+
+namespace {
+
+bool function_bit(const uint32_t (&bits)[2], GameFunction function) {
+  const int32_t n = function_number(function);
+  return n >= 0 && n < INPUT_FUNCTION_COUNT && ((bits[n >> 5] >> (n & 31)) & 1) != 0;
+}
+
+}  // namespace
+
+bool function_held(GameFunction function) { return function_bit(function_bits, function); }
+bool function_held_before(GameFunction function) { return function_bit(previous_function_bits, function); }
 
 void set_mouse_button_function(int32_t function, uint32_t button, int32_t clicked) {
   InputState& state = input_state();

@@ -16,16 +16,65 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/config.h"
+
 namespace tolmar {
 
 inline constexpr int32_t SCANCODE_COUNT = 128;
 inline constexpr int32_t INPUT_FUNCTION_COUNT = 64;
 inline constexpr int32_t MOUSE_BUTTON_COUNT = 3;
 inline constexpr int32_t ANALOG_AXIS_COUNT = 6;
-inline constexpr int32_t NEXT_WEAPON_FUNCTION = 50;
-inline constexpr int32_t PREVIOUS_WEAPON_FUNCTION = 51;
-inline constexpr uint8_t SCAN_LEFT_CTRL = 29;
-inline constexpr uint8_t SCAN_RIGHT_CTRL = 102;
+
+// The scan codes that the program's code names, one definition each (the
+// key-name table of controls.h names them all for the configuration).
+inline constexpr uint8_t SCAN_ESCAPE = 0x01;
+inline constexpr uint8_t SCAN_TOP_ROW_1 = 0x02;  // '1'..'9' and '0' are 0x02..0x0B
+inline constexpr uint8_t SCAN_BACKSPACE = 0x0E;
+inline constexpr uint8_t SCAN_TAB = 0x0F;
+inline constexpr uint8_t SCAN_Q = 0x10;
+inline constexpr uint8_t SCAN_T = 0x14;
+inline constexpr uint8_t SCAN_Y = 0x15;
+inline constexpr uint8_t SCAN_ENTER = 0x1C;
+inline constexpr uint8_t SCAN_LEFT_CTRL = 0x1D;
+inline constexpr uint8_t SCAN_A = 0x1E;
+inline constexpr uint8_t SCAN_H = 0x23;
+inline constexpr uint8_t SCAN_LEFT_SHIFT = 0x2A;
+inline constexpr uint8_t SCAN_Z = 0x2C;
+inline constexpr uint8_t SCAN_C = 0x2E;
+inline constexpr uint8_t SCAN_V = 0x2F;
+inline constexpr uint8_t SCAN_B = 0x30;
+inline constexpr uint8_t SCAN_N = 0x31;
+inline constexpr uint8_t SCAN_RIGHT_SHIFT = 0x36;
+inline constexpr uint8_t SCAN_LEFT_ALT = 0x38;
+inline constexpr uint8_t SCAN_SPACE = 0x39;
+inline constexpr uint8_t SCAN_F1 = 0x3B;  // F1..F10 are 0x3B..0x44
+inline constexpr uint8_t SCAN_F2 = 0x3C;
+inline constexpr uint8_t SCAN_F3 = 0x3D;
+inline constexpr uint8_t SCAN_F4 = 0x3E;
+inline constexpr uint8_t SCAN_F5 = 0x3F;
+inline constexpr uint8_t SCAN_F6 = 0x40;
+inline constexpr uint8_t SCAN_F7 = 0x41;
+inline constexpr uint8_t SCAN_F8 = 0x42;
+inline constexpr uint8_t SCAN_F9 = 0x43;
+inline constexpr uint8_t SCAN_F10 = 0x44;
+inline constexpr uint8_t SCAN_KEYPAD_8 = 0x48;
+inline constexpr uint8_t SCAN_KEYPAD_9 = 0x49;
+inline constexpr uint8_t SCAN_KEYPAD_4 = 0x4B;
+inline constexpr uint8_t SCAN_KEYPAD_6 = 0x4D;
+inline constexpr uint8_t SCAN_KEYPAD_2 = 0x50;
+inline constexpr uint8_t SCAN_F11 = 0x57;
+inline constexpr uint8_t SCAN_F12 = 0x58;
+inline constexpr uint8_t SCAN_PAUSE = 0x59;
+inline constexpr uint8_t SCAN_UP = 0x5A;
+inline constexpr uint8_t SCAN_DELETE = 0x5F;
+inline constexpr uint8_t SCAN_PAGE_UP = 0x63;
+inline constexpr uint8_t SCAN_PAGE_DOWN = 0x64;
+inline constexpr uint8_t SCAN_RIGHT_ALT = 0x65;
+inline constexpr uint8_t SCAN_RIGHT_CTRL = 0x66;
+inline constexpr uint8_t SCAN_KEYPAD_ENTER = 0x68;
+inline constexpr uint8_t SCAN_DOWN = 0x6A;
+inline constexpr uint8_t SCAN_LEFT = 0x6B;
+inline constexpr uint8_t SCAN_RIGHT = 0x6C;
 
 // Read and written directly by the game modules.
 extern uint8_t key_down[SCANCODE_COUNT];   // 1 while the key is held
@@ -117,6 +166,9 @@ void set_text_capture(bool on);
 void reset_controls();
 void bind_function_key(uint32_t function, uint8_t key1, uint8_t key2);
 void release_function_keys(uint32_t function);
+// Whether the function was active at the last sample, and at the one before.
+bool function_held(GameFunction function);
+bool function_held_before(GameFunction function);
 void set_mouse_button_function(int32_t function, uint32_t button, int32_t clicked);
 void set_mouse_axis_function(uint32_t axis, int32_t axis_number);
 void set_mouse_axis_scale(uint32_t axis, int32_t scale);

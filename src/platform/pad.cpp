@@ -30,11 +30,8 @@ constexpr float DPAD_TURN = 0.75f;
 constexpr float TRIGGER_PRESS = 0.5f;
 constexpr float TRIGGER_RELEASE = 0.25f;
 
-constexpr uint8_t SCAN_ESCAPE = 1;
-constexpr uint8_t SCAN_ENTER = 28;
-constexpr uint8_t SCAN_Y = 21;
 // Up, down, left, right.
-constexpr std::array<uint8_t, 4> ARROW_SCANS = {0x5A, 0x6A, 0x6B, 0x6C};
+constexpr std::array<uint8_t, 4> ARROW_SCANS = {SCAN_UP, SCAN_DOWN, SCAN_LEFT, SCAN_RIGHT};
 
 struct FixedButton {
   PadButton button;
@@ -269,8 +266,8 @@ void on_button_pressed(const PadState& state, const Pad* pad, PadButton button, 
   }
   if (in_game) {
     int32_t function = pad ? game_function_of(state, *pad, button) : -1;
-    if (function == NEXT_WEAPON_FUNCTION) pulse_wheel(true);
-    if (function == PREVIOUS_WEAPON_FUNCTION) pulse_wheel(false);
+    if (function == function_number(GameFunction::NEXT_WEAPON)) pulse_wheel(true);
+    if (function == function_number(GameFunction::PREVIOUS_WEAPON)) pulse_wheel(false);
     return;
   }
   if (button == PadButton::South) handle_key_event(SCAN_ENTER, true, false);
@@ -366,8 +363,8 @@ uint64_t held_functions(const PadState& state, const Pad& pad) {
   Dpad dpad = read_dpad(pad.controller);
   // The weapon steps act once per press, as wheel pulses, never as held bits.
   auto set = [&bits](int32_t function) {
-    if (function >= 0 && function < INPUT_FUNCTION_COUNT && function != NEXT_WEAPON_FUNCTION &&
-        function != PREVIOUS_WEAPON_FUNCTION)
+    if (function >= 0 && function < INPUT_FUNCTION_COUNT && function != function_number(GameFunction::NEXT_WEAPON) &&
+        function != function_number(GameFunction::PREVIOUS_WEAPON))
       bits |= uint64_t{1} << function;
   };
   if (!has_sticks(pad.controller)) {

@@ -17,7 +17,6 @@ namespace tolmar {
 
 namespace {
 
-constexpr uint8_t SCAN_F1 = 0x3B;
 constexpr uint64_t SHOOT_REPORT_DELAY_MS = 2000;
 
 TestHookActions ACTIONS;

@@ -292,7 +292,7 @@ int32_t bot_item_value(int16_t player, int16_t picture) {
     case HEALTH_PICTURE: return below(health, 100, 30);
     case MEDKIT_PICTURE: return below(p.medkit_charge, 100, 100);
     case ARMOR_PICTURE: return below(p.armor, 100, 50);
-    case STEROIDS_PICTURE: return below(p.steroids_charge, 400, 30);
+    case STEROIDS_PICTURE: return below(p.steroids_charge, STEROIDS_FULL, 30);
     case SCUBA_PICTURE: return below(p.scuba_charge, 6400, 30);
     case JETPACK_PICTURE: return below(p.jetpack_charge, 1600, 100);
     case NIGHT_VISION_PICTURE: return below(p.night_vision_charge, 1200, 10);

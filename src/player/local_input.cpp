@@ -27,44 +27,8 @@ uint8_t quit_request = 0;
 
 namespace {
 
-// Game functions by their configuration number.
-enum GameFunction : int32_t {
-  MOVE_FORWARD = 0,
-  MOVE_BACKWARD = 1,
-  TURN_LEFT = 2,
-  TURN_RIGHT = 3,
-  STRAFE = 4,
-  FIRE = 5,
-  OPEN = 6,
-  RUN = 7,
-  JUMP = 9,
-  CROUCH = 10,
-  LOOK_UP = 11,
-  LOOK_DOWN = 12,
-  LOOK_LEFT = 13,
-  LOOK_RIGHT = 14,
-  STRAFE_LEFT = 15,
-  STRAFE_RIGHT = 16,
-  AIM_UP = 17,
-  AIM_DOWN = 18,
-  WEAPON_1 = 19,
-  INVENTORY = 29,
-  INVENTORY_LEFT = 30,
-  INVENTORY_RIGHT = 31,
-  HOLO_BRAX = 32,
-  JETPACK = 33,
-  NIGHT_VISION = 34,
-  MEDKIT = 35,
-  TURN_AROUND = 36,
-  CENTER_VIEW = 41,
-  HOLSTER_WEAPON = 42,
-  MOUSE_AIMING = 46,
-  STEROIDS = 48,
-  QUICK_KICK = 49,
-};
+using enum GameFunction;
 
-constexpr uint8_t SCAN_ESCAPE = 1;
-constexpr uint8_t SCAN_PAUSE = 89;
 constexpr int32_t RUN_KEY_SPEED = 80;
 constexpr int32_t WALK_KEY_SPEED = 40;
 constexpr int32_t TURN_START_COUNTS = 15;
@@ -76,7 +40,7 @@ constexpr int16_t QUOTE_MOUSE_AIMING_ON = 45;
 // Which function sets each of the buttons without a weapon or state of their own.
 struct ButtonSource {
   uint32_t button;
-  int32_t function;
+  GameFunction function;
 };
 constexpr ButtonSource BUTTON_SOURCES[] = {
     {BUTTON_JUMP, JUMP},
@@ -105,17 +69,16 @@ constexpr ButtonSource BUTTON_SOURCES[] = {
 
 // The weapon request when several are held: the first of this order wins.
 struct WeaponSource {
-  int32_t function;
+  GameFunction function;
   uint32_t request;
 };
 constexpr WeaponSource WEAPON_SOURCES[] = {
-    {WEAPON_1 + 9, 10}, {WEAPON_1 + 8, 9},  {WEAPON_1 + 7, 8}, {WEAPON_1 + 6, 7},
-    {NEXT_WEAPON_FUNCTION, 12}, {PREVIOUS_WEAPON_FUNCTION, 11}, {WEAPON_1 + 5, 6}, {WEAPON_1 + 4, 5},
-    {WEAPON_1 + 3, 4},  {WEAPON_1 + 2, 3},  {WEAPON_1 + 1, 2}, {WEAPON_1, 1},
+    {WEAPON_10, 10},   {WEAPON_9, 9},  {WEAPON_8, 8},  {WEAPON_7, 7},  {NEXT_WEAPON, 12}, {PREVIOUS_WEAPON, 11},
+    {WEAPON_6, 6},     {WEAPON_5, 5},  {WEAPON_4, 4},  {WEAPON_3, 3},  {WEAPON_2, 2},     {WEAPON_1, 1},
 };
 
-bool held(int32_t function) { return (function_bits[function >> 5] >> (function & 31)) & 1; }
-bool held_before(int32_t function) { return (previous_function_bits[function >> 5] >> (function & 31)) & 1; }
+bool held(GameFunction function) { return function_held(function); }
+bool held_before(GameFunction function) { return function_held_before(function); }
 
 uint32_t weapon_request() {
   for (const WeaponSource& w : WEAPON_SOURCES) {

@@ -35,7 +35,6 @@ constexpr int32_t LOW_FLOOR_DISTANCE = 1024;
 constexpr int32_t FLOOR_DISTANCE = 5120;
 constexpr int32_t IDLE_TICKS = 777;
 constexpr uint8_t SHRUNK_HEIGHT = 32;
-constexpr int16_t NO_WALK_FLOOR = 560;
 
 constexpr int32_t SWIM_SPEED = 348;
 constexpr int32_t SWIM_MAX_SPEED = 1536;
@@ -64,7 +63,6 @@ constexpr int32_t FOOTPRINT_REACH = 383;
 constexpr int32_t FLOOR_HURT_DISTANCE = 13824;
 constexpr int32_t FOOTSTEP_DISTANCE = 11775;
 constexpr int32_t STOP_SPEED = 2047;
-constexpr int16_t STEROIDS_FULL = 400;
 constexpr int32_t BUBBLE_CHANCE = 8;
 
 constexpr int16_t FOOTPRINT_PICTURES[4] = {FOOTPRINT_PICTURE, FOOTPRINT_STEP_FIRST_PICTURE,
@@ -109,7 +107,7 @@ void keep_walking_phase(PlayerState& p) {
   uint32_t dy = static_cast<uint32_t>(p.y - p.last_y);
   s.vel_x = static_cast<int16_t>(table_sqrt(dx * dx + dy * dy));
   if (p.feet_on_floor) p.bob_counter += s.vel_x >> 1;
-  bool refused = !sector_in_level(p.current_sector) || sectors[p.current_sector].floor_tile == NO_WALK_FLOOR;
+  bool refused = !sector_in_level(p.current_sector) || sectors[p.current_sector].floor_tile == MIRROR_PICTURE;
   if (!game_settings.no_clip && refused) {
     p.x = p.prev_x;
     p.y = p.prev_y;

@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t TOILET_FLUSH = 5694;
 constexpr int32_t TOILET_DONE = 5668;
 constexpr int32_t IDLE_TICKS = 777;
-constexpr int16_t STEROIDS_FULL = 400;
 constexpr int16_t QUICK_KICK_FIRES = 8;
 constexpr int16_t KEY_CARD_PRESS = 12;
 constexpr int16_t KEY_CARD_DONE = 20;

@@ -23,9 +23,7 @@ namespace tolmar {
 namespace {
 
 constexpr uint32_t SPECIAL_KEY_MASK = 0xFB799F00u;
-constexpr uint8_t SCAN_PAUSE = 89;
 constexpr int16_t QUICK_KICK_TICKS = 14;
-constexpr int16_t STEROIDS_FULL = 400;
 constexpr int32_t INVENTORY_SHOWN = 52;
 constexpr int16_t EMPTY_WEAPON_TICKS = 32;
 constexpr int32_t TOILET_BUSY = 5669;

@@ -38,6 +38,33 @@ inline constexpr std::array<std::string_view, GAME_FUNCTION_COUNT> GAME_FUNCTION
     "Map_Follow_Mode",  "See_Coop_View",   "Mouse_Aiming",    "Toggle_Crosshair",
     "Steroids",         "Quick_Kick",      "Next_Weapon",     "Previous_Weapon",
 };
+// The same functions by name in the code, in the order of the names above.
+enum class GameFunction : int32_t {
+  MOVE_FORWARD, MOVE_BACKWARD, TURN_LEFT, TURN_RIGHT,
+  STRAFE, FIRE, OPEN, RUN,
+  AUTO_RUN, JUMP, CROUCH, LOOK_UP,
+  LOOK_DOWN, LOOK_LEFT, LOOK_RIGHT, STRAFE_LEFT,
+  STRAFE_RIGHT, AIM_UP, AIM_DOWN, WEAPON_1,
+  WEAPON_2, WEAPON_3, WEAPON_4, WEAPON_5,
+  WEAPON_6, WEAPON_7, WEAPON_8, WEAPON_9,
+  WEAPON_10, INVENTORY, INVENTORY_LEFT, INVENTORY_RIGHT,
+  HOLO_BRAX, JETPACK, NIGHT_VISION, MEDKIT,
+  TURN_AROUND, SEND_MESSAGE, MAP, SHRINK_SCREEN,
+  ENLARGE_SCREEN, CENTER_VIEW, HOLSTER_WEAPON, SHOW_OPPONENTS_WEAPON,
+  MAP_FOLLOW_MODE, SEE_COOP_VIEW, MOUSE_AIMING, TOGGLE_CROSSHAIR,
+  STEROIDS, QUICK_KICK, NEXT_WEAPON, PREVIOUS_WEAPON,
+  COUNT
+};
+static_assert(static_cast<int32_t>(GameFunction::COUNT) == GAME_FUNCTION_COUNT);
+// Its number, the bit of the input sample and the index of the names.
+constexpr int32_t function_number(GameFunction function) { return static_cast<int32_t>(function); }
+// Weapon key n (1..10).
+constexpr GameFunction weapon_function(int32_t n) {
+  return static_cast<GameFunction>(function_number(GameFunction::WEAPON_1) + n - 1);
+}
+static_assert(GAME_FUNCTION_NAMES[function_number(GameFunction::FIRE)] == "Fire");
+static_assert(GAME_FUNCTION_NAMES[function_number(weapon_function(10))] == "Weapon_10");
+static_assert(GAME_FUNCTION_NAMES[function_number(GameFunction::PREVIOUS_WEAPON)] == "Previous_Weapon");
 
 // Where the lines of a ConfigText came from.
 enum class ConfigSource : uint8_t {

@@ -59,7 +59,7 @@ bool multiplayer_not_playback() {
 }
 
 void open_quit_page_on_q() {
-  if (down(Q)) open_menu_page(MENU_QUIT, 0);
+  if (down(SCAN_Q)) open_menu_page(MENU_QUIT, 0);
 }
 
 void exit_with(const char* text) { menu_services().exit_game_with_message(text); }
@@ -227,7 +227,7 @@ void run_quit_page() {
     return;
   }
   if (!no_answer(answer)) return;
-  release(N);
+  release(SCAN_N);
   quit_timeout = 0;
   if (flow_byte() & FLOW_TO_TITLE) {
     flow_byte() = FLOW_TO_TITLE;
@@ -246,7 +246,7 @@ void run_quit_to_title_page() {
     if (game_settings.demo_state == DEMO_RECORDING) menu_services().close_demo_recording();
     exit_with(" ");
   } else if (no_answer(answer)) {
-    release(N);
+    release(SCAN_N);
     close_menus_and_resume();
   }
 }
@@ -255,10 +255,10 @@ void run_abort_game_page() {
   draw_question("ABORT this game?", "(Y/N)", nullptr);
   if (yes_key_down()) {
     flush_key_chars();
-    release(SPACE, ENTER, KPAD_ENTER, Y);
+    release(SCAN_SPACE, SCAN_ENTER, SCAN_KEYPAD_ENTER, SCAN_Y);
     open_menu_page(MENU_EPISODE, 0);
-  } else if (any_down(ESCAPE, N) || (menu_mouse_buttons & 2)) {
-    release(ESCAPE, N);
+  } else if (any_down(SCAN_ESCAPE, SCAN_N) || (menu_mouse_buttons & 2)) {
+    release(SCAN_ESCAPE, SCAN_N);
     resume_game_clock();
     flow_byte() &= static_cast<uint8_t>(~FLOW_MENU);
     play_global_sound(MENU_BACK_SOUND);
@@ -268,20 +268,20 @@ void run_abort_game_page() {
 }
 
 void run_credits_page() {
-  if (down(ESCAPE)) {
+  if (down(SCAN_ESCAPE)) {
     // Let go here, or the overlay would take the same press as a close.
-    release(ESCAPE);
+    release(SCAN_ESCAPE);
     open_menu_page(MENU_MAIN, menu_cursor_saved[SAVED_MAIN]);
     return;
   }
   const int32_t index = menu_page - MENU_CREDITS;
   int32_t next = index;
-  if (any_down(LEFT, KPAD4, UP, PGUP, KPAD8)) {
-    release(LEFT, KPAD4, UP, PGUP, KPAD8);
+  if (any_down(SCAN_LEFT, SCAN_KEYPAD_4, SCAN_UP, SCAN_PAGE_UP, SCAN_KEYPAD_8)) {
+    release(SCAN_LEFT, SCAN_KEYPAD_4, SCAN_UP, SCAN_PAGE_UP, SCAN_KEYPAD_8);
     play_global_sound(MENU_MOVE_SOUND);
     next = (index + 2) % 3;
-  } else if (any_down(PGDN, ENTER, SPACE, KPAD_ENTER, RIGHT, DOWN, KPAD2, KPAD9, KPAD6)) {
-    release(PGDN, ENTER, SPACE, KPAD_ENTER, RIGHT, DOWN, KPAD2, KPAD9, KPAD6);
+  } else if (any_down(SCAN_PAGE_DOWN, SCAN_ENTER, SCAN_SPACE, SCAN_KEYPAD_ENTER, SCAN_RIGHT, SCAN_DOWN, SCAN_KEYPAD_2, SCAN_KEYPAD_9, SCAN_KEYPAD_6)) {
+    release(SCAN_PAGE_DOWN, SCAN_ENTER, SCAN_SPACE, SCAN_KEYPAD_ENTER, SCAN_RIGHT, SCAN_DOWN, SCAN_KEYPAD_2, SCAN_KEYPAD_9, SCAN_KEYPAD_6);
     play_global_sound(MENU_MOVE_SOUND);
     next = (index + 1) % 3;
   }

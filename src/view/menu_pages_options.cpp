@@ -218,7 +218,7 @@ void take_typed_password() {
   }
   wipe_typed_password();
   set_menu_page(MENU_PARENTAL_LOCK);
-  release(ENTER, KPAD_ENTER);
+  release(SCAN_ENTER, SCAN_KEYPAD_ENTER);
   flush_key_chars();
 }
 

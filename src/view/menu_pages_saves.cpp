@@ -223,7 +223,7 @@ void run_save_name_page() {
     menu_services().save_game(multiplayer_game() ? complement(slot) : static_cast<uint8_t>(slot));
     menu_services().set_last_save_slot(slot);
     back_to_the_game();
-    release(ESCAPE);
+    release(SCAN_ESCAPE);
     play_global_sound(MENU_BACK_SOUND);
   } else if (typed == 1) {
     flush_key_chars();
@@ -264,7 +264,7 @@ void run_load_confirm_page() {
       menu_services().clear_save_request();
     }
   } else if (no_answer(answer)) {
-    release(N, ESCAPE);
+    release(SCAN_N, SCAN_ESCAPE);
     play_global_sound(MENU_BACK_SOUND);
     if (flow_byte() & FLOW_TO_TITLE) {
       open_menu_page(MENU_LOAD, menu_cursor_saved[SAVED_SLOTS]);
@@ -289,7 +289,7 @@ void run_overwrite_confirm_page() {
     menu_services().set_typing_position(static_cast<int16_t>(strnlen(slot_name(slot), SLOT_NAME_LENGTH)));
     open_menu_page(MENU_SAVE_NAME + slot, menu_cursor_saved[SAVED_SLOTS]);
   } else if (no_answer(answer)) {
-    release(N, ESCAPE);
+    release(SCAN_N, SCAN_ESCAPE);
     open_menu_page(MENU_SAVE, menu_cursor_saved[SAVED_SLOTS]);
     play_global_sound(MENU_BACK_SOUND);
   }
@@ -321,7 +321,7 @@ void run_quick_load_page() {
       menu_services().begin_level(BEGIN_NEW_LEVEL);
       return;
     }
-    release(N, ESCAPE);
+    release(SCAN_N, SCAN_ESCAPE);
     close_menus_and_resume();
   }
 }

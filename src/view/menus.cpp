@@ -88,16 +88,16 @@ void update_mouse_buttons() {
 
 void take_cursor_moves(int32_t rows) {
   if (menu_mouse_buttons != 0 || rows <= 0) return;
-  if (any_down(UP, PGUP, KPAD8) || menu_mouse_y < -CURSOR_STEP_AMOUNT) {
+  if (any_down(SCAN_UP, SCAN_PAGE_UP, SCAN_KEYPAD_8) || menu_mouse_y < -CURSOR_STEP_AMOUNT) {
     menu_mouse_y = 0;
-    release(UP, PGUP, KPAD8);
+    release(SCAN_UP, SCAN_PAGE_UP, SCAN_KEYPAD_8);
     play_global_sound(MENU_MOVE_SOUND);
     menu_cursor = static_cast<int16_t>(menu_cursor <= 0 ? rows - 1 : menu_cursor - 1);
     menu_analog.moving = 0;
   }
-  if (any_down(DOWN, PGDN, KPAD2) || menu_mouse_y > CURSOR_STEP_AMOUNT) {
+  if (any_down(SCAN_DOWN, SCAN_PAGE_DOWN, SCAN_KEYPAD_2) || menu_mouse_y > CURSOR_STEP_AMOUNT) {
     menu_mouse_y = 0;
-    release(DOWN, PGDN, KPAD2);
+    release(SCAN_DOWN, SCAN_PAGE_DOWN, SCAN_KEYPAD_2);
     play_global_sound(MENU_MOVE_SOUND);
     menu_cursor = static_cast<int16_t>(menu_cursor + 1);
     menu_analog.moving = 0;
@@ -207,36 +207,36 @@ int16_t probe_menu_cursor(int32_t x, int32_t y, int32_t step, int32_t rows) {
   // A row left by another page, or any row of a question, starts at the top.
   if (menu_cursor >= rows || menu_cursor < 0) menu_cursor = 0;
   draw_cursor(x, y + step * menu_cursor - 4);
-  if (any_down(SPACE, KPAD_ENTER, ENTER) || (left_held() && menu_slider_row == 0)) {
+  if (any_down(SCAN_SPACE, SCAN_KEYPAD_ENTER, SCAN_ENTER) || (left_held() && menu_slider_row == 0)) {
     if (menu_page != MENU_SKILL) play_global_sound(MENU_CHOOSE_SOUND);
-    release(SPACE, KPAD_ENTER, ENTER);
+    release(SCAN_SPACE, SCAN_KEYPAD_ENTER, SCAN_ENTER);
     return menu_cursor;
   }
-  if ((menu_mouse_buttons & 2) || down(ESCAPE)) {
+  if ((menu_mouse_buttons & 2) || down(SCAN_ESCAPE)) {
     menu_slider_row = 0;
-    release(ESCAPE);
+    release(SCAN_ESCAPE);
     play_global_sound(MENU_BACK_SOUND);
     return -1;
   }
   const int16_t nothing = static_cast<int16_t>(-2 - menu_cursor);
   if (menu_slider_row == 0) return nothing;
-  const bool sideways = any_down(KPAD4, LEFT, KPAD6, RIGHT) ||
+  const bool sideways = any_down(SCAN_KEYPAD_4, SCAN_LEFT, SCAN_KEYPAD_6, SCAN_RIGHT) ||
                         (left_held() && (menu_analog.turning < -128 || menu_analog.turning >= 129));
   return sideways ? menu_cursor : nothing;
 }
 
 void draw_menu_slider(int32_t x, int32_t y, int16_t* value, int16_t step, uint8_t active, int8_t shade, uint8_t pal) {
   if (active) {
-    const bool left = any_down(KPAD4, LEFT) || (left_held() && menu_analog.turning < -SLIDER_MOUSE_STEP);
-    const bool right = any_down(KPAD6, RIGHT) || (left_held() && menu_analog.turning > SLIDER_MOUSE_STEP);
+    const bool left = any_down(SCAN_KEYPAD_4, SCAN_LEFT) || (left_held() && menu_analog.turning < -SLIDER_MOUSE_STEP);
+    const bool right = any_down(SCAN_KEYPAD_6, SCAN_RIGHT) || (left_held() && menu_analog.turning > SLIDER_MOUSE_STEP);
     if (left) {
       *value = static_cast<int16_t>(step > 0 ? std::max(0, *value - step) : std::min(64, *value - step));
-      release(KPAD4, LEFT);
+      release(SCAN_KEYPAD_4, SCAN_LEFT);
       play_global_sound(MENU_MOVE_SOUND);
     }
     if (right) {
       *value = static_cast<int16_t>(step > 0 ? std::min(63, *value + step) : std::max(0, *value + step));
-      release(KPAD6, RIGHT);
+      release(SCAN_KEYPAD_6, SCAN_RIGHT);
       play_global_sound(MENU_MOVE_SOUND);
     }
   }
@@ -315,7 +315,7 @@ void draw_question(const char* line1, const char* line2, const char* line3) {
 
 int16_t probe_question(bool three_lines) { return probe_menu_cursor(186, three_lines ? 133 : 124, 0, 0); }
 
-bool yes_key_down() { return any_down(SPACE, ENTER, KPAD_ENTER, Y) || (menu_mouse_buttons & 1); }
+bool yes_key_down() { return any_down(SCAN_SPACE, SCAN_ENTER, SCAN_KEYPAD_ENTER, SCAN_Y) || (menu_mouse_buttons & 1); }
 
 int32_t menu_clock() { return game_clock.load(std::memory_order_relaxed); }
 
@@ -325,7 +325,7 @@ std::string table_text(const char* entry, size_t size) {
   return std::string(entry, n);
 }
 
-bool no_answer(int16_t answer) { return down(N) || (menu_mouse_buttons & 2) || answer == -1; }
+bool no_answer(int16_t answer) { return down(SCAN_N) || (menu_mouse_buttons & 2) || answer == -1; }
 
 bool master_mode() {
   return menu_services().tics_per_packet() == 4 && local_player != first_player;

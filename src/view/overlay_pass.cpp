@@ -42,7 +42,6 @@ uint8_t frame_rate_index = 0;
 
 namespace {
 
-constexpr uint8_t SCAN_ESCAPE = 1;
 constexpr int32_t FRACTION_ONE = 65536;
 constexpr int16_t HELP_PAGE_PICTURES[3] = {0, 3280, 2445};
 constexpr uint8_t HELP_PAGE_FLAGS = 90;

@@ -15,9 +15,6 @@ int16_t typing_message = 0;
 
 namespace {
 
-constexpr uint8_t SCAN_ESCAPE = 1;
-constexpr uint8_t SCAN_ENTER = 28;
-constexpr uint8_t SCAN_KEYPAD_ENTER = 104;
 constexpr int16_t CURSOR_PICTURE = 2813;
 constexpr int32_t CURSOR_FRAMES = 7;
 constexpr uint8_t CURSOR_FLAGS = 10;

@@ -13,8 +13,6 @@ using namespace tolmar;
 
 namespace {
 
-constexpr uint8_t SCAN_Q = 16;
-
 class LauncherKeys : public ::testing::Test {
  protected:
   LauncherKeys() : state_(launcherfixture::made_up_state()), state(*state_), cwd_(dir_.path()) {

@@ -22,10 +22,6 @@ namespace {
 
 using namespace tolmar;
 
-constexpr uint8_t SCAN_B = 48;
-constexpr uint8_t SCAN_Z = 44;
-constexpr uint8_t SCAN_T = 20;
-
 class GameKeys : public TickFixture {
  protected:
   void SetUp() override {

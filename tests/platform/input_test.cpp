@@ -11,6 +11,10 @@
 namespace tolmar {
 namespace {
 
+// The wheel's functions, by number as the sample's bits hold them.
+constexpr int NEXT_WEAPON = function_number(GameFunction::NEXT_WEAPON);
+constexpr int PREVIOUS_WEAPON = function_number(GameFunction::PREVIOUS_WEAPON);
+
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_input_for_test(); }
@@ -209,19 +213,19 @@ TEST_F(InputTest, WheelPulsesSelectWeaponsForTwoSamplesEach) {
     float fraction;
   };
   const Case cases[] = {
-      {{0.5f, 0.5f}, PREVIOUS_WEAPON_FUNCTION, 0.0f},  // two halves make one step away
+      {{0.5f, 0.5f}, PREVIOUS_WEAPON, 0.0f},  // two halves make one step away
       {{0.5f}, -1, 0.5f},
-      {{2.0f}, PREVIOUS_WEAPON_FUNCTION, 0.0f},  // two steps at once: still two samples
-      {{0.75f, 0.75f}, PREVIOUS_WEAPON_FUNCTION, 0.5f},
-      {{-1.0f}, NEXT_WEAPON_FUNCTION, 0.0f},
-      {{-0.25f, -2.5f}, NEXT_WEAPON_FUNCTION, -0.75f},
-      {{1.0f / 20 * 21}, PREVIOUS_WEAPON_FUNCTION, 0.05f},  // 21 pixels of a pixel wheel
-      {{1e30f}, PREVIOUS_WEAPON_FUNCTION, 0.0f},
-      {{-1e30f}, NEXT_WEAPON_FUNCTION, 0.0f},
+      {{2.0f}, PREVIOUS_WEAPON, 0.0f},  // two steps at once: still two samples
+      {{0.75f, 0.75f}, PREVIOUS_WEAPON, 0.5f},
+      {{-1.0f}, NEXT_WEAPON, 0.0f},
+      {{-0.25f, -2.5f}, NEXT_WEAPON, -0.75f},
+      {{1.0f / 20 * 21}, PREVIOUS_WEAPON, 0.05f},  // 21 pixels of a pixel wheel
+      {{1e30f}, PREVIOUS_WEAPON, 0.0f},
+      {{-1e30f}, NEXT_WEAPON, 0.0f},
       {{0.25f, std::numeric_limits<float>::quiet_NaN()}, -1, 0.25f},
       {{0.25f, std::numeric_limits<float>::infinity()}, -1, 0.25f},
       {{-std::numeric_limits<float>::infinity()}, -1, 0.0f},
-      {{std::numeric_limits<float>::max()}, PREVIOUS_WEAPON_FUNCTION, 0.0f},
+      {{std::numeric_limits<float>::max()}, PREVIOUS_WEAPON, 0.0f},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -238,10 +242,10 @@ TEST_F(InputTest, WheelPulsesAreSetNotCounted) {
   pulse_wheel(true);
   pulse_wheel(true);
   pulse_wheel(false);
-  EXPECT_EQ(sample(), bit(NEXT_WEAPON_FUNCTION) | bit(PREVIOUS_WEAPON_FUNCTION));
+  EXPECT_EQ(sample(), bit(NEXT_WEAPON) | bit(PREVIOUS_WEAPON));
   add_wheel_delta(-1.0f);  // resets toward-user to 2
-  EXPECT_EQ(sample(), bit(NEXT_WEAPON_FUNCTION) | bit(PREVIOUS_WEAPON_FUNCTION));
-  EXPECT_EQ(sample(), bit(NEXT_WEAPON_FUNCTION));
+  EXPECT_EQ(sample(), bit(NEXT_WEAPON) | bit(PREVIOUS_WEAPON));
+  EXPECT_EQ(sample(), bit(NEXT_WEAPON));
   EXPECT_EQ(sample(), 0u);
 }
 

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "platform/input.h"
+
 namespace tolmar {
 namespace {
 
@@ -215,6 +217,29 @@ TEST(KeyNamesTest, DisplayNamesOfLabelsOutsideTheTable) {
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9T\xC3\xA9"},  // only ASCII letters change
   };
   for (const Case& c : cases) EXPECT_EQ(key_display_name(c.label), c.display) << c.label;
+}
+
+// The scan codes the code names are the key-name table's codes of their keys.
+TEST(KeyNamesTest, TheNamedScanCodesAreTheTablesKeys) {
+  struct Case {
+    uint8_t scan;
+    const char* label;
+  };
+  const Case cases[] = {
+      {SCAN_ESCAPE, "Escape"},   {SCAN_TOP_ROW_1, "1"},       {SCAN_BACKSPACE, "BakSpc"}, {SCAN_TAB, "Tab"},
+      {SCAN_Q, "Q"},             {SCAN_T, "T"},               {SCAN_Y, "Y"},              {SCAN_ENTER, "Enter"},
+      {SCAN_LEFT_CTRL, "LCtrl"}, {SCAN_A, "A"},               {SCAN_H, "H"},              {SCAN_LEFT_SHIFT, "LShift"},
+      {SCAN_Z, "Z"},             {SCAN_C, "C"},               {SCAN_V, "V"},              {SCAN_B, "B"},
+      {SCAN_N, "N"},             {SCAN_RIGHT_SHIFT, "RShift"}, {SCAN_LEFT_ALT, "LAlt"},   {SCAN_SPACE, "Space"},
+      {SCAN_F1, "F1"},           {SCAN_F2, "F2"},             {SCAN_F3, "F3"},            {SCAN_F4, "F4"},
+      {SCAN_F5, "F5"},           {SCAN_F6, "F6"},             {SCAN_F7, "F7"},            {SCAN_F8, "F8"},
+      {SCAN_F9, "F9"},           {SCAN_F10, "F10"},           {SCAN_KEYPAD_8, "Kpad8"},   {SCAN_KEYPAD_9, "Kpad9"},
+      {SCAN_KEYPAD_4, "Kpad4"},  {SCAN_KEYPAD_6, "Kpad6"},    {SCAN_KEYPAD_2, "Kpad2"},   {SCAN_F11, "F11"},
+      {SCAN_F12, "F12"},         {SCAN_PAUSE, "Pause"},       {SCAN_UP, "Up"},            {SCAN_DELETE, "Delete"},
+      {SCAN_PAGE_UP, "PgUp"},    {SCAN_PAGE_DOWN, "PgDn"},    {SCAN_RIGHT_ALT, "RAlt"},   {SCAN_RIGHT_CTRL, "RCtrl"},
+      {SCAN_KEYPAD_ENTER, "KpdEnt"}, {SCAN_DOWN, "Down"},     {SCAN_LEFT, "Left"},        {SCAN_RIGHT, "Right"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scancode_by_key_label(c.label), c.scan) << c.label;
 }
 
 }  // namespace

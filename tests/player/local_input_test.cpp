@@ -35,8 +35,6 @@ const int32_t JUMP = game_function_by_name("Jump");
 const int32_t STRAFE_LEFT = game_function_by_name("Strafe_Left");
 const int32_t STRAFE_RIGHT = game_function_by_name("Strafe_Right");
 
-constexpr uint8_t SCAN_PAUSE = 89;
-
 // Each function's key is scan code 2 + its number (clear of Escape and Pause).
 uint8_t key_of(int32_t function) { return static_cast<uint8_t>(2 + function); }
 
