@@ -104,7 +104,7 @@ void wait_for_stroke(int16_t i) {
   int16_t n = find_nearest_player(i, &distance);
   if (!valid_player(n)) return;
   PlayerState& p = players[n];
-  if (distance < STRIKE_REACH && in_aim(p, s) && (actor_services().player_buttons(n) & BUTTON_OPEN) &&
+  if (distance < STRIKE_REACH && in_aim(p, s) && (current_inputs[n].buttons & BUTTON_OPEN) &&
       p.use_key_latch == 1 && !other_ball_first(i, p, distance)) {
     s.vel_x = s.remap == FAST_BALL_REMAP ? FAST_STRIKE_SPEED : STRIKE_SPEED;
     s.ang = p.yaw;

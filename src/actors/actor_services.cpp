@@ -22,7 +22,6 @@ const ActorServices STAND_INS = {
     [](int16_t) {},
     [](int16_t) {},
     []() {},
-    [](int16_t player) -> uint32_t { return valid_player(player) ? current_inputs[player].buttons : 0; },
     []() -> int32_t { return -1; },
     [](int32_t) {},
     [](uint16_t, int16_t) {},
@@ -31,7 +30,7 @@ const ActorServices STAND_INS = {
 };
 
 // Every slot is copied one by one below; a new slot must be added there too.
-static_assert(sizeof(ActorServices) == 16 * sizeof(void (*)()));
+static_assert(sizeof(ActorServices) == 15 * sizeof(void (*)()));
 
 ActorServices INSTALLED = STAND_INS;
 
@@ -55,7 +54,6 @@ void set_actor_services(const ActorServices& s) {
   take(d.reset_player_inventory, s.reset_player_inventory, e.reset_player_inventory);
   take(d.reset_player_weapons, s.reset_player_weapons, e.reset_player_weapons);
   take(d.reset_third_person_view, s.reset_third_person_view, e.reset_third_person_view);
-  take(d.player_buttons, s.player_buttons, e.player_buttons);
   take(d.last_save_slot, s.last_save_slot, e.last_save_slot);
   take(d.open_menu_page, s.open_menu_page, e.open_menu_page);
   take(d.hit_sprite, s.hit_sprite, e.hit_sprite);

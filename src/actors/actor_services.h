@@ -1,7 +1,7 @@
 #pragma once
 // Calls from the script interpreter and the actor movement into the folders
 // above this one: shooting, weapons, the sector operations, the player's
-// palette and spawn spots, the input record, menus, the sound module and the
+// palette and spawn spots, menus, the sound module and the
 // hit reactions. The game fills the slots at start-up and the tests fill
 // them with recording fakes. An empty slot does what is said beside it.
 #include <cstdint>
@@ -27,9 +27,6 @@ struct ActorServices {
   void (*reset_player_weapons)(int16_t player);
   // Brings the behind-the-player view back to its start. Empty: nothing.
   void (*reset_third_person_view)();
-  // The buttons of the player's input for this tick. Empty: those of the
-  // tick's input record (current_inputs).
-  uint32_t (*player_buttons)(int16_t player);
   // The save slot last saved or loaded, -1 for none. Empty: -1.
   int32_t (*last_save_slot)();
   // Opens a menu page with the cursor on its first line and no page to go

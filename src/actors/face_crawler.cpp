@@ -6,12 +6,12 @@
 #include <iterator>
 
 #include "actors/actor_math.h"
-#include "actors/actor_services.h"
 #include "actors/actors.h"
 #include "actors/damage.h"
 #include "actors/debris.h"
 #include "actors/family_movers.h"
 #include "actors/game_settings.h"
+#include "actors/input_record.h"
 #include "actors/movement.h"
 #include "actors/movers.h"
 #include "actors/movers_internal.h"
@@ -167,7 +167,7 @@ int16_t latched_player(int16_t i) {
 
 bool shaken_off(const PlayerState& p, int16_t player) {
   if (p.quick_kick_count > 0) return true;
-  if ((actor_services().player_buttons(player) & BUTTON_FIRE_BIT) == 0) return false;
+  if ((current_inputs[player].buttons & BUTTON_FIRE_BIT) == 0) return false;
   bool keeps = p.weapon == WEAPON_PIPEBOMB || p.weapon == WEAPON_TRIPBOMB || p.weapon == WEAPON_REMOTE;
   return !keeps && p.weapon >= 0 && p.weapon < PLAYER_WEAPON_COUNT && p.ammo[p.weapon] >= 0;
 }

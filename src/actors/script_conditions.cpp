@@ -244,7 +244,7 @@ bool test_ifinouterspace(const ScriptCell*) { return my_sector() && floor_is_sky
 bool test_ifmultiplayer(const ScriptCell*) { return game_settings.player_count >= 2; }
 
 bool test_ifhitspace(const ScriptCell*) {
-  return script_player() && (actor_services().player_buttons(interp_player) & BUTTON_OPEN) != 0;
+  return script_player() && (current_inputs[interp_player].buttons & BUTTON_OPEN) != 0;
 }
 
 bool test_ifbulletnear(const ScriptCell*) { return dodge_projectiles(me()); }
@@ -315,7 +315,7 @@ bool test_ifp(const ScriptCell* v) {
   const PlayerState* p = script_player();
   if (!p) return false;
   const SpriteRecord* ps = player_sprite();
-  uint32_t buttons = actor_services().player_buttons(interp_player);
+  uint32_t buttons = current_inputs[interp_player].buttons;
   uint32_t wanted = static_cast<uint32_t>(v[0]) & 0x1FFFF;
   for (uint32_t bit = 1; bit <= 65536; bit <<= 1) {
     if ((wanted & bit) && player_bit_holds(bit, *p, ps, buttons)) return true;

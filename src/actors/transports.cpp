@@ -8,6 +8,7 @@
 #include "effectors.h"
 #include "game_settings.h"
 #include "game_sound_services.h"
+#include "input_record.h"
 #include "movers.h"
 #include "movers_internal.h"
 #include "pictures.h"
@@ -256,7 +257,7 @@ void carry_player_across(Transport& tr, int16_t j) {
     return;
   }
   if (!free_to_go && !(tr.lotag == 1 && p.feet_on_floor == 1)) return;
-  uint32_t buttons = actor_services().player_buttons(player);
+  uint32_t buttons = current_inputs[player].buttons;
   if (!tr.on_floor && cross_stacked(tr, j, player, buttons)) return;
   const Sector& own = tr.own_sector();
   if (tr.lotag == 1 && p.feet_on_floor) {

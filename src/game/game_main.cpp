@@ -103,7 +103,6 @@ void install_game_slots() {
   PlayerServices player;
   player.close_demo_recording = &close_demo_recording;
   player.take_save_request = &take_menu_save_request;
-  player.predicted_yaw = &predicted_local_yaw;
   set_player_services(player);
   install_player_resets();
   install_sector_routines();

@@ -68,8 +68,6 @@ void carry_predicted_player(int32_t step, int32_t new_z) {
   predicted_z_history[(tics_run - 1) & (PREDICTION_HISTORY - 1)] = new_z;
 }
 
-int16_t predicted_local_yaw() { return predicted_state.yaw; }
-
 // The first player's byte against every other's, position by position, as
 // far as every player has sent; a new difference goes into the state log.
 void compare_sync_bytes() {

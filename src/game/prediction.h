@@ -35,7 +35,5 @@ void compare_sync_bytes();
 // The sector animations carried the local player by `step` to eye height
 // `new_z`: the copy follows, and the tick's history entry is the new height.
 void carry_predicted_player(int32_t step, int32_t new_z);
-// The local player's yaw as the copy has it.
-int16_t predicted_local_yaw();
 
 }  // namespace tolmar

@@ -18,7 +18,6 @@
 #include "game/saves.h"
 #include "game/setup_password.h"
 #include "net/packet.h"
-#include "player/player_prediction.h"
 #include "view/frame_view.h"
 #include "view/menu_services.h"
 #include "view/menus.h"
@@ -30,15 +29,6 @@ namespace tolmar {
 static_assert(NEW_GAME_MESSAGE_TYPE == MSG_NEW_GAME);
 
 namespace {
-
-// The local player's predicted movement as the view draws it.
-const PredictedView* predicted_view() {
-  static PredictedView view;
-  const PredictedState& s = predicted_state;
-  view = {s.prev_x, s.prev_y, s.prev_z, s.x, s.y, s.z, s.prev_yaw, s.yaw, s.prev_pitch, s.pitch, s.prev_slope_pitch,
-          s.slope_pitch, s.sector};
-  return &view;
-}
 
 // The typed text becomes the password, kept hashed; an empty text clears
 // it. Without random bytes for the salt the old password stays.
@@ -91,7 +81,6 @@ void install_view_hooks() {
   view.input_enabled = [] { return input_enabled; };
   view.set_input_enabled = [](uint8_t on) { input_enabled = on; };
   view.last_tic_clock = [] { return last_tic_clock; };
-  view.predicted_view = &predicted_view;
   view.logo_shown = [] { return logo_shown; };
   view.wait_until_all_ready = &wait_until_all_ready;
   set_view_services(view);

@@ -12,6 +12,7 @@
 #include "platform/pad.h"
 #include "player/player.h"
 #include "player/player_internal.h"
+#include "player/player_prediction.h"
 #include "player/player_services.h"
 
 namespace tolmar {
@@ -169,7 +170,7 @@ void store_movement(int16_t player) {
     local_input.move_y = 0;
     return;
   }
-  int32_t a = connection_list[0] > 1 ? player_services().predicted_yaw() : players[player].yaw;
+  int32_t a = connection_list[0] > 1 ? predicted_state.yaw : players[player].yaw;
   local_input.move_x = static_cast<int16_t>(((local_forward * cosine_at(a)) >> 9) + push_vel_x +
                                             ((local_strafe * sine_at(a)) >> 9));
   local_input.move_y = static_cast<int16_t>(((local_forward * sine_at(a)) >> 9) + push_vel_y +

@@ -333,7 +333,7 @@ void player_use(int16_t player) {
   PlayerState& p = players[player];
   if (touch_triggers(player)) return;
   if ((p.flow_flags & FLOW_MESSAGE_ENTRY) || !sprite_in_use(p.sprite) || health_of(p) <= 0) return;
-  uint32_t buttons = actor_services().player_buttons(player);
+  uint32_t buttons = current_inputs[player].buttons;
   if (game_settings.money_cheat && (buttons & OPEN_BUTTON)) throw_money(p);
   const InputRecord& input = current_inputs[player];
   if (p.camera_sprite >= 0 && (input.move_y >= CAMERA_LEAVING_MOVE || input.move_y <= -CAMERA_LEAVING_MOVE ||

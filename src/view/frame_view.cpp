@@ -19,13 +19,13 @@
 #include "engine/tiles.h"
 #include "engine/view_window.h"
 #include "engine/world.h"
+#include "player/player_prediction.h"
 #include "player/sector_anims.h"
 #include "runtime/cache.h"
 #include "view/screen_calls.h"
 #include "view/sprite_frames.h"
 #include "view/view_common.h"
 #include "view/view_internal.h"
-#include "view/view_services.h"
 
 namespace tolmar {
 
@@ -283,9 +283,8 @@ ViewEye eye_between(const Movement& v, int16_t sector, int32_t fraction) {
 
 ViewEye interpolated_eye(int16_t player, int32_t fraction) {
   const PlayerState& p = players[player];
-  const PredictedView* predicted = nullptr;
-  if (player == local_player && multiplayer()) predicted = view_services().predicted_view();
-  if (predicted) return eye_between(*predicted, predicted->sector, fraction);
+  // A network game runs the local player ahead on the predicted copy.
+  if (player == local_player && multiplayer()) return eye_between(predicted_state, predicted_state.sector, fraction);
   return eye_between(p, p.current_sector, fraction);
 }
 

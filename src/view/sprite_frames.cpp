@@ -13,10 +13,10 @@
 #include "engine/render_view.h"
 #include "engine/tiles.h"
 #include "engine/world.h"
+#include "player/player_prediction.h"
 #include "view/frame_view.h"
 #include "view/sprite_frame_rules.h"
 #include "view/view_common.h"
-#include "view/view_services.h"
 
 namespace tolmar {
 
@@ -95,14 +95,13 @@ void place_player_sprite(VisibleSprite& t, const SpriteRecord& s, int32_t fracti
   if (s.remap == FROZEN_REMAP) t.z -= FROZEN_DROP;
   if (!p.behind_view) return;
   t.cstat |= SPRITE_TRANSLUCENT;
-  const PredictedView* predicted =
-      viewed_player == local_player && multiplayer() ? view_services().predicted_view() : nullptr;
-  if (q == local_player && predicted) {
-    t.x = lerp(predicted->prev_x, predicted->x, fraction);
-    t.y = lerp(predicted->prev_y, predicted->y, fraction);
-    t.z = lerp(predicted->prev_z, predicted->z, fraction) + PLAYER_SPRITE_BELOW_EYE;
-    t.ang = static_cast<int16_t>(turn_between(predicted->prev_yaw, predicted->yaw, fraction));
-    t.sector_index = predicted->sector;
+  if (q == local_player && viewed_player == local_player && multiplayer()) {
+    const PredictedState& predicted = predicted_state;
+    t.x = lerp(predicted.prev_x, predicted.x, fraction);
+    t.y = lerp(predicted.prev_y, predicted.y, fraction);
+    t.z = lerp(predicted.prev_z, predicted.z, fraction) + PLAYER_SPRITE_BELOW_EYE;
+    t.ang = static_cast<int16_t>(turn_between(predicted.prev_yaw, predicted.yaw, fraction));
+    t.sector_index = predicted.sector;
   }
 }
 

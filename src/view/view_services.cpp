@@ -16,7 +16,6 @@ const ViewServices STAND_INS = {
     [] { return own_input_enabled; },
     [](uint8_t on) { own_input_enabled = on; },
     [] { return game_clock.load(std::memory_order_relaxed); },
-    []() -> const PredictedView* { return nullptr; },
     []() -> uint8_t { return 0; },
     [] {},
 };
@@ -31,7 +30,6 @@ void set_view_services(const ViewServices& s) {
   fill_slot(installed.input_enabled, s.input_enabled, STAND_INS.input_enabled);
   fill_slot(installed.set_input_enabled, s.set_input_enabled, STAND_INS.set_input_enabled);
   fill_slot(installed.last_tic_clock, s.last_tic_clock, STAND_INS.last_tic_clock);
-  fill_slot(installed.predicted_view, s.predicted_view, STAND_INS.predicted_view);
   fill_slot(installed.logo_shown, s.logo_shown, STAND_INS.logo_shown);
   fill_slot(installed.wait_until_all_ready, s.wait_until_all_ready, STAND_INS.wait_until_all_ready);
 }

@@ -161,7 +161,7 @@ TEST_F(ActiveActors, BallsAreStruckHarderWithRemapTwelveAndSlowDownByOne) {
   add_player(1024, 2048);
   players[0].yaw = 0;
   players[0].use_key_latch = 1;
-  interptest::answers().buttons = BUTTON_OPEN;
+  interptest::hold_buttons(BUTTON_OPEN);
   int16_t ball = add_active(ROLLING_BALL_PICTURE, 2048, 2048);
   run_ticks();
   EXPECT_EQ(sprites[ball].vel_x, 140 - 0) << "struck this tick, not yet rolled";

@@ -273,7 +273,7 @@ TEST_F(FamilyMovers, CrawlerOnAFaceStaysOrDiesByWhatThePlayerDoes) {
     players[0].weapon = k.weapon;
     players[0].ammo[k.weapon] = 5;
     players[0].quick_kick_count = k.kick;
-    interptest::answers().buttons = k.buttons;
+    interptest::hold_buttons(k.buttons);
     move_active_actors();
     SCOPED_TRACE(std::to_string(k.weapon) + " " + std::to_string(k.buttons));
     EXPECT_EQ(sprites[c].statnum == STATUS_ACTORS, k.stays);

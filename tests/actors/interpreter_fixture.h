@@ -14,6 +14,7 @@
 #include "actors/game_settings.h"
 #include "actors/gamedef.h"
 #include "actors/gamedef_tables.h"
+#include "actors/input_record.h"
 #include "actors/interpreter.h"
 #include "actors/movement.h"
 #include "actors/player_record.h"
@@ -35,7 +36,6 @@ inline void record(const std::string& text) { calls().push_back(text); }
 
 // What the fakes answer.
 struct FakeAnswers {
-  uint32_t buttons = 0;
   int32_t last_save = -1;
   int32_t scan_distance = 0x7FFFFFFF;
   int16_t scan_sprite = -1;
@@ -44,6 +44,11 @@ struct FakeAnswers {
 inline FakeAnswers& answers() {
   static FakeAnswers a;
   return a;
+}
+
+// Every player's input for the tick holds the buttons.
+inline void hold_buttons(uint32_t buttons) {
+  for (tolmar::InputRecord& input : tolmar::current_inputs) input.buttons = buttons;
 }
 
 inline std::string str(int64_t v) { return std::to_string(v); }
@@ -68,7 +73,6 @@ inline tolmar::ActorServices recording_services() {
   s.reset_player_inventory = [](int16_t player) { record("inventory " + str(player)); };
   s.reset_player_weapons = [](int16_t player) { record("weapons " + str(player)); };
   s.reset_third_person_view = []() { record("third person"); };
-  s.player_buttons = [](int16_t) { return answers().buttons; };
   s.last_save_slot = []() { return answers().last_save; };
   s.open_menu_page = [](int32_t page) { record("menu " + str(page)); };
   return s;
@@ -112,6 +116,7 @@ class InterpreterTest : public scripttest::ScriptTest {
     set_rule_values();
     calls().clear();
     answers() = FakeAnswers{};
+    std::memset(current_inputs, 0, sizeof current_inputs);
     set_actor_services(recording_services());
     soundfake::hear_through<record>();
   }

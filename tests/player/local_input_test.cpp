@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "player/local_input.h"
 #include "player/player.h"
+#include "player/player_prediction.h"
 #include "player/player_services.h"
 #include "player_fixture.h"
 #include "runtime/game_functions.h"
@@ -47,10 +48,6 @@ SaveRequest& save_request() {
   static SaveRequest r;
   return r;
 }
-int16_t& predicted() {
-  static int16_t yaw = 0;
-  return yaw;
-}
 
 class LocalInput : public PlayerFixture {
  protected:
@@ -64,7 +61,7 @@ class LocalInput : public PlayerFixture {
     set_platform_service_hook(nullptr);
     for (int32_t f = 0; f < GAME_FUNCTION_COUNT; ++f) bind_function_key(static_cast<uint32_t>(f), key_of(f), 0);
     save_request() = SaveRequest{};
-    predicted() = 0;
+    predicted_state = PredictedState{};
     PlayerServices s{};
     s.take_save_request = [](uint8_t* slot, uint8_t* save) {
       if (!save_request().pending) return false;
@@ -73,7 +70,6 @@ class LocalInput : public PlayerFixture {
       save_request().pending = false;
       return true;
     };
-    s.predicted_yaw = [] { return predicted(); };
     set_player_services(s);
     mouse_aiming_on = 0;
     mouse_aiming_held_mode = 0;
@@ -268,7 +264,7 @@ TEST_F(LocalInput, MenusMessagesAndThePauseSendOnlyTheQuitBit) {
 // facing, not the stored one.
 TEST_F(LocalInput, TheMoveFollowsThePredictedFacingOnlyWithTwoConnected) {
   players[0].yaw = 0;
-  predicted() = 512;
+  predicted_state.yaw = 512;
   hold({MOVE_FORWARD});
   const InputRecord& alone = sample();
   EXPECT_EQ(alone.move_x, (40 * 16384) >> 9);
