@@ -18,6 +18,7 @@
 
 #include "desktop.h"
 #include "process.h"
+#include "runtime/grp.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -240,6 +241,30 @@ void random_archive(RelaunchRun& run) {
   testsupport::write_text(run.data + "/TOLMAR.GRP", noise);
 }
 
+// The sample archive without its palette: it opens, and the engine cannot start.
+void archive_without_palette(RelaunchRun& run) {
+  auto sample = tolmar::open_group_archive(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP");
+  ASSERT_TRUE(sample);
+  const tolmar::GroupArchive& archive = sample.value();
+  std::string directory, contents;
+  uint32_t count = 0;
+  for (const std::string& name : archive.names) {
+    if (name == "PALETTE.DAT") continue;
+    auto bytes = tolmar::group_archive_lookup(archive, name);
+    ASSERT_TRUE(bytes);
+    std::string entry = name;
+    entry.resize(12, '\0');
+    for (int shift = 0; shift < 32; shift += 8) entry += static_cast<char>(bytes->size() >> shift);
+    directory += entry;
+    contents.append(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    ++count;
+  }
+  std::string head = "Orlendmagrav";
+  for (int shift = 0; shift < 32; shift += 8) head += static_cast<char>(count >> shift);
+  fs::remove(run.data + "/TOLMAR.GRP");
+  testsupport::write_text(run.data + "/TOLMAR.GRP", head + directory + contents);
+}
+
 // A main script of the data folder that does not compile.
 void broken_script(RelaunchRun& run) { testsupport::write_text(run.data + "/GAME.CON", "actor\n"); }
 
@@ -269,6 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StartFailure{"CutArchive", {}, {}, cut_archive, 1, "\nERROR: Could not open TOLMAR.GRP."},
         StartFailure{"RandomArchive", {}, {}, random_archive, 1, "\nERROR: Could not open TOLMAR.GRP."},
+        StartFailure{"ArchiveWithoutAPalette", {}, {}, archive_without_palette, 1,
+                     "\nERROR: Could not load palette.dat."},
         StartFailure{"MissingMap", {"-map", "NOPE.MAP"}, {}, nullptr, 1, "\nMap NOPE.MAP not found!"},
         StartFailure{"LevelWithoutAMap", {"/l99"}, {}, nullptr, 1, "\nMap of episode 1 level 11 not found!"},
         // The question the compiler asks is answered no.
