@@ -44,6 +44,8 @@ void show_end_message(ProcessEnd end, const std::string& text) {
 }
 
 std::optional<bool> ask_in_message_box(const std::string& question) {
+  // Without the program's window (a tool, a test) there is nobody at a desktop.
+  if (!window_rect_text()) return std::nullopt;
   if (!end_wants_message_box(ProcessEnd::Error, stderr_kind(), automation())) return std::nullopt;
   std::string text = message_box_text(question);
   constexpr int YES = 1, NO = 0;

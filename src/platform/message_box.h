@@ -34,10 +34,10 @@ std::string message_box_text(const std::string& text);
 void show_end_message(ProcessEnd end, const std::string& text);
 
 // A question the program waits on before play, asked in a box with Yes
-// (Enter) and No (Escape, or closing the box) where an end's text would be
-// shown in one: true for yes. None when the user reads the question where it
-// was printed, or no box can be shown; the caller then waits for a typed
-// answer.
+// (Enter) and No (Escape, or closing the box) while the program's window is
+// open and an end's text would be shown in a box: true for yes. None when
+// the user reads the question where it was printed, or no box can be shown;
+// the caller then waits for a typed answer.
 std::optional<bool> ask_in_message_box(const std::string& question);
 
 }  // namespace tolmar
