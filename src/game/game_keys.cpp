@@ -117,12 +117,11 @@ bool take_key(uint8_t scan) {
 }
 bool shift_down() { return key_down[SCAN_LEFT_SHIFT] || key_down[SCAN_RIGHT_SHIFT]; }
 bool alt_down() { return key_down[SCAN_LEFT_ALT] || key_down[SCAN_RIGHT_ALT]; }
-bool alone() { return game_settings.player_count < 2 && game_settings.demo_state != DEMO_PLAYING; }
 int32_t flip(int32_t value) { return 1 - value; }
 
 // The clock stands still while a menu or a help page is up.
 void pause_game() {
-  if (!alone()) return;
+  if (!stands_still_for_menus()) return;
   input_enabled = 0;
   game_clock.store(last_tic_clock, std::memory_order_relaxed);
 }
@@ -276,7 +275,7 @@ void next_help_page() {
   g.help_page = static_cast<uint8_t>(g.help_page + 1);
   if (g.help_page > 2) {
     g.help_page = 0;
-    if (alone()) input_enabled = 1;
+    if (stands_still_for_menus()) input_enabled = 1;
     update_view_window();
   } else {
     whole_frame_view();
