@@ -28,7 +28,6 @@
 #include "runtime/file_io.h"
 #include "runtime/grp.h"
 #include "runtime/rt.h"
-#include "view/automap.h"
 #include "view/frame_view.h"
 #include "view/menus.h"
 
@@ -280,7 +279,6 @@ int32_t load_saved_game(uint8_t slot) {
   resume_loaded_game(slot_before, level_before);
   log_state_event("loaded " + save_file_name(slot));
   if (network_game()) wait_until_all_ready();
-  cloud_clock = 0;
   reset_level_timers();
   return 0;
 }
