@@ -186,10 +186,7 @@ void load_palettes() {
 void load_game_at_start() {
   GameSettings& g = game_settings;
   if (g.start_mode < 2 || several_connected()) return;
-  clear_view_window(0);
-  apply_brightness(g.gamma_level >> 2, base_palette);
-  draw_loading_picture();
-  finish_frame();
+  show_loading_screen("LOADING SAVED GAME...");
   if (load_saved_game(static_cast<uint8_t>(g.start_mode - 2)) != 0) g.start_mode = 0;
 }
 
