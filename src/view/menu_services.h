@@ -5,6 +5,8 @@
 // slot does what is said beside it, which is also what the tests start
 // from. Main thread only.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tolmar {
 
@@ -48,5 +50,7 @@ struct MenuServices {
 // Installs the slots; an entry left null keeps doing what an empty slot does.
 void set_menu_services(const MenuServices& services);
 const MenuServices& menu_services();
+// The slots that hold their stand-ins, as "MenuServices.name".
+std::vector<std::string> unfilled_menu_services();
 
 }  // namespace tolmar
