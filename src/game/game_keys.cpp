@@ -152,11 +152,9 @@ bool local_player_dead() { return sprites[local().sprite & (MAX_SPRITES - 1)].ex
 void take_save_picture() {
   capture_save_screen = 1;
   draw_view(local_player, WHOLE_TICK);
-  int32_t fd = rt_open(SAVE_SCREEN_FILE, RT_WRITE | RT_CREATE | RT_TRUNCATE);
-  if (fd >= 0) {
-    if (tile_pixels[SAVE_PICTURE_TILE]) (void)rt_write(fd, tile_pixels[SAVE_PICTURE_TILE], SAVE_PICTURE_BYTES);
-    (void)rt_close(fd);
-  }
+  const uint8_t* picture = tile_pixels[SAVE_PICTURE_TILE];
+  if (picture && int32_t{tile_width[SAVE_PICTURE_TILE]} * tile_height[SAVE_PICTURE_TILE] >= SAVE_PICTURE_BYTES)
+    (void)write_file_block(SAVE_SCREEN_FILE, picture, SAVE_PICTURE_BYTES);
   capture_save_screen = 0;
 }
 

@@ -237,10 +237,10 @@ int32_t save_game(uint8_t slot) {
   auto game = std::make_unique<SavedGame>();
   capture_saved_game(*game, game_settings.save_slot_names[slot]);
   std::string bytes;
-  Status written = write_saved_game(*game, bytes) ? replace_file_contents(name, bytes)
-                                                   : Status{Error{name + ": a row could not be coded"}};
+  bool coded = write_saved_game(*game, bytes) && bytes.size() <= static_cast<size_t>(INT32_MAX);
+  if (!coded) std::printf("%s: a row could not be coded\n", name.c_str());
+  bool written = coded && write_file_block(name.c_str(), bytes.data(), static_cast<int32_t>(bytes.size())) == 0;
   if (!written) {
-    std::printf("%s\n", written.error().text.c_str());
     show_save_message("GAME NOT SAVED");
   } else if (!network_game()) {
     show_save_message("GAME SAVED");
@@ -304,9 +304,12 @@ int32_t read_save_header(uint8_t slot, int32_t* player_count, int32_t* episode, 
   return 0;
 }
 
+// The new contents go to a temporary file that then takes the old one's
+// place: a write that fails half-way (a full disk) leaves the old file whole.
 int32_t write_file_block(const char* name, const void* block, int32_t length) {
   if (!name || (!block && length > 0) || length < 0) return -1;
-  Status written = replace_file_contents(name, std::string_view(static_cast<const char*>(block), length));
+  Status written = replace_file_contents(resolve_runtime_path(name),
+                                         std::string_view(static_cast<const char*>(block), static_cast<size_t>(length)));
   if (!written) std::printf("%s\n", written.error().text.c_str());
   return written ? 0 : -1;
 }

@@ -79,6 +79,7 @@ void install_menu_hooks() {
   };
   menus.set_lock_password = &set_lock_password;
   menus.send_packet = &net_send_packet;
+  menus.write_file_block = &write_file_block;
   set_menu_services(menus);
 }
 

@@ -12,7 +12,6 @@
 #include "engine/world.h"
 #include "runtime/blocks.h"
 #include "runtime/bytes.h"
-#include "runtime/file_io.h"
 #include "runtime/rt.h"
 #include "sound/mixer.h"
 #include "view/fonts.h"
@@ -121,8 +120,7 @@ void load_preview(int32_t slot) {
 void write_save_screen() {
   const uint8_t* pixels = tile_pixels[SAVE_PICTURE_TILE];
   if (!pixels || int32_t{tile_width[SAVE_PICTURE_TILE]} * tile_height[SAVE_PICTURE_TILE] < SAVE_PICTURE_BYTES) return;
-  const std::string bytes(reinterpret_cast<const char*>(pixels), SAVE_PICTURE_BYTES);
-  (void)replace_file_contents(resolve_runtime_path(SAVE_SCREEN_FILE), bytes);
+  (void)menu_services().write_file_block(SAVE_SCREEN_FILE, pixels, SAVE_PICTURE_BYTES);
 }
 
 void back_to_the_game() {

@@ -30,6 +30,7 @@ const MenuServices STAND_INS = {
     [](const char*) { return false; },
     [](const char*) {},
     [](int32_t, const uint8_t*, int32_t) {},
+    [](const char*, const void*, int32_t) -> int32_t { return -1; },
 };
 
 MenuServices installed = STAND_INS;
@@ -56,8 +57,9 @@ constexpr auto EACH_SLOT = [](auto visit) {
   visit(&S::lock_password_matches, "lock_password_matches");
   visit(&S::set_lock_password, "set_lock_password");
   visit(&S::send_packet, "send_packet");
+  visit(&S::write_file_block, "write_file_block");
 };
-static_assert(sizeof(MenuServices) == 19 * sizeof(void (*)()), "a new slot belongs in EACH_SLOT");
+static_assert(sizeof(MenuServices) == 20 * sizeof(void (*)()), "a new slot belongs in EACH_SLOT");
 
 }  // namespace
 

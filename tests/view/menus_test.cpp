@@ -13,6 +13,7 @@
 #include "player/sector_anims.h"
 #include "sound/sound_settings.h"
 #include "view/fonts.h"
+#include "view/frame_view.h"
 #include "view/menu_services.h"
 #include "view/net_setup.h"
 #include "view_fixture.h"
@@ -482,6 +483,37 @@ TEST_F(MenuTest, SlotNamesAreReadUntilAFileOfAnotherVersion) {
   const auto t = tiles_of(static_cast<int16_t>(SMALL_FONT_BASE + 'T'));
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.back().y, (48 + 12 * 3) << 16);
+}
+
+// The save page keeps the picture of the game in the save-screen file
+// through the game flow's one file writer.
+TEST_F(MenuTest, TheSavePageWritesItsPictureThroughTheFileWriter) {
+  static std::string written_name;
+  static std::vector<uint8_t> written;
+  written_name.clear();
+  written.clear();
+  MenuServices s = recording_services();
+  s.write_file_block = [](const char* name, const void* block, int32_t length) -> int32_t {
+    written_name = name;
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    written.assign(bytes, bytes + length);
+    return 0;
+  };
+  set_menu_services(s);
+  // Without a level the view leaves the picture as it was: a pattern.
+  uint8_t* picture = tile_pixels[SAVE_PICTURE_TILE];
+  if (!picture || tile_width[SAVE_PICTURE_TILE] * tile_height[SAVE_PICTURE_TILE] < SAVE_PICTURE_BYTES)
+    picture = make_fixed_tile(SAVE_PICTURE_TILE, 100, 160);
+  ASSERT_NE(picture, nullptr);
+  for (int32_t i = 0; i < SAVE_PICTURE_BYTES; ++i) picture[i] = static_cast<uint8_t>(i * 7);
+  players[0].flow_flags = FLOW_MENU | FLOW_IN_GAME;
+  open_page(MENU_SAVE_PREPARE);
+  frame();
+  EXPECT_EQ(menu_page, MENU_SAVE);
+  EXPECT_EQ(written_name, "tolmar.tmp");
+  ASSERT_EQ(written.size(), size_t{SAVE_PICTURE_BYTES});
+  ASSERT_NE(tile_pixels[SAVE_PICTURE_TILE], nullptr);
+  EXPECT_EQ(std::memcmp(written.data(), tile_pixels[SAVE_PICTURE_TILE], SAVE_PICTURE_BYTES), 0);
 }
 
 TEST_F(MenuTest, QuickLoadWithoutASlotSaysSoAndCloses) {
