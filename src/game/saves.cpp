@@ -68,21 +68,31 @@ void put_save_picture(const SavedGame& game, uint8_t lock) {
   tile_lock[SAVE_PREVIEW_PICTURE] = lock;
 }
 
-// Reads and checks the whole file: -1 missing, 1 refused (with its quote),
-// 0 staged.
+// A refused file: the log says why, the quote shows it, and so does the
+// load page the menus keep open (they hide the quotes).
+int32_t refuse_load(const std::string& name, const std::string& why, int16_t quote) {
+  std::printf("Saved game %s not loaded: %s.\n", name.c_str(), why.c_str());
+  show_player_quote(local_player, quote);
+  menu_notice_quote = quote;
+  return 1;
+}
+
+// Reads and checks the whole file: -1 missing, 1 refused, 0 staged.
 int32_t stage_saved_game(const std::string& name, SavedGame& game) {
   int32_t handle = group_open_file(name.c_str(), 0);
   if (handle < 0) return -1;
   std::string error = read_saved_game(game, handle, SaveReadExtent::whole);
   group_close_file(handle);
-  if (game.version != SAVE_FORMAT_VERSION || !error.empty()) {
-    if (!error.empty()) std::printf("%s: %s\n", name.c_str(), error.c_str());
-    show_player_quote(local_player, OTHER_VERSION_QUOTE);
-    return 1;
+  if (!error.empty()) return refuse_load(name, error, OTHER_VERSION_QUOTE);
+  if (game.version != SAVE_FORMAT_VERSION) {
+    return refuse_load(name, "version " + std::to_string(game.version) + ", not " + std::to_string(SAVE_FORMAT_VERSION),
+                       OTHER_VERSION_QUOTE);
   }
   if (game.player_count != game_settings.player_count) {
-    show_player_quote(local_player, OTHER_PLAYERS_QUOTE);
-    return 1;
+    return refuse_load(name,
+                       "saved by " + std::to_string(game.player_count) + " players, this game has " +
+                           std::to_string(game_settings.player_count),
+                       OTHER_PLAYERS_QUOTE);
   }
   return 0;
 }

@@ -244,9 +244,12 @@ void run_load_confirm_page() {
   draw_slot_lines();
   const std::string name = quoted_name(slot);
   draw_question("LOAD game:", name.c_str(), "(Y/N)");
+  draw_menu_notice();
   const bool yes = yes_key_down();
   const int16_t answer = probe_question(true);
   if (yes) {
+    // One answer a press: a refused load is not tried again while Y is held.
+    release(Y);
     menu_services().set_last_save_slot(slot);
     flush_key_chars();
     if (!multiplayer_game() || game_settings.demo_state == DEMO_PLAYING) {
@@ -302,9 +305,11 @@ void run_quick_load_page() {
   }
   const std::string name = quoted_name(slot);
   draw_question("LOAD last game:", name.c_str(), "(Y/N)");
+  draw_menu_notice();
   const bool yes = yes_key_down();
   const int16_t answer = probe_question(true);
   if (yes) {
+    release(Y);
     flush_key_chars();
     mixer_drop_all_voices();
     if (multiplayer_game()) {

@@ -4,6 +4,7 @@
 // written whole keeps the old file.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -192,6 +193,45 @@ TEST_F(Saves, RefusedFilesChangeNothing) {
   EXPECT_EQ(players[0].quote_number, 114);
   EXPECT_EQ(tics_run, ticks_now);
   EXPECT_EQ(simulation_state_hash(), now);
+}
+
+// Each refusal says why in the log and leaves its quote for an open load
+// page, which hides the quote line.
+TEST_F(Saves, ARefusedLoadSaysWhyInTheLogAndOnTheLoadPage) {
+  ticks(20);
+  ASSERT_EQ(save_game(1), 0);
+  const Bytes good = read_bytes("game1.sav");
+  auto other = std::make_unique<SavedGame>();
+  capture_saved_game(*other, "OTHER");
+  other->version = SAVE_FORMAT_VERSION - 1;
+  std::string older;
+  ASSERT_TRUE(write_saved_game(*other, older));
+  struct Case {
+    const char* file;
+    Bytes bytes;
+    int32_t player_count;
+    int16_t quote;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"cut", Bytes(good.begin(), good.begin() + 300), 1, 114, "Saved game game2.sav not loaded: "},
+      {"older", Bytes(older.begin(), older.end()), 1, 114, "Saved game game2.sav not loaded: version 115, not 116.\n"},
+      {"one player's", good, 2, 124,
+       "Saved game game2.sav not loaded: saved by 1 players, this game has 2.\n"},
+  };
+  for (const Case& c : cases) {
+    write_bytes("game2.sav", c.bytes);
+    game_settings.player_count = c.player_count;
+    menu_notice_quote = -1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(load_saved_game(2), 1) << c.file;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.starts_with(c.line)) << c.file << ": " << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.file << ": " << out;
+    EXPECT_EQ(menu_notice_quote, c.quote) << c.file;
+  }
+  game_settings.player_count = 1;
+  menu_notice_quote = -1;
 }
 
 // The save key keeps the picture of the game in the save-screen file, and

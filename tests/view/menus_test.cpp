@@ -485,6 +485,48 @@ TEST_F(MenuTest, SlotNamesAreReadUntilAFileOfAnotherVersion) {
   EXPECT_EQ(t.back().y, (48 + 12 * 3) << 16);
 }
 
+// A load the game flow refuses leaves the question open with the reason
+// under it; Y held on it asks once, and leaving the page takes the reason
+// away.
+TEST_F(MenuTest, ARefusedLoadSaysWhyOnThePageAndHeldYAsksOnce) {
+  MenuServices s = recording_services();
+  s.load_saved_game = [](uint8_t slot) -> int32_t {
+    flow().loads.push_back(slot);
+    menu_notice_quote = 114;
+    return 1;
+  };
+  set_menu_services(s);
+  char kept[QUOTE_BYTES];
+  std::memcpy(kept, quote_texts[114], QUOTE_BYTES);
+  std::strcpy(quote_texts[114], "ZEBRA SAVE REFUSED");
+  std::strcpy(game_settings.save_slot_names[2], "SLOT");
+  const int16_t z = static_cast<int16_t>(PROPORTIONAL_FONT_BASE + 'Z');
+  for (int32_t page : {MENU_LOAD_CONFIRM + 2, MENU_QUICK_LOAD}) {
+    flow().loads.clear();
+    flow().last_slot = 2;
+    players[0].flow_flags = FLOW_MENU | FLOW_IN_GAME;
+    set_menu_page(page);
+    frame();
+    EXPECT_TRUE(viewtest::tiles_of(z).empty()) << page;
+    // Y pressed and held for five frames.
+    std::memset(key_down, 0, sizeof key_down);
+    key_down[21] = 1;
+    for (int32_t i = 0; i < 5; ++i) {
+      calls().clear();
+      run_menus();
+    }
+    EXPECT_EQ(flow().loads, std::vector<int32_t>{2}) << page;
+    EXPECT_EQ(menu_page, page);
+    EXPECT_TRUE(players[0].flow_flags & FLOW_MENU) << page;
+    const auto notice = viewtest::tiles_of(z);
+    ASSERT_FALSE(notice.empty()) << page;
+    EXPECT_EQ(notice.front().y >> 16 >= 108 && notice.front().y >> 16 <= 126, true) << (notice.front().y >> 16);
+    set_menu_page(MENU_LOAD);
+    EXPECT_EQ(menu_notice_quote, -1);
+  }
+  std::memcpy(quote_texts[114], kept, QUOTE_BYTES);
+}
+
 // The save page keeps the picture of the game in the save-screen file
 // through the game flow's one file writer.
 TEST_F(MenuTest, TheSavePageWritesItsPictureThroughTheFileWriter) {
