@@ -23,6 +23,7 @@
 #include "gamesound/sounds.h"
 #include "platform/input.h"
 #include "platform/present.h"
+#include "runtime/util.h"
 #include "view/frame_view.h"
 #include "view/menus.h"
 #include "view/message_log.h"
@@ -216,6 +217,7 @@ int32_t play_demos() {
   if (input_enabled) return 0;
   for (;;) {
     start_next_demo();
+    PLAY_STARTED = 1;
     int32_t position = 0;
     FrameEnd end = FrameEnd::go_on;
     while (end == FrameEnd::go_on) end = run_demo_frame(position);

@@ -83,6 +83,7 @@ constexpr int32_t VIEW_SIZE_STEP = 4;
 constexpr int32_t LAST_SONG_SLOT = 43;
 constexpr int32_t FIRST_LEVEL_SONG = 4;
 constexpr int16_t SONG_QUOTE = 26;
+constexpr int16_t SCREENSHOT_QUOTE = 103;
 constexpr int16_t DEAD_PLAYER_QUOTE = 118;
 constexpr int32_t GAMMA_STEP = 4;
 constexpr int32_t LAST_GAMMA = 28;
@@ -461,8 +462,8 @@ void handle_function_keys() {
   }
   if (take_key(SCAN_F12)) {
     char name[] = "brax0000.pcx";
-    (void)capture_screen_pcx(name, 0);
-    quote(103);
+    if (capture_screen_pcx(name, 0) == 0) quote(SCREENSHOT_QUOTE);
+    else show_save_message("SCREENSHOT NOT SAVED");
   }
   if (!alt_down() && game_settings.map_mode == 0) resize_view();
   if (local().input_lock == 1 || (local().flow_flags & (FLOW_MENU | FLOW_MESSAGE_ENTRY))) return;

@@ -21,6 +21,7 @@
 #include "game/prediction.h"
 #include "game/state_log.h"
 #include "platform/present.h"
+#include "runtime/util.h"
 #include "view/frame_view.h"
 #include "view/menus.h"
 #include "view/overlay_pass.h"
@@ -126,6 +127,7 @@ int32_t interpolation_fraction() {
 
 // Long: the frame's steps in their fixed order.
 void run_frame_loop() {
+  PLAY_STARTED = 1;
   int32_t last_frame_clock = -1;
   for (;;) {
     if (local_flow() & FLOW_QUIT) exit_game_with_message(ORDINARY_QUIT);

@@ -243,7 +243,9 @@ void initialise_game() {
   load_setup_settings();
   if (sound_off) sound_toggle = 0;
   if (music_off) music_toggle = 0;
-  if (start_engine() != 0) exit_game_with_code("", 1);
+  // The engine printed what is wrong with the palette; the end says so too,
+  // for a user who does not see the log.
+  if (start_engine() != 0) exit_game_with_code("\nERROR: Could not load palette.dat.", 1);
   start_game_clock();
   std::printf("* Hold Esc to Abort. *\n");
   std::printf("Loading art header.\n");

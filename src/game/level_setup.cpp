@@ -145,7 +145,12 @@ void load_level_map(uint8_t entry_flags) {
                     " " + name);
     return;
   }
-  std::string message = "Map " + name + " not found!";
+  // A level the script names no map for is told by its numbers, as the
+  // switches count them.
+  std::string map = name.empty() ? "of episode " + std::to_string(game_settings.episode + 1) + " level " +
+                                       std::to_string(game_settings.level + 1)
+                                 : name;
+  std::string message = "Map " + map + " not found!";
   exit_game_with_message(message.c_str());
 }
 

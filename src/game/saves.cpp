@@ -51,11 +51,6 @@ constexpr char LOAD_PARTED_TEXT[] = "The saved game could not be loaded on every
 
 bool network_game() { return connection_list[0] >= 2; }
 
-void show_save_message(const char* text) {
-  std::snprintf(quote_texts[SAVE_MESSAGE_QUOTE], QUOTE_BYTES, "%s", text);
-  show_player_quote(local_player, SAVE_MESSAGE_QUOTE);
-}
-
 // The save picture into picture 6141 with the lock given, its storage made
 // when missing.
 void put_save_picture(const SavedGame& game, uint8_t lock) {
@@ -223,6 +218,11 @@ void resume_loaded_game(int32_t slot_before, int32_t level_before) {
 }
 
 }  // namespace
+
+void show_save_message(const char* text) {
+  std::snprintf(quote_texts[SAVE_MESSAGE_QUOTE], QUOTE_BYTES, "%s", text);
+  show_player_quote(local_player, SAVE_MESSAGE_QUOTE);
+}
 
 std::string save_file_name(uint8_t slot) {
   char name[32];

@@ -12,6 +12,10 @@ namespace tolmar {
 // The slot last saved or loaded, -1 for none.
 extern int32_t last_save_slot;
 
+// The text in the message line of the local player ("GAME SAVED", "GAME NOT
+// SAVED", a screenshot that could not be written), through quote 122.
+void show_save_message(const char* text);
+
 // The slot's file: "game" + the digit + ".sav"; in a network game, for a
 // save or load another player asked for, "game" + the letter 'A' + slot +
 // "_" + his number in two digits + ".sav".

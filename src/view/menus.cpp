@@ -7,7 +7,6 @@
 #include "actors/player_record.h"
 #include "actors/sound_voices.h"
 #include "engine/game_clock.h"
-#include "engine/tables.h"
 #include "engine/tiles.h"
 #include "view/fonts.h"
 #include "view/frame_view.h"
@@ -169,7 +168,7 @@ void run_menus() {
   }
   local.flow_flags &= static_cast<uint8_t>(~FLOW_MESSAGE_ENTRY);
   local.quote_timer = 0;
-  menu_cursor_shade = static_cast<int16_t>(4 - (sine_by_angle[(menu_clock() & 127) * 16] >> 11));
+  menu_cursor_shade = spinning_cursor_shade(menu_clock());
   view_services().update_view_window();
   run_page();
   if (!(players[local_player].flow_flags & FLOW_MENU)) {

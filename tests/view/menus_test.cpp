@@ -16,6 +16,7 @@
 #include "view/frame_view.h"
 #include "view/menu_services.h"
 #include "view/net_setup.h"
+#include "view/text_entry.h"
 #include "view_fixture.h"
 
 namespace {
@@ -189,6 +190,34 @@ TEST_F(MenuTest, TheCursorIsDrawnBesideTheRow) {
   spun = viewtest::tiles();
   ASSERT_EQ(spun.size(), 1u);
   EXPECT_EQ(spun[0].x, (46 - tile_width[2820] - 4) << 16);
+}
+
+// The menus' cursor and the line editor's cursor pulse alike: shade
+// 4 - (sine of angle (clock & 127) x 16) >> 11, once round in 128 counts.
+TEST_F(MenuTest, TheMenuAndLineEditorCursorsShareOnePulse) {
+  struct Case {
+    int32_t clock;
+    int8_t shade;
+  };
+  for (Case c : {Case{0, 4}, Case{16, -1}, Case{32, -4}, Case{64, 4}, Case{96, 12}, Case{160, -4}, Case{1000, 12}}) {
+    SCOPED_TRACE(c.clock);
+    game_clock.store(c.clock);
+    auto cursor_shades = [] {
+      std::vector<int8_t> shades;
+      for (const viewtest::Call& t : viewtest::tiles())
+        if (t.tile_number >= 2813 && t.tile_number <= 2819) shades.push_back(t.shade);
+      return shades;
+    };
+    open_page(MAIN_MENU_PAGE);
+    frame();
+    EXPECT_EQ(menu_cursor_shade, c.shade);
+    EXPECT_EQ(cursor_shades(), (std::vector<int8_t>{c.shade, c.shade})) << "both cursors of the centred list";
+    calls().clear();
+    char line[8] = "AB";
+    typing_message = 2;
+    EXPECT_EQ(edit_text_line(160, 100, line, 7, 0), 0);
+    EXPECT_EQ(cursor_shades(), std::vector<int8_t>{c.shade}) << "the line editor's cursor";
+  }
 }
 
 TEST_F(MenuTest, PageChangesTakeTheirRememberedRows) {
