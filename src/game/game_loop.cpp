@@ -39,10 +39,8 @@ uint8_t& local_flow() { return players[valid_player(local_player) ? local_player
 
 bool alone() { return connection_list[0] < 2; }
 
-// A game of one player that plays no demo stands still while a menu or a
-// help page is open.
 bool standing_still(uint8_t flow) {
-  return alone() && game_settings.demo_state != DEMO_PLAYING && (game_settings.help_page || (flow & FLOW_MENU));
+  return stands_still_for_menus() && (game_settings.help_page || (flow & FLOW_MENU));
 }
 
 bool input_missing() {

@@ -38,6 +38,7 @@
 #include "platform/present.h"
 #include "player/frags.h"
 #include "player/player_prediction.h"
+#include "view/automap.h"
 #include "view/frame_view.h"
 #include "view/screens.h"
 
@@ -333,6 +334,7 @@ void zero_frag_counts() {
 
 void reset_level_timers() {
   game_clock = 0;
+  cloud_clock = 0;
   last_tic_clock = 0;
   lockstep_clock = 0;
   input_enabled = 1;

@@ -33,8 +33,10 @@ int32_t load_saved_game(uint8_t slot);
 // the picture (into picture 6141, pinned). 0, 1 (another version or a
 // damaged header: quote 114) or -1 (missing).
 int32_t read_save_header(uint8_t slot, int32_t* player_count, int32_t* episode, int32_t* level, int32_t* skill);
-// Creates or replaces the file with the block; 0, or -1 when it could not
-// be written whole.
+// Creates or replaces the file (named as the data folder has it, whatever
+// the case) with the block: the one writer of the saves and the save-screen
+// file. 0, or -1 when it could not be written whole; the old file is then
+// kept as it was.
 int32_t write_file_block(const char* name, const void* block, int32_t length);
 
 }  // namespace tolmar

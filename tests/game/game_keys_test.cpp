@@ -161,14 +161,25 @@ TEST_F(GameKeys, CheatsAreRefusedInNetworkGamesDemosAndOnTheHardestSkill) {
   type_cheat("coords");
   EXPECT_EQ(game_settings.show_coordinates, 0);
   game_settings.demo_state = 0;
-  game_settings.player_count = 2;
+  // Two machines connected: refused.
+  connection_list[0] = 2;
   type_cheat("coords");
   EXPECT_EQ(game_settings.show_coordinates, 0);
-  game_settings.player_count = 1;
+  connection_list[0] = 1;
   game_settings.skill = 4;
   type_cheat("coords");
   EXPECT_EQ(game_settings.show_coordinates, 0);
   EXPECT_EQ(me().quote_number, 22);
+}
+
+// Computer players on one machine ("/q2 /a") leave this machine the only
+// one connected: the words work.
+TEST_F(GameKeys, CheatsWorkWithComputerPlayersOnOneMachine) {
+  game_settings.player_count = 2;
+  game_settings.computer_opponents = 1;
+  ASSERT_EQ(connection_list[0], 1);
+  type_cheat("coords");
+  EXPECT_EQ(game_settings.show_coordinates, 1);
 }
 
 TEST_F(GameKeys, AWordIsTakenOneCharacterPerFrameAndAMismatchEndsIt) {
