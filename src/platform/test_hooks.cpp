@@ -219,6 +219,10 @@ void TestHooks::key_feed(uint64_t now, uint64_t frames_shown, std::optional<std:
   if (!path || path->empty()) return;
   std::unique_lock lock(key_script_lock_, std::try_to_lock);
   if (!lock) return;
+  // The first look after a frame was shown is at the boundary of two frames;
+  // any other is in the middle of one, after the frame may have read the keys.
+  const bool between_frames = frames_shown != feed_frames_seen_;
+  feed_frames_seen_ = frames_shown;
   read_key_feed(std::string(*path));
   while (feed_next_ < feed_lines_.size()) {
     if (frames_shown < feed_wait_frames_ || now < feed_wait_ms_) return;
@@ -229,10 +233,11 @@ void TestHooks::key_feed(uint64_t now, uint64_t frames_shown, std::optional<std:
     switch (line.kind) {
       case KeyFeedLine::Kind::Key:
         deliver_key(line.scan, line.pressed);
-        // Each key stays as it is for at least one shown frame, so that a
-        // press and its release are both seen by a loop that reads the
-        // keyboard once a frame.
-        feed_wait_frames_ = frames_shown + 1;
+        // Each key stays as it is for at least one whole shown frame, so
+        // that a press and its release are both seen by a loop that reads
+        // the keyboard once a frame: a key that came in the middle of a
+        // frame also waits out the rest of that frame.
+        feed_wait_frames_ = frames_shown + (between_frames ? 1 : 2);
         break;
       case KeyFeedLine::Kind::Frames: feed_wait_frames_ = frames_shown + line.count; break;
       case KeyFeedLine::Kind::Milliseconds: feed_wait_ms_ = now + line.count; break;

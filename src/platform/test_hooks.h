@@ -84,14 +84,16 @@ class TestHooks {
   uint8_t shoot_test_state_ = 0;  // 0 waiting, 1 probe run, 2 report written
   std::mutex key_script_lock_;
   size_t key_script_index_ = 0;
-  // The key feed: how far the file was read, the lines not played yet, and
-  // the frame count and instant before which the next line waits.
+  // The key feed: how far the file was read, the lines not played yet, the
+  // frame count and instant before which the next line waits, and the frame
+  // count of its last look.
   uint64_t feed_offset_ = 0;
   std::string feed_partial_;
   std::vector<std::string> feed_lines_;
   size_t feed_next_ = 0;
   uint64_t feed_wait_frames_ = 0;
   uint64_t feed_wait_ms_ = 0;
+  uint64_t feed_frames_seen_ = UINT64_MAX;
 };
 
 // The program's switches at the current time.

@@ -1,8 +1,11 @@
 #pragma once
 // What the player code needs of the game flow above it: the demo being
-// recorded, a save or load the menus asked for. The game fills the slots at start-up; tests fill them with
-// fakes. An empty slot does what is said beside it.
+// recorded, a save or load the menus asked for. The game fills the slots at
+// start-up; tests fill them with fakes. An empty slot does what is said
+// beside it.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tolmar {
 
@@ -16,5 +19,7 @@ struct PlayerServices {
 
 void set_player_services(const PlayerServices& services);
 const PlayerServices& player_services();
+// The slots that hold their stand-ins, as "PlayerServices.name".
+std::vector<std::string> unfilled_player_services();
 
 }  // namespace tolmar

@@ -10,6 +10,7 @@
 
 #include "game_run.h"
 #include "key_feed.h"
+#include "platform/input.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -18,7 +19,6 @@ namespace {
 
 const std::string KEPT_SAVE = std::string(TOLMAR_SOURCE_DIR) + "/tests/e2e/saved_games/game0.sav";
 constexpr size_t TICKS_AFTER_LOAD = 300;
-constexpr int F3 = 0x3D, ENTER = 0x1C, Y = 0x15;
 
 // The tick lines after the load's event line, at most `limit` of them.
 std::vector<std::string> ticks_after_load(const std::string& state_log, size_t limit) {
@@ -67,7 +67,7 @@ TEST(SavedGameProgram, AnOldSaveLoadsAtStartAndInALevelToTheSameStates) {
   in_level.run.start({e2e::FIRST_LEVEL}, level_env);
   ASSERT_TRUE(e2e::wait_until([&] { return in_level.state_log().find("\n60 ") != std::string::npos; }, 120s))
       << in_level.run.log();
-  for (int scan : {F3, ENTER, Y}) {
+  for (uint8_t scan : {tolmar::SCAN_F3, tolmar::SCAN_ENTER, tolmar::SCAN_Y}) {
     keys.press(scan);
     keys.wait_frames(3);
     keys.release(scan);

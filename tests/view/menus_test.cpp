@@ -13,6 +13,7 @@
 #include "player/sector_anims.h"
 #include "sound/sound_settings.h"
 #include "view/fonts.h"
+#include "view/frame_view.h"
 #include "view/menu_services.h"
 #include "view/net_setup.h"
 #include "view/text_entry.h"
@@ -511,6 +512,79 @@ TEST_F(MenuTest, SlotNamesAreReadUntilAFileOfAnotherVersion) {
   const auto t = tiles_of(static_cast<int16_t>(SMALL_FONT_BASE + 'T'));
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.back().y, (48 + 12 * 3) << 16);
+}
+
+// A load the game flow refuses leaves the question open with the reason
+// under it; Y held on it asks once, and leaving the page takes the reason
+// away.
+TEST_F(MenuTest, ARefusedLoadSaysWhyOnThePageAndHeldYAsksOnce) {
+  MenuServices s = recording_services();
+  s.load_saved_game = [](uint8_t slot) -> int32_t {
+    flow().loads.push_back(slot);
+    menu_notice_quote = 114;
+    return 1;
+  };
+  set_menu_services(s);
+  char kept[QUOTE_BYTES];
+  std::memcpy(kept, quote_texts[114], QUOTE_BYTES);
+  std::strcpy(quote_texts[114], "ZEBRA SAVE REFUSED");
+  std::strcpy(game_settings.save_slot_names[2], "SLOT");
+  const int16_t z = static_cast<int16_t>(PROPORTIONAL_FONT_BASE + 'Z');
+  for (int32_t page : {MENU_LOAD_CONFIRM + 2, MENU_QUICK_LOAD}) {
+    flow().loads.clear();
+    flow().last_slot = 2;
+    players[0].flow_flags = FLOW_MENU | FLOW_IN_GAME;
+    set_menu_page(page);
+    frame();
+    EXPECT_TRUE(viewtest::tiles_of(z).empty()) << page;
+    // Y pressed and held for five frames.
+    std::memset(key_down, 0, sizeof key_down);
+    key_down[21] = 1;
+    for (int32_t i = 0; i < 5; ++i) {
+      calls().clear();
+      run_menus();
+    }
+    EXPECT_EQ(flow().loads, std::vector<int32_t>{2}) << page;
+    EXPECT_EQ(menu_page, page);
+    EXPECT_TRUE(players[0].flow_flags & FLOW_MENU) << page;
+    const auto notice = viewtest::tiles_of(z);
+    ASSERT_FALSE(notice.empty()) << page;
+    EXPECT_EQ(notice.front().y >> 16 >= 108 && notice.front().y >> 16 <= 126, true) << (notice.front().y >> 16);
+    set_menu_page(MENU_LOAD);
+    EXPECT_EQ(menu_notice_quote, -1);
+  }
+  std::memcpy(quote_texts[114], kept, QUOTE_BYTES);
+}
+
+// The save page keeps the picture of the game in the save-screen file
+// through the game flow's one file writer.
+TEST_F(MenuTest, TheSavePageWritesItsPictureThroughTheFileWriter) {
+  static std::string written_name;
+  static std::vector<uint8_t> written;
+  written_name.clear();
+  written.clear();
+  MenuServices s = recording_services();
+  s.write_file_block = [](const char* name, const void* block, int32_t length) -> int32_t {
+    written_name = name;
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    written.assign(bytes, bytes + length);
+    return 0;
+  };
+  set_menu_services(s);
+  // Without a level the view leaves the picture as it was: a pattern.
+  uint8_t* picture = tile_pixels[SAVE_PICTURE_TILE];
+  if (!picture || tile_width[SAVE_PICTURE_TILE] * tile_height[SAVE_PICTURE_TILE] < SAVE_PICTURE_BYTES)
+    picture = make_fixed_tile(SAVE_PICTURE_TILE, 100, 160);
+  ASSERT_NE(picture, nullptr);
+  for (int32_t i = 0; i < SAVE_PICTURE_BYTES; ++i) picture[i] = static_cast<uint8_t>(i * 7);
+  players[0].flow_flags = FLOW_MENU | FLOW_IN_GAME;
+  open_page(MENU_SAVE_PREPARE);
+  frame();
+  EXPECT_EQ(menu_page, MENU_SAVE);
+  EXPECT_EQ(written_name, "tolmar.tmp");
+  ASSERT_EQ(written.size(), size_t{SAVE_PICTURE_BYTES});
+  ASSERT_NE(tile_pixels[SAVE_PICTURE_TILE], nullptr);
+  EXPECT_EQ(std::memcmp(written.data(), tile_pixels[SAVE_PICTURE_TILE], SAVE_PICTURE_BYTES), 0);
 }
 
 TEST_F(MenuTest, QuickLoadWithoutASlotSaysSoAndCloses) {
