@@ -98,6 +98,7 @@ void install_view_hooks() {
   ActorServices actors = actor_services();
   actors.reset_third_person_view = &reset_third_person_view;
   actors.open_menu_page = [](int32_t page) { open_menu_page(page, 0); };
+  actors.last_save_slot = [] { return last_save_slot; };
   set_actor_services(actors);
   install_menu_hooks();
 }

@@ -184,7 +184,10 @@ TEST(Simulate, FlyerAndCrawlerStagesLogTheSameStatesEverywhere) {
   auto [flyer, flyer_log] = logged(TOLMAR_SIMULATE_O0, "TFLYER.MAP GAME.CON", 600, "flyer0.log");
   auto [flyer2, flyer_log2] = logged(TOLMAR_SIMULATE_O2, "TFLYER.MAP GAME.CON", 600, "flyer2.log");
   EXPECT_NE(flyer.find("actors 1960 1"), std::string::npos) << flyer;
-  EXPECT_EQ(std::count(flyer_log.begin(), flyer_log.end(), '\n'), 600) << "a line a tick";
+  std::istringstream flyer_lines(flyer_log);
+  int ticks = 0;
+  for (std::string line; std::getline(flyer_lines, line);) ticks += line.starts_with("#") ? 0 : 1;
+  EXPECT_EQ(ticks, 600) << "a line a tick, beside the event lines";
   EXPECT_EQ(flyer_log, flyer_log2);
   auto [crawl, crawl_log] = logged(TOLMAR_SIMULATE_O0, "TCRAWL.MAP GAME.CON", 300, "crawl0.log");
   auto [crawl2, crawl_log2] = logged(TOLMAR_SIMULATE_O2, "TCRAWL.MAP GAME.CON", 300, "crawl2.log");
