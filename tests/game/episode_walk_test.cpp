@@ -163,12 +163,6 @@ TEST_F(EpisodeWalk, PumpWorksMirrorReflectsTheHallAndThePlayer) {
 TEST_F(EpisodeWalk, BeaconShaftsTimedDoorAndLevelEndSwitch) {
   enum : int16_t { DOOR = 4 };
   enter("E1L3.MAP");
-  // The mite in the run-out would slide a player standing by it away; its
-  // script does not run here, so it is taken out.
-  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
-    if (sprites[i].statnum < MAX_STATUS && sprites[i].picnum == GRAVEL_MITE_PICTURE && sprites[i].x == 7168)
-      remove_sprite(i);
-  }
   stand(7424, 2048, EAST);
   tick(OPEN);
   ticks(60);
