@@ -6,9 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "actors/gamedef_tables.h"
 #include "actors/pictures.h"
+#include "game/saves.h"
+#include "game/view_hooks.h"
 #include "level_fixture.h"
 #include "map_walk_fixture.h"
+#include "view/menu_services.h"
+#include "view/menus.h"
+#include "view/view_services.h"
 
 namespace {
 
@@ -213,6 +219,58 @@ TEST_F(EpisodeWalk, ADeadPlayerComesBackWithOpenInAGameOfSeveral) {
   // The level's start and its three player starts.
   const std::vector<std::pair<int32_t, int32_t>> spots = {{1024, 2048}, {1024, 512}, {1024, 3584}, {3072, 3584}};
   EXPECT_NE(std::find(spots.begin(), spots.end(), std::make_pair(p.x, p.y)), spots.end()) << p.x << "," << p.y;
+}
+
+// Alone, a dead player stays dead until he presses Open; then the body's
+// script sends him where the game's own slot says: to the question whether
+// to load his last save when he saved in this game, else to the level's start.
+TEST_F(EpisodeWalk, AloneADeadPlayersOpenAsksToLoadHisSaveOrStartsTheLevelAgain) {
+  enter("E1L1.MAP");
+  ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
+  const ViewServices view = view_services();
+  const MenuServices menus = menu_services();
+  install_view_hooks();  // the game's own slots, the last save among them
+  struct Case {
+    int32_t saved;  // what the save page leaves in last_save_slot
+    uint8_t flow;
+    int32_t page;
+  };
+  for (Case c : {Case{-1, FLOW_RESTART, 0}, Case{3, FLOW_MENU, MENU_QUICK_LOAD}}) {
+    SCOPED_TRACE(c.saved);
+    enter("E1L1.MAP");
+    last_save_slot = c.saved;
+    menu_page = 0;
+    PlayerState& p = players[0];
+    p.flow_flags = FLOW_IN_GAME;
+    sprites[p.sprite].extra = 0;
+    ticks(60);
+    ASSERT_TRUE(player_is_dead(p));
+    EXPECT_EQ(p.flow_flags, FLOW_IN_GAME) << "dead until he asks";
+    tick(OPEN);
+    EXPECT_EQ(p.flow_flags, c.flow);
+    EXPECT_EQ(menu_page, c.page);
+  }
+  last_save_slot = -1;
+  set_view_services(view);
+  set_menu_services(menus);
+}
+
+// Each level of the episode starts quiet and safe: a player who stands still
+// where it puts him sees no message and keeps his health for ten seconds.
+TEST_F(EpisodeWalk, EachLevelStartsQuietAndSafe) {
+  enter("E1L1.MAP");
+  ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
+  game_settings.show_messages = 1;
+  for (const char* map : {"E1L1.MAP", "E1L2.MAP", "E1L3.MAP"}) {
+    SCOPED_TRACE(map);
+    enter(map);
+    const PlayerState& p = players[0];
+    for (int32_t n = 1; n <= 300; ++n) {
+      tick(0);
+      ASSERT_EQ(p.quote_number, 0) << "tick " << n << ": " << quote_texts[p.quote_number & 127];
+      ASSERT_EQ(sprites[p.sprite].extra, max_health) << "tick " << n;
+    }
+  }
 }
 
 // Each level's wing: Open raises the door in the south wall of its room,
