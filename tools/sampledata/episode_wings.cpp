@@ -207,9 +207,10 @@ void add_pump_wing(MapBuilder& map, WingDoor door) {
   effector_at(map, w, 2, 0, 0, {.kind = WARP_ELEVATOR, .hitag = 71});
   effector_at(map, w, 3, 0, -4096, {.kind = STEPPING_LIFT, .hitag = 2});
   // A ceiling that comes down once the barrel under it is blown up: the
-  // barrel's blast is the explosion it waits for.
+  // barrel's blast is the explosion it waits for. The barrel's tag is a
+  // chain of its own, as every sample barrel has one.
   effector_at(map, w, 4, 0, 0, {.kind = SHOT_DOWN_CEILING, .hitag = 72});
-  add_prop(map, w.rooms[4], centre(4).x + 300, centre(4).y, 0, BARREL);
+  add_tagged_prop(map, w.rooms[4], centre(4).x + 300, centre(4).y, BARREL, 0, 78);
   map.sector(w.rooms[5]).lotag = DELAYED_MOVES;
   effector_at(map, w, 5, 0, -3000, {.kind = DELAYED_HEIGHT, .hitag = 73});
   effector_at(map, w, 6, 0, 0, {.kind = PISTON_FOLLOWER});
