@@ -164,6 +164,35 @@ TEST_F(EpisodeWalk, PumpWorksMirrorReflectsTheHallAndThePlayer) {
   EXPECT_GT(changed_in_middle(reflected.picture, no_body.picture), 200) << "the player is not in the mirror";
 }
 
+// Pump Works' wing: the shot-down ceiling stays up until the barrel under it
+// is blown up, and then comes down on the floor with its quote.
+TEST_F(EpisodeWalk, PumpWorksWingCeilingComesDownWhenItsBarrelIsBlownUp) {
+  constexpr int16_t ROOM = 18;  // the wing's fifth room: the door is 12, the hall 13
+  enter("E1L2.MAP");
+  ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
+  game_settings.show_messages = 1;
+  enter("E1L2.MAP");
+  int16_t barrel = -1;
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    const SpriteRecord& s = sprites[i];
+    if (s.statnum < MAX_STATUS && s.picnum == EXPLOSIVE_BARREL_PICTURE && s.hitag == 78) barrel = i;
+  }
+  ASSERT_GE(barrel, 0);
+  ASSERT_EQ(sprites[barrel].sector_index, ROOM);
+  const int32_t up = sectors[ROOM].ceiling_height;
+  ticks(60);
+  EXPECT_EQ(sectors[ROOM].ceiling_height, up) << "waits for the blast";
+  EXPECT_EQ(players[0].quote_number, 0);
+  actor_states[barrel].hit_weapon_picture = PLAYER_PICTURE;
+  actor_states[barrel].hit_damage = 100;
+  // Its fuse burns a few ticks; the ceiling starts down when the blast comes.
+  for (int32_t n = 0; n < 120 && players[0].quote_number != 8; ++n) tick(0);
+  EXPECT_EQ(players[0].quote_number, 8) << "the ceiling's quote";
+  EXPECT_GT(sectors[ROOM].ceiling_height, up) << "starting down";
+  ticks(300);
+  EXPECT_EQ(sectors[ROOM].ceiling_height, sectors[ROOM].floor_height) << "down on the floor";
+}
+
 // Beacon Shaft: the door on a timer shuts by itself after it opened, and
 // the level-end switch ends the level.
 TEST_F(EpisodeWalk, BeaconShaftsTimedDoorAndLevelEndSwitch) {
