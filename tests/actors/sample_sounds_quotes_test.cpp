@@ -6,12 +6,11 @@
 // never missed.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -240,10 +239,10 @@ class Reader {
 std::vector<int> pair_seconds(const SourceFile& file, const std::string& type) {
   std::vector<int> out;
   const std::regex list("constexpr " + type + R"(\s+\w+\[\]\s*=\s*\{([^;]*)\};)");
-  static const std::regex pair(R"(\{\s*-?\d+\s*,\s*(-?\d+)\s*\})");
+  static const std::regex record(R"(\{\s*-?\d+\s*,\s*(-?\d+)\s*\})");
   for (auto it = std::sregex_iterator(file.text.begin(), file.text.end(), list); it != std::sregex_iterator(); ++it) {
     std::string body = (*it)[1].str();
-    for (auto p = std::sregex_iterator(body.begin(), body.end(), pair); p != std::sregex_iterator(); ++p)
+    for (auto p = std::sregex_iterator(body.begin(), body.end(), record); p != std::sregex_iterator(); ++p)
       out.push_back(std::stoi((*p)[1].str()));
   }
   return out;
@@ -352,9 +351,9 @@ TEST(SampleSoundsAndQuotes, EveryQuoteTheGameOrTheScriptShowsHasAText) {
   }
 }
 
-// The issue's own cases, so that the reader above is seen to find them: the
-// F12 key, the toggles of run, crosshair and third-person view, the refused
-// loads of the saved games.
+// The reader finds the quotes of F12, of the run, crosshair and
+// third-person toggles and of the refused loads, and those of the refused
+// loads say why: another version, another number of players.
 TEST(SampleSoundsAndQuotes, TheReaderFindsTheKeysAndTheSavesQuotes) {
   const std::vector<SourceFile> files = program_sources();
   std::map<int, std::string> wanted = numbers_the_program_uses(files, QUOTE_ROUTINES);
