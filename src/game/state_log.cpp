@@ -267,11 +267,28 @@ void log_new_frags() {
   }
 }
 
+// "health PLAYER H" for every player of the chain whose sprite's health is
+// not what his last line said, and for all of them on a level's first tick:
+// a reader sees the wounds, the deaths and the health each level starts with.
+void log_health() {
+  static int32_t logged[MAX_PLAYERS] = {};
+  int32_t walked = 0;
+  for (int16_t n = first_player; valid_player(n) && walked < MAX_PLAYERS; n = next_player_in_chain(n), ++walked) {
+    int16_t sprite = players[n].sprite;
+    if (sprite < 0 || sprite >= MAX_SPRITES) continue;
+    int32_t health = sprites[sprite].extra;
+    if (tics_run != 1 && health == logged[n]) continue;
+    logged[n] = health;
+    std::fprintf(STATE_LOG, "# health %d %" PRId32 "\n", n, health);
+  }
+}
+
 }  // namespace
 
 void log_tick_state() {
   if (!STATE_LOG) return;
   log_new_frags();
+  log_health();
   std::fprintf(STATE_LOG, "%" PRId32 " %016" PRIx64 "\n", tics_run, simulation_state_hash());
   std::fflush(STATE_LOG);
 }

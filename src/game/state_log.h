@@ -6,9 +6,10 @@
 //
 // TOLMAR_STATELOG=FILE writes one line per tick, "TICK HASH" (the tick number
 // in decimal, the hash in 16 lower-case hexadecimal digits), and event lines
-// that begin with "#" (level entries, out-of-sync reports), flushed line by
-// line. TOLMAR_TICK_LIMIT=N ends the game with the ordinary quit after tick
-// N, so that runs of the same key script end on the same tick.
+// that begin with "#" (level entries, out-of-sync reports, kills, the players'
+// health when it changes and on a level's first tick), flushed line by line.
+// TOLMAR_TICK_LIMIT=N ends the game with the ordinary quit after tick N, so
+// that runs of the same key script end on the same tick.
 // TOLMAR_FORCE_DIFFERENCE=N changes this machine's random state after tick
 // N, so that a test can see a difference between machines reported. Main
 // thread only.

@@ -358,9 +358,10 @@ size_t loud_tenths(const std::vector<float>& peaks) {
   return static_cast<size_t>(std::count_if(peaks.begin(), peaks.end(), [](float p) { return p > 0.01f; }));
 }
 
-// The sample level heard through the disk driver: its creatures' sounds
-// with the music off, its song with the sounds off, nothing with both off;
-// and what is heard never changes the game: the three state logs are one.
+// The sample level heard through the disk driver, the player at the same
+// generated controls in each run: his shots and what he meets with the music
+// off, its song with the sounds off, nothing with both off; and what is heard
+// never changes the game: the three state logs are one.
 TEST(GameProgram, TheSampleLevelIsHeardAndHearingChangesNothing) {
   testsupport::TempDir dir;
   const struct {
@@ -374,7 +375,7 @@ TEST(GameProgram, TheSampleLevelIsHeardAndHearingChangesNothing) {
     std::string state = dir.file(std::string(r.name) + ".log");
     std::string audio = dir.file(std::string(r.name) + ".f32");
     run.start(r.switches, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio},
-                           {"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "240"}});
+                           {"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "240"}, {"TOLMAR_RANDOM_INPUT", "5"}});
     ASSERT_EQ(run.finish(), std::optional<int>(0)) << r.name << "\n" << run.log();
     // The precache line counts the sounds loaded, none without sound.
     std::string log;
@@ -387,7 +388,7 @@ TEST(GameProgram, TheSampleLevelIsHeardAndHearingChangesNothing) {
   EXPECT_EQ(tick_lines(logs[0]), 240u);
   EXPECT_EQ(logs[0], logs[1]);
   EXPECT_EQ(logs[0], logs[2]);
-  // The creatures chirp and bite now and then; the song plays throughout.
+  // The shots and the rest come now and then; the song plays throughout.
   EXPECT_GE(loud_tenths(peaks[0]), 10u);
   EXPECT_GE(loud_tenths(peaks[1]), peaks[1].size() / 2);
   EXPECT_EQ(loud_tenths(peaks[2]), 0u);
