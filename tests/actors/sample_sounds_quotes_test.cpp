@@ -55,6 +55,8 @@ const std::vector<Routine> QUOTE_ROUTINES = {
     {"show_player_quote", 1},
     // The game keys' and cheats' shorthands.
     {"quote", 0}, {"viewed_quote", 0}, {"toggle_behind_view", 1}, {"toggle_behind_view", 2},
+    // A refused load's reason.
+    {"refuse_load", 0},
 };
 
 // What an argument the reader cannot work out stands for.
@@ -105,6 +107,7 @@ const std::vector<Explained> EXPLAINED = {
     // Quotes.
     {"cheats.cpp", "q", Meaning::forwarded},
     {"game_keys.cpp", "q", Meaning::forwarded},
+    {"saves.cpp", "quote", Meaning::forwarded},
     {"cheats.cpp", "p.behind_view ? quote_on : quote_off", Meaning::forwarded},
     {"script_player.cpp", "low16(v[0])", Meaning::data},
     {"cheats.cpp", "static_cast<int16_t>(112 + g.no_clip)", Meaning::numbers, {112, 113}},
