@@ -17,9 +17,9 @@ namespaces):
               and delays every one by 30 ms
   difference  two instances on loopback, one of which changes its own state
               at a given tick (TOLMAR_FORCE_DIFFERENCE): both report it
-  chat        two instances on loopback; the joiner sends its chat macro
-              (Shift+F2, pressed again every few seconds until the game
-              runs): the host logs the line it received
+  chat        two instances on loopback; once its game runs the joiner
+              sends its chat macro (Shift+F2, through its key feed
+              TOLMAR_TEST_KEYS): the host logs the line it received
 """
 import argparse
 import os
@@ -52,7 +52,9 @@ class Instance:
         os.makedirs(self.data)
         os.symlink(archive, os.path.join(self.data, "TOLMAR.GRP"))
         self.state_log = os.path.join(self.folder, "state.log")
+        # A small window: nothing shows on the dummy driver, and filling a large one is most of the work.
         full_env = {**os.environ, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy", "TOLMAR_AUTOKEYS": "",
+                    "TOLMAR_WINDOW": "0,0,320,240,0",
                     "TOLMAR_RELAY_URL": "https://relay.invalid", "TOLMAR_STUN_SERVERS": "",
                     "LSAN_OPTIONS": "suppressions=" + SUPPRESSIONS, "TOLMAR_STATELOG": self.state_log, **env}
         self.proc = subprocess.Popen(["ip", "netns", "exec", ns.name, program, "--data", self.data, *args],
@@ -103,9 +105,10 @@ def tick_count(lines):
     return sum(1 for line in lines if TICK_LINE.match(line))
 
 
-def play(args, work, label, host_ns, joiner_nss, address_of, rate, extra_env=None):
+def play(args, work, label, host_ns, joiner_nss, address_of, rate, extra_env=None, while_running=None):
     """One game: the host and a joiner in each of the joiner namespaces; the
-    instances once they all ended."""
+    instances once they all ended. `while_running` is called with the
+    instances once all have started."""
     players = 1 + len(joiner_nss)
     # Straight into the first level with the monsters off, as a network game
     # started from the menus would be, past the title and the menus.
@@ -134,6 +137,8 @@ def play(args, work, label, host_ns, joiner_nss, address_of, rate, extra_env=Non
             while ("join -> Lobby" not in joiner.log() and joiner.proc.poll() is None
                    and time.monotonic() < deadline):
                 time.sleep(0.1)
+        if while_running:
+            while_running(instances)
         codes = [one.wait(args.limit) for one in instances]
         expect(codes == [0] * players, f"{label}: exit codes {codes}\n" + "\n".join(i.report() for i in instances))
         for i, one in enumerate(instances):
@@ -233,9 +238,21 @@ def difference(args, work):
 def chat(args, work):
     ns = Namespace("lsc")
     try:
-        presses = ",".join(f"{t}:2a+,{t}:3c" for t in range(2000, 20000, 1500))
+        feed = os.path.join(work, "chat-keys")
+        open(feed, "w").close()
+
+        def send_macro(instances):
+            joiner = instances[1]
+            deadline = time.monotonic() + 120
+            while tick_count(joiner.states()) < 30 and joiner.proc.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.05)
+            expect(tick_count(joiner.states()) >= 30, f"the joiner's game never ran\n{joiner.report()}")
+            # Shift held around F2, each for a few frames.
+            with open(feed, "a") as keys:
+                keys.write("2a+\nframes 4\n3c+\nframes 4\n3c-\n2a-\n")
+
         host, joiner = play(args, work, "chat", ns, [ns], lambda i: "127.0.0.1", 1,
-                            {1: {"TOLMAR_AUTOKEYS": presses}})
+                            {1: {"TOLMAR_TEST_KEYS": feed}}, send_macro)
         expect(any(line.startswith("# chat") for line in host.states()),
                f"the host did not receive the chat line\n{host.report()}\n{joiner.report()}")
         expect(not any(line.startswith("# chat") for line in joiner.states()), "the joiner received its own line")

@@ -98,8 +98,10 @@ class Child:
             for stamp, line in list(self.lines):
                 if text in line:
                     return stamp
-            if self.proc.poll() is not None and not any(text in line for _, line in self.lines):
-                time.sleep(0.1)  # let the readers finish
+            if self.proc.poll() is not None:
+                # Ended: once the readers have read all it wrote, look once more.
+                for reader in self._readers:
+                    reader.join(timeout=30)
                 if not any(text in line for _, line in self.lines):
                     break
             time.sleep(0.01)
