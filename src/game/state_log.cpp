@@ -179,14 +179,20 @@ void hash_sound_voices(StateHasher& f) {
   f.value(ambient_sounds_started);
 }
 
-// Fields that each machine keeps for itself: its own flow through the
-// menus and levels, the quotes on its own screen, its own sound voices.
+// Fields that each machine keeps for itself and the simulation never reads:
+// its own flow through the menus and levels, the quotes on its own screen,
+// its own sound voices, the map zoom and the view from behind of its own
+// keys, and the kills that a shot-down flyer counts for the machine's own
+// player.
 PlayerState without_machine_fields(const PlayerState& player) {
   PlayerState p = player;
   p.flow_flags = 0;
   p.quote_timer = 0;
   p.quote_number = 0;
   p.scream_voice = 0;
+  p.map_zoom = 0;
+  p.behind_view = 0;
+  p.enemies_killed = 0;
   return p;
 }
 

@@ -23,7 +23,8 @@ namespace tolmar {
 // use, the sprite lists, every sprite in use with its actor record, the
 // effectors' wall offsets, and the player records without the bytes that
 // mean nothing to another run or machine (the screen palette, the flow
-// byte, the quote on screen, the scream's voice).
+// byte, the quote on screen, the scream's voice, and what the machine's own
+// keys and statistics write into its own player's record).
 uint64_t simulation_state_hash();
 // The sectors and walls alone: what moving sectors change.
 uint64_t world_hash();

@@ -48,6 +48,28 @@ TEST_F(StateHash, TheScreenPaletteAndFreeSlotsDoNotCount) {
   players[0].screen_palette = nullptr;
 }
 
+// What one machine writes into its own player's record alone, and the
+// simulation never reads: the other machines of the game have other values.
+TEST_F(StateHash, WhatEachMachineKeepsForItsOwnPlayerDoesNotCount) {
+  start(2);
+  const std::function<void(PlayerState&)> own[] = {
+      [](PlayerState& p) { p.flow_flags = FLOW_LEVEL_DONE; },
+      [](PlayerState& p) { p.quote_timer = 100, p.quote_number = 7; },
+      [](PlayerState& p) { p.scream_voice = 3; },
+      [](PlayerState& p) { p.map_zoom += 64; },
+      [](PlayerState& p) { p.behind_view = 1; },
+      [](PlayerState& p) { p.enemies_killed += 1; },
+  };
+  for (const auto& change : own) {
+    uint64_t before = simulation_state_hash();
+    change(players[1]);
+    EXPECT_EQ(simulation_state_hash(), before);
+  }
+  uint64_t before = simulation_state_hash();
+  players[1].enemies_total += 1;
+  EXPECT_NE(simulation_state_hash(), before) << "every machine counts the level's enemies alike";
+}
+
 TEST_F(StateHash, WhatThePresentationWritesEachFrameDoesNotCount) {
   int16_t sprite = allocate_sprite(0, 1);
   ASSERT_GE(sprite, 0);
