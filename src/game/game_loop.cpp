@@ -44,6 +44,14 @@ bool standing_still(uint8_t flow) {
   return alone() && game_settings.demo_state != DEMO_PLAYING && (game_settings.help_page || (flow & FLOW_MENU));
 }
 
+// Ticks are wanted while a level is played, unless a game alone stands still
+// for a menu. The tick that ends a level takes FLOW_IN_GAME away, so it is
+// the last one run on every machine, however far the inputs already reach.
+bool ticks_wanted() {
+  uint8_t flow = local_flow();
+  return (flow & FLOW_IN_GAME) && !standing_still(flow);
+}
+
 bool input_missing() {
   if (input_ring_end[local_player] - tics_run <= jitter_allowance) return true;
   for (int16_t p = first_player; valid_player(p); p = next_player_in_chain(p)) {
@@ -66,7 +74,7 @@ bool run_ready_ticks() {
   }
   receive_game_packets();
   if (alone()) jitter_allowance = 0;
-  while (!input_missing()) {
+  while (ticks_wanted() && !input_missing()) {
     uint8_t loaded = run_game_tic();
     after_tick();
     if (loaded) return true;
@@ -132,7 +140,7 @@ void run_frame_loop() {
   for (;;) {
     if (local_flow() & FLOW_QUIT) exit_game_with_message(ORDINARY_QUIT);
     int32_t ticks_before = tics_run;
-    if ((local_flow() & FLOW_IN_GAME) && !standing_still(local_flow()) && run_ready_ticks()) continue;
+    if (ticks_wanted() && run_ready_ticks()) continue;
     uint8_t& flow = local_flow();
     if (flow & (FLOW_LEVEL_DONE | FLOW_RESTART)) {
       if (!finish_level(flow)) return;

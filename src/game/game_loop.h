@@ -12,7 +12,8 @@ void run_frame_loop();
 // The frame's ticks: prediction caught up (network game), messages
 // received, then every tick whose inputs are all present (the local ring
 // further ahead than the jitter allowance, no player of the chain without
-// his next record). True when a multiplayer saved game was just loaded.
+// his next record), as long as the local flow byte keeps the level going.
+// True when a multiplayer saved game was just loaded.
 bool run_ready_ticks();
 // What follows every tick: the state log line and the test tick limit.
 void after_tick();

@@ -44,6 +44,7 @@
 namespace tolmar {
 
 uint8_t ready_count[MAX_PLAYERS] = {};
+uint8_t input_ready_mark = 0;
 
 namespace {
 
@@ -70,6 +71,10 @@ constexpr int32_t OPENING_SONG = 1;
 constexpr int16_t HURT_FLOORS[] = {200, 859, 1082};
 
 bool network_game() { return connection_list[0] >= 2; }
+
+// Counts grow by one a wait and wrap at 256: nearer than 128 apart, the
+// signed difference orders them.
+bool count_reached(uint8_t count, uint8_t wanted) { return static_cast<int8_t>(count - wanted) >= 0; }
 
 // The chain of a game of several players on one machine; the connected
 // count stays as it is.
@@ -258,6 +263,7 @@ void begin_level(uint8_t entry_flags) {
   tic_random = 0;
   g.return_level = static_cast<int16_t>(g.level + 1);
   clear_input_ring();
+  if (network_game()) take_input_from_next_ready();
   interp_save_all();
   palette_changed = 1;
   if (network_game()) wait_until_all_ready();
@@ -296,7 +302,7 @@ void wait_until_all_ready_noting(uint8_t note) {
   for (;;) {
     bool behind = false;
     for (int16_t p = first_player; valid_player(p) && !behind; p = next_player_in_chain(p)) {
-      behind = ready_count[p] < ready_count[local_player];
+      behind = !count_reached(ready_count[p], ready_count[local_player]);
     }
     if (!behind) return;
     platform_sleep_ms(READY_WAIT_REST_MS);
@@ -318,6 +324,14 @@ void clear_input_ring() {
   sync_ring_tail = 0;
   out_of_sync = 0;
   reset_input_exchange();
+}
+
+void take_input_from_next_ready() {
+  if (valid_player(local_player)) input_ready_mark = static_cast<uint8_t>(ready_count[local_player] + 1);
+}
+
+bool input_of_this_ring(int16_t player) {
+  return valid_player(player) && count_reached(ready_count[player], input_ready_mark);
 }
 
 void zero_frag_counts() {
