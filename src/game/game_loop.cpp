@@ -1,6 +1,7 @@
 #include "game/game_loop.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "actors/game_settings.h"
 #include "actors/input_record.h"
@@ -21,6 +22,7 @@
 #include "game/prediction.h"
 #include "game/state_log.h"
 #include "platform/present.h"
+#include "runtime/net_log.h"
 #include "view/frame_view.h"
 #include "view/menus.h"
 #include "view/overlay_pass.h"
@@ -51,6 +53,10 @@ bool ticks_wanted() {
   uint8_t flow = local_flow();
   return (flow & FLOW_IN_GAME) && !standing_still(flow);
 }
+
+// Since when the frame loop has wanted a tick and run none; nothing while it
+// wants none.
+std::optional<uint64_t> TICK_WAIT_SINCE;
 
 bool input_missing() {
   if (input_ring_end[local_player] - tics_run <= jitter_allowance) return true;
@@ -125,7 +131,31 @@ bool draw_frame() {
   return true;
 }
 
+// The ready ticks when ticks are wanted, and the watch on how long none
+// could run; true when a load asks for the next frame at once.
+bool run_wanted_ticks() {
+  if (!ticks_wanted()) {
+    TICK_WAIT_SINCE.reset();
+    return false;
+  }
+  int32_t before = tics_run;
+  if (!TICK_WAIT_SINCE) TICK_WAIT_SINCE = milliseconds_since_start();
+  bool loaded = run_ready_ticks();
+  if (!ticks_wanted()) {
+    TICK_WAIT_SINCE.reset();
+  } else if (tics_run != before) {
+    TICK_WAIT_SINCE = milliseconds_since_start();
+  }
+  return loaded;
+}
+
 }  // namespace
+
+uint64_t ms_waiting_for_tick() {
+  if (!TICK_WAIT_SINCE) return 0;
+  uint64_t now = milliseconds_since_start();
+  return now > *TICK_WAIT_SINCE ? now - *TICK_WAIT_SINCE : 0;
+}
 
 int32_t interpolation_fraction() {
   if (standing_still(local_flow())) return FRACTION_ONE;
@@ -140,7 +170,7 @@ void run_frame_loop() {
   for (;;) {
     if (local_flow() & FLOW_QUIT) exit_game_with_message(ORDINARY_QUIT);
     int32_t ticks_before = tics_run;
-    if (ticks_wanted() && run_ready_ticks()) continue;
+    if (run_wanted_ticks()) continue;
     uint8_t& flow = local_flow();
     if (flow & (FLOW_LEVEL_DONE | FLOW_RESTART)) {
       if (!finish_level(flow)) return;

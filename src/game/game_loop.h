@@ -15,6 +15,10 @@ void run_frame_loop();
 // his next record), as long as the local flow byte keeps the level going.
 // True when a multiplayer saved game was just loaded.
 bool run_ready_ticks();
+// Milliseconds since the frame loop began to want a tick it cannot run (a
+// player's input is missing), or since the last tick it ran; 0 while it
+// wants none. The network layer's waiting notice reads it.
+uint64_t ms_waiting_for_tick();
 // What follows every tick: the state log line and the test tick limit.
 void after_tick();
 // The frame's place between the last tick and the next, 16.16: 65536 while
