@@ -70,6 +70,7 @@ bool input_missing() {
 
 void after_tick() {
   apply_forced_difference();
+  apply_test_exit();
   log_tick_state();
   if (std::optional<int32_t> limit = tick_limit(); limit && tics_run >= *limit) exit_game_at_tick_limit();
 }

@@ -19,7 +19,8 @@ bool run_ready_ticks();
 // player's input is missing), or since the last tick it ran; 0 while it
 // wants none. The network layer's waiting notice reads it.
 uint64_t ms_waiting_for_tick();
-// What follows every tick: the state log line and the test tick limit.
+// What follows every tick: the test switches (forced difference, test exit),
+// the state log line and the test tick limit.
 void after_tick();
 // The frame's place between the last tick and the next, 16.16: 65536 while
 // a one-player game stands still for a menu or help page, else the clock

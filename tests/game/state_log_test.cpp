@@ -105,4 +105,47 @@ TEST_F(StateHash, TheLogHasOneLinePerTickAndItsEvents) {
   EXPECT_EQ(text.str(), std::string("# level 0 0 TEST.MAP\n") + expected);
 }
 
+// The test exit of TOLMAR_TEST_EXIT: after the tick listed for the level
+// being played, the first player stands on a level-end place, and his use
+// action of the next tick ends the level for everyone as a map's exit does.
+TEST_F(StateHash, TheTestExitEndsTheLevelOnItsTick) {
+  start(2);
+  setenv("TOLMAR_TEST_EXIT", "3,2", 1);
+  read_test_exit_switch();
+  unsetenv("TOLMAR_TEST_EXIT");
+  sector_count = 2;
+  players[0].current_sector = players[1].current_sector = 1;
+  players[0].flow_flags = players[1].flow_flags = FLOW_IN_GAME;
+  game_settings.level = 1;
+  supply(4);
+  for (int32_t tick = 1; tick <= 3; ++tick) {
+    run_game_tic();
+    apply_test_exit();
+    EXPECT_EQ(sectors[1].lotag, tick == 2 ? -1 : 0) << "tick " << tick;
+    EXPECT_EQ(players[0].flow_flags, tick == 3 ? FLOW_LEVEL_DONE : FLOW_IN_GAME) << "tick " << tick;
+    if (tick == 3) {
+      EXPECT_EQ(players[1].flow_flags, FLOW_LEVEL_DONE);
+      EXPECT_EQ(game_settings.level, 2);
+    }
+  }
+  std::memset(sectors, 0, sizeof sectors[0] * 2);
+  sector_count = 0;
+  read_test_exit_switch();
+}
+
+TEST_F(StateHash, AMalformedTestExitListSetsNoExit) {
+  sector_count = 1;
+  players[0].current_sector = 0;
+  tics_run = 3;
+  for (const char* text : {"", "3,x", "x", "-3", "3,,3", "3,", ",3", "3 ", "99999999999"}) {
+    setenv("TOLMAR_TEST_EXIT", text, 1);
+    read_test_exit_switch();
+    apply_test_exit();
+    EXPECT_EQ(sectors[0].lotag, 0) << '"' << text << '"';
+  }
+  unsetenv("TOLMAR_TEST_EXIT");
+  read_test_exit_switch();
+  sector_count = 0;
+}
+
 }  // namespace
