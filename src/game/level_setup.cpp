@@ -123,17 +123,6 @@ void play_episode_opening() {
   stop_all_sounds();
 }
 
-void take_chosen_options() {
-  GameSettings& g = game_settings;
-  g.enemy_respawn = g.enemy_respawn_choice;
-  g.item_respawn = g.item_respawn_choice;
-  g.inventory_respawn = g.inventory_respawn_choice;
-  g.no_enemies = g.no_enemies_choice;
-  g.game_mode = g.game_mode_choice;
-  g.show_markers = g.show_markers_choice;
-  g.friendly_fire = g.friendly_fire_choice;
-}
-
 void show_front_screen() {
   int32_t view_size = game_settings.view_size;
   game_settings.view_size = 0;
