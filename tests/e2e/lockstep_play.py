@@ -419,12 +419,15 @@ def outage(args, work):
         # The game runs: the host is well into the level.
         wait_for(lambda: tick_count(host.states()) >= args.ticks // 4 or host.proc.poll() is not None, args.limit,
                  "running game")
+        # The notice may have shown already while the game started.
+        notice, removed = "net: waiting notice: WAITING FOR", "net: waiting notice removed"
+        before = {one.role: (one.log().count(notice), one.log().count(removed)) for one in (host, other)}
         cut_at = tick_count(host.states())
         paths.cut(1)
         cut = time.monotonic()
-        notice = "net: waiting notice: WAITING FOR"
         try:
-            wait_for(lambda: all(notice in one.log() for one in (host, other)), LONGEST_CUT, "waiting notice")
+            wait_for(lambda: all(one.log().count(notice) > before[one.role][0] for one in (host, other)),
+                     LONGEST_CUT, "waiting notice")
             time.sleep(max(0.0, SHORTEST_CUT - (time.monotonic() - cut)))
         finally:
             paths.mend()
@@ -432,7 +435,7 @@ def outage(args, work):
         finish_game(args, "outage", instances)
         check_same("outage", instances, args.ticks)
         for one in (host, other):
-            expect("net: waiting notice removed" in one.log(), f"the notice stayed on {one.role}\n{one.report()}")
+            expect(one.log().count(removed) > before[one.role][1], f"the notice stayed on {one.role}\n{one.report()}")
         expect(cut_at < args.ticks, f"the host ran all {cut_at} ticks before the cut")
         print(f"outage: the first joiner's link cut at the host's tick {cut_at} for {held:.1f} s; the others "
               f"showed the notice, and {args.ticks} ticks are alike")
