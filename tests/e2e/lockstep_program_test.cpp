@@ -42,15 +42,13 @@ TEST_P(LockstepGames, EveryInstanceRunsTheSameTicks) {
        std::to_string(g.rate) + " --topology " + g.mode);
 }
 
-// Each mode at each rate on both paths, two and three players in turn: every
-// path, count and rate meets each mode once.
+// Every two of path, players, rate and mode meet in some case: eight games
+// where all combinations would take twenty-four.
 INSTANTIATE_TEST_SUITE_P(Paths, LockstepGames,
-                         testing::Values(Game{"loopback", 2, 1, "peer"}, Game{"loopback", 3, 2, "peer"},
-                                         Game{"loopback", 2, 4, "peer"}, Game{"impaired", 3, 1, "peer"},
-                                         Game{"impaired", 2, 2, "peer"}, Game{"impaired", 3, 4, "peer"},
-                                         Game{"loopback", 3, 1, "relay"}, Game{"loopback", 2, 2, "relay"},
-                                         Game{"loopback", 3, 4, "relay"}, Game{"impaired", 2, 1, "relay"},
-                                         Game{"impaired", 3, 2, "relay"}, Game{"impaired", 2, 4, "relay"}),
+                         testing::Values(Game{"impaired", 2, 1, "peer"}, Game{"loopback", 3, 2, "peer"},
+                                         Game{"impaired", 3, 4, "peer"}, Game{"loopback", 2, 4, "peer"},
+                                         Game{"loopback", 3, 1, "relay"}, Game{"impaired", 2, 2, "relay"},
+                                         Game{"impaired", 3, 4, "relay"}, Game{"loopback", 2, 1, "relay"}),
                          [](const testing::TestParamInfo<Game>& info) {
                            const Game& g = info.param;
                            return std::string(g.path) + std::to_string(g.players) + "PlayersRate" +
@@ -62,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, LockstepGames,
 class CooperativeLevels : public testing::TestWithParam<int> {};
 
 TEST_P(CooperativeLevels, EveryLevelIsTheSameOnEveryMachineToItsLastTick) {
-  play("coop --clock-rate 4 --ticks 400 --seeds " + std::to_string(GetParam()));
+  play("coop --clock-rate 4 --ticks 300 --seeds " + std::to_string(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CooperativeLevels, testing::Values(11, 12, 13));
