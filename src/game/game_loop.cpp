@@ -23,6 +23,7 @@
 #include "game/state_log.h"
 #include "platform/present.h"
 #include "runtime/net_log.h"
+#include "runtime/util.h"
 #include "view/frame_view.h"
 #include "view/menus.h"
 #include "view/overlay_pass.h"
@@ -40,15 +41,13 @@ uint8_t& local_flow() { return players[valid_player(local_player) ? local_player
 
 bool alone() { return connection_list[0] < 2; }
 
-// A game of one player that plays no demo stands still while a menu or a
-// help page is open.
 bool standing_still(uint8_t flow) {
-  return alone() && game_settings.demo_state != DEMO_PLAYING && (game_settings.help_page || (flow & FLOW_MENU));
+  return stands_still_for_menus() && (game_settings.help_page || (flow & FLOW_MENU));
 }
 
-// Ticks are wanted while a level is played, unless a game alone stands still
-// for a menu. The tick that ends a level takes FLOW_IN_GAME away, so it is
-// the last one run on every machine, however far the inputs already reach.
+// Ticks are wanted while a level is played, unless a game of one stands
+// still for a menu. The tick that ends a level takes FLOW_IN_GAME away, so
+// it is the last one run on every machine, however far the inputs reach.
 bool ticks_wanted() {
   uint8_t flow = local_flow();
   return (flow & FLOW_IN_GAME) && !standing_still(flow);
@@ -167,6 +166,7 @@ int32_t interpolation_fraction() {
 
 // Long: the frame's steps in their fixed order.
 void run_frame_loop() {
+  PLAY_STARTED = 1;
   int32_t last_frame_clock = -1;
   for (;;) {
     if (local_flow() & FLOW_QUIT) exit_game_with_message(ORDINARY_QUIT);

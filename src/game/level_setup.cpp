@@ -38,6 +38,7 @@
 #include "platform/present.h"
 #include "player/frags.h"
 #include "player/player_prediction.h"
+#include "view/automap.h"
 #include "view/frame_view.h"
 #include "view/screens.h"
 
@@ -138,7 +139,12 @@ void load_level_map(uint8_t entry_flags) {
                     " " + name);
     return;
   }
-  std::string message = "Map " + name + " not found!";
+  // A level the script names no map for is told by its numbers, as the
+  // switches count them.
+  std::string map = name.empty() ? "of episode " + std::to_string(game_settings.episode + 1) + " level " +
+                                       std::to_string(game_settings.level + 1)
+                                 : name;
+  std::string message = "Map " + map + " not found!";
   exit_game_with_message(message.c_str());
 }
 
@@ -331,6 +337,7 @@ void zero_frag_counts() {
 
 void reset_level_timers() {
   game_clock = 0;
+  cloud_clock = 0;
   last_tic_clock = 0;
   lockstep_clock = 0;
   input_enabled = 1;

@@ -50,8 +50,9 @@ uint8_t ready_note_of(int16_t player);
 // "ENTERING" and the level's title (the user map's name) over the loading
 // picture, faded in from black; "LOADING..." for a demo.
 void show_level_front_screen();
-// The loading picture centred on the screen.
-void draw_loading_picture();
+// The screen cleared, the base palette at the configured brightness, the
+// loading picture and the text under its middle, presented.
+void show_loading_screen(const char* text);
 
 // Parts of the entry that are operations of their own: the local player's
 // predicted copy loaded from his record; the input ring, its positions and

@@ -25,6 +25,7 @@
 namespace tolmar {
 
 uint64_t LAST_FRAME_MS = 0;
+uint64_t FRAMES_SHOWN = 0;
 
 namespace {
 
@@ -257,6 +258,7 @@ bool copy_frame_into_platform(const uint8_t* pixels, int32_t stride, int32_t wid
 void platform_show_frame(const uint8_t* pixels, int32_t stride, int32_t width, int32_t height) {
   copy_frame_into_platform(pixels, stride, width, height);
   LAST_FRAME_MS = milliseconds_since_start();
+  ++FRAMES_SHOWN;
   record_frame_time();
   run_test_hooks();
   pump_window_events(true);

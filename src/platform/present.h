@@ -7,6 +7,8 @@ namespace tolmar {
 
 // Milliseconds since start when the last frame was shown; 0 until then.
 extern uint64_t LAST_FRAME_MS;
+// Frames shown since start (the test switches pace their keys by them).
+extern uint64_t FRAMES_SHOWN;
 
 // Shows one 8-bit frame: copies it in, presents it, takes a screenshot when
 // one is due, then pumps the window's events.

@@ -1,11 +1,13 @@
 #include "platform/test_hooks.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "overlay/hud.h"
 #include "platform/input.h"
+#include "platform/present.h"
 #include "platform/screenshot.h"
 #include "runtime/net_log.h"
 #include "runtime/text_scan.h"
@@ -74,6 +76,22 @@ void deliver_key(uint8_t scan, bool pressed) {
   }
 }
 
+// The key of a script entry or feed line: hexadecimal, then '+' (press, the
+// default) or '-' (release) at its end.
+void read_key(std::string_view key, KeyScriptEntry& entry) {
+  entry.pressed = key.empty() || key.back() != '-';
+  while (!key.empty() && (key.back() == '+' || key.back() == '-')) key.remove_suffix(1);
+  std::optional<uint64_t> code = parse_hex(key);
+  if (!code || *code > 0xFF) {
+    entry.problem = "no scan code";
+  } else if (*code >= SCANCODE_COUNT) {
+    // The keyboard state holds 128 keys; a larger code would reach nothing.
+    entry.problem = "scan code above 7f";
+  } else {
+    entry.scan = static_cast<uint8_t>(*code);
+  }
+}
+
 }  // namespace
 
 void set_test_hook_actions(const TestHookActions& actions) { ACTIONS = actions; }
@@ -92,19 +110,34 @@ KeyScriptEntry parse_key_script_entry(std::string_view text) {
     return entry;
   }
   entry.time = parse_unsigned_decimal(text.substr(0, colon));
-  std::string_view key = text.substr(colon + 1);
-  entry.pressed = key.empty() || key.back() != '-';
-  while (!key.empty() && (key.back() == '+' || key.back() == '-')) key.remove_suffix(1);
-  std::optional<uint64_t> code = parse_hex(key);
-  if (!code || *code > 0xFF) {
-    entry.problem = "no scan code";
-  } else if (*code >= SCANCODE_COUNT) {
-    // The keyboard state holds 128 keys; a larger code would reach nothing.
-    entry.problem = "scan code above 7f";
-  } else {
-    entry.scan = static_cast<uint8_t>(*code);
-  }
+  read_key(text.substr(colon + 1), entry);
   return entry;
+}
+
+KeyFeedLine parse_key_feed_line(std::string_view text) {
+  KeyFeedLine line;
+  for (auto [word, kind] : {std::pair{std::string_view("frames "), KeyFeedLine::Kind::Frames},
+                            std::pair{std::string_view("ms "), KeyFeedLine::Kind::Milliseconds}}) {
+    if (text.substr(0, word.size()) != word) continue;
+    std::optional<uint64_t> count = parse_unsigned_decimal(trim_white_space(text.substr(word.size())));
+    if (!count) {
+      line.problem = "no count";
+      return line;
+    }
+    line.kind = kind;
+    line.count = *count;
+    return line;
+  }
+  KeyScriptEntry key;
+  read_key(text, key);
+  if (!key.scan) {
+    line.problem = key.problem;
+    return line;
+  }
+  line.kind = KeyFeedLine::Kind::Key;
+  line.scan = *key.scan;
+  line.pressed = key.pressed;
+  return line;
 }
 
 void TestHooks::frag_switch(uint64_t now, std::optional<std::string_view> value) {
@@ -164,17 +197,68 @@ void TestHooks::key_script(uint64_t now, std::optional<std::string_view> value) 
   }
 }
 
-void TestHooks::run(uint64_t now, const Environment& env) {
+// Takes what was appended to the feed since the last read; a line counts
+// once its newline has arrived.
+void TestHooks::read_key_feed(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  if (std::fseek(file, static_cast<long>(feed_offset_), SEEK_SET) == 0) {
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+      feed_offset_ += n;
+      feed_partial_.append(buffer, n);
+    }
+  }
+  std::fclose(file);
+  for (size_t end; (end = feed_partial_.find('\n')) != std::string::npos;) {
+    feed_lines_.push_back(feed_partial_.substr(0, end));
+    feed_partial_.erase(0, end + 1);
+  }
+}
+
+void TestHooks::key_feed(uint64_t now, uint64_t frames_shown, std::optional<std::string_view> path) {
+  if (!path || path->empty()) return;
+  std::unique_lock lock(key_script_lock_, std::try_to_lock);
+  if (!lock) return;
+  // The first look after a frame was shown is at the boundary of two frames;
+  // any other is in the middle of one, after the frame may have read the keys.
+  const bool between_frames = frames_shown != feed_frames_seen_;
+  feed_frames_seen_ = frames_shown;
+  read_key_feed(std::string(*path));
+  while (feed_next_ < feed_lines_.size()) {
+    if (frames_shown < feed_wait_frames_ || now < feed_wait_ms_) return;
+    std::string text(trim_white_space(feed_lines_[feed_next_]));
+    ++feed_next_;
+    if (text.empty()) continue;
+    KeyFeedLine line = parse_key_feed_line(text);
+    switch (line.kind) {
+      case KeyFeedLine::Kind::Key:
+        deliver_key(line.scan, line.pressed);
+        // Each key stays as it is for at least one whole shown frame, so
+        // that a press and its release are both seen by a loop that reads
+        // the keyboard once a frame: a key that came in the middle of a
+        // frame also waits out the rest of that frame.
+        feed_wait_frames_ = frames_shown + (between_frames ? 1 : 2);
+        break;
+      case KeyFeedLine::Kind::Frames: feed_wait_frames_ = frames_shown + line.count; break;
+      case KeyFeedLine::Kind::Milliseconds: feed_wait_ms_ = now + line.count; break;
+      case KeyFeedLine::Kind::Bad: net_log("keyfeed: skipped \"" + text + "\": " + line.problem); break;
+    }
+  }
+}
+
+void TestHooks::run(uint64_t now, const Environment& env, uint64_t frames_shown) {
   frag_switch(now, env("TOLMAR_TEST_FRAG"));
   kill_switch(now, env("TOLMAR_TEST_KILL"));
   hit_test_switch(now, env("TOLMAR_HITTEST"));
   shoot_test_switch(now, env("TOLMAR_SHOOTTEST"));
   key_script(now, env("TOLMAR_AUTOKEYS"));
+  key_feed(now, frames_shown, env("TOLMAR_TEST_KEYS"));
 }
 
 void run_test_hooks() {
   static TestHooks hooks;
-  hooks.run(milliseconds_since_start(), environment_text);
+  hooks.run(milliseconds_since_start(), environment_text, FRAMES_SHOWN);
 }
 
 }  // namespace tolmar

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "key_feed.h"
 #include "process.h"
 #include "temp_dir.h"
 
@@ -92,4 +93,33 @@ TEST(AutomationProgram, TheSheetShowsInTheScreenshots) {
   std::string out;
   testsupport::run_command("convert '" + files.back() + "' -depth 8 -unique-colors txt:- | grep -c '#F0D060'", &out);
   EXPECT_NE(out, "0\n") << files.back();
+}
+
+// The key feed plays a key only when the test writes it, however late that
+// is: here after the level's first ticks were logged.
+TEST(AutomationProgram, TheKeyFeedPlaysKeysWhenTheTestWritesThem) {
+  testsupport::TempDir work;
+  e2e::KeyFeed keys(work.file("keys"));
+  std::string states = work.file("states.txt");
+  e2e::Env extra = keys.env();
+  extra.push_back({"TOLMAR_STATELOG", states});
+  AutomatedRun run("", extra);
+  ASSERT_TRUE(e2e::wait_until([&] { return testsupport::read_text(states).find("\n30 ") != std::string::npos; },
+                              120s))
+      << run.log();
+  EXPECT_FALSE(run.logged("key sheet: on")) << run.log();
+  keys.tap(0x3B);
+  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: on"); }, 60s)) << run.log();
+  keys.line("zz");
+  keys.tap(0x3B);
+  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: off"); }, 60s)) << run.log();
+  run.program->signal(SIGTERM);
+  EXPECT_EQ(run.program->wait_exit(60s), std::optional<int>(0)) << run.log();
+  std::string log = run.log();
+  EXPECT_EQ(count_of(log, "key sheet: on"), 1u) << log;
+  EXPECT_EQ(count_of(log, "keyfeed: skipped \"zz\": no scan code"), 1u) << log;
+  auto on = stamp_of(log, "] key sheet: on");
+  auto skipped = stamp_of(log, "] keyfeed: skipped \"zz\": no scan code");
+  ASSERT_TRUE(on && skipped) << log;
+  EXPECT_LE(*on, *skipped);
 }

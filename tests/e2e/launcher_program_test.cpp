@@ -30,3 +30,5 @@ TEST(LauncherProgram, JoinerByAddressAndHostStartATwoPlayerGame) { play("address
 TEST(LauncherProgram, JoinerFindsTheHostOnTheLocalNetworkAndBothGamesStart) { play("lan"); }
 
 TEST(LauncherProgram, HostedCodeIsSavedCopiedAndAFriendsMessagePastesItsCode) { play("clipboard"); }
+
+TEST(LauncherProgram, ASettingOnAReadOnlyDataFolderIsShownAsNotSaved) { play("readonly"); }

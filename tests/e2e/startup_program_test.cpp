@@ -119,7 +119,8 @@ TEST(StartupProgram, MissingDataUnderAutomationAsksNobody) {
   ProgramRun run;
   run.set("HOME", run.home);
   run.set("TOLMAR_AUTOKEYS", "");
-  auto program = run.start({"--data", run.dir.file("nowhere")});
+  run.set("TOLMAR_DATA", run.dir.file("nowhere"));
+  auto program = run.start();
   EXPECT_EQ(program->wait_exit(20s), std::optional<int>(1));
   EXPECT_EQ(run.stderr_text(), MISSING_LINE);
   EXPECT_FALSE(fs::exists(run.per_user() + "/TOLMAR.GRP"));

@@ -2,8 +2,12 @@
 // next record present, the jitter allowance, menus that stop a game of one,
 // and the frame's place between two ticks.
 #include "engine/game_clock.h"
+#include "game/demos.h"
+#include "game/game_keys.h"
 #include "game/game_loop.h"
+#include "game/game_session.h"
 #include "game/input_sampling.h"
+#include "platform/input.h"
 #include "tick_fixture.h"
 
 namespace {
@@ -73,6 +77,42 @@ TEST_F(FrameLoop, AMenuDoesNotHoldANetworkGame) {
   last_tic_clock = 8;
   game_clock = 9;
   EXPECT_EQ(interpolation_fraction(), 16384);
+}
+
+// One rule for the loop and the game keys: the loop holds its ticks and its
+// fraction exactly where the menu key holds the clock, so that closing the
+// menu never finds ticks owed.
+TEST_F(FrameLoop, TheLoopStandsStillExactlyWhereTheMenuKeyHoldsTheClock) {
+  constexpr uint8_t SCAN_F10 = 68;
+  struct Case {
+    const char* game;
+    int32_t connected, players, demo_state;
+    bool still;
+  };
+  const Case cases[] = {
+      {"one player", 1, 1, 0, true},
+      {"two players on one machine", 1, 2, 0, false},
+      {"two machines", 2, 2, 0, false},
+      {"a demo of one player", 1, 1, DEMO_PLAYING, false},
+  };
+  for (const Case& c : cases) {
+    start(c.connected);
+    game_settings.player_count = c.players;
+    game_settings.demo_state = c.demo_state;
+    players[0].flow_flags = FLOW_IN_GAME;
+    input_enabled = 1;
+    last_tic_clock = 8;
+    game_clock = 9;
+    clear_key_state();
+    key_down[SCAN_F10] = 1;
+    handle_function_keys();
+    ASSERT_TRUE(players[0].flow_flags & FLOW_MENU) << c.game;
+    EXPECT_EQ(input_enabled == 0, c.still) << c.game;
+    EXPECT_EQ(game_clock == 8, c.still) << c.game;
+    EXPECT_EQ(interpolation_fraction() == 65536, c.still) << c.game;
+  }
+  clear_key_state();
+  game_settings.demo_state = 0;
 }
 
 }  // namespace

@@ -74,6 +74,10 @@ inline void compile_sample_script_for_one_player() {
     if (input_state().key_chars.empty()) push_key_char('n');
   });
   compile_startup_script("GAME.CON");
+  // Answered: a later test that reads typed characters must not get an
+  // endless run of 'n'.
+  set_platform_service_hook(nullptr);
+  flush_key_chars();
   ASSERT_EQ(script_errors, 0);
   install_player_resets();
   game_settings = GameSettings{};

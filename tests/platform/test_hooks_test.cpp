@@ -2,11 +2,13 @@
 // the test and the game's side replaced by recording fakes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "input_reset.h"
+#include "temp_dir.h"
 #include "overlay/hud.h"
 #include "platform/input.h"
 #include "platform/test_hooks.h"
@@ -51,14 +53,17 @@ class TestSwitches : public testing::Test {
     set_text_capture(false);
     reset_input_for_test();
   }
-  // Runs the hooks at `now`, answering what they logged.
-  std::string run(uint64_t now) {
+  // Runs the hooks at `now` with `frames` shown, answering what they logged.
+  std::string run(uint64_t now, uint64_t frames = 0) {
     testing::internal::CaptureStderr();
-    hooks_.run(now, [this](const char* name) -> std::optional<std::string_view> {
-      auto it = env_.find(name);
-      if (it == env_.end()) return std::nullopt;
-      return std::string_view(it->second);
-    });
+    hooks_.run(
+        now,
+        [this](const char* name) -> std::optional<std::string_view> {
+          auto it = env_.find(name);
+          if (it == env_.end()) return std::nullopt;
+          return std::string_view(it->second);
+        },
+        frames);
     return testing::internal::GetCapturedStderr();
   }
   std::string typed() {
@@ -131,6 +136,74 @@ TEST_F(TestSwitches, MalformedEntriesAreSkippedWithAMessage) {
   EXPECT_EQ(key_down[0x20], 0);
   EXPECT_EQ(run(60), "");
   EXPECT_EQ(key_down[0x20], 1);
+}
+
+void append(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  ASSERT_NE(file, nullptr);
+  std::fputs(text.c_str(), file);
+  std::fclose(file);
+}
+
+TEST_F(TestSwitches, KeyFeedPlaysLinesAsTheyArriveEachKeyForAFrame) {
+  testsupport::TempDir dir;
+  std::string feed = dir.file("keys");
+  env_["TOLMAR_TEST_KEYS"] = feed;
+  EXPECT_EQ(run(0, 0), "");  // no file yet: nothing
+  append(feed, "1c\n1c-\n1e");
+  run(0, 1);  // the first look after frame 1 was shown
+  EXPECT_EQ(key_down[0x1C], 1);
+  run(5000, 1);
+  EXPECT_EQ(key_down[0x1C], 1) << "the release waits for a frame to show the press";
+  run(5000, 2);
+  EXPECT_EQ(key_down[0x1C], 0);
+  run(5000, 9);
+  EXPECT_EQ(key_down[0x1E], 0) << "a line counts once its newline arrived";
+  append(feed, "+\nframes 3\n01\nms 100\n01-\n");
+  run(5000, 9);  // a second look while frame 10 is at work: A comes now
+  EXPECT_EQ(key_down[0x1E], 1);
+  run(5000, 10);  // frame 10 may have read the keys before A came
+  run(5000, 11);  // the pause starts once A was shown for a whole frame
+  run(5000, 13);
+  EXPECT_EQ(key_down[0x01], 0) << "three frames after the one that showed A";
+  run(5000, 14);
+  EXPECT_EQ(key_down[0x01], 1);
+  run(5100, 20);  // the pause of 100 ms starts here
+  run(5199, 21);
+  EXPECT_EQ(key_down[0x01], 1);
+  run(5200, 21);
+  EXPECT_EQ(key_down[0x01], 0);
+  EXPECT_EQ(typed(), "\r\x1b");
+}
+
+// The program looks at the switches also in the middle of a frame (its
+// input pump), after the frame may have read the keyboard: a key that comes
+// then stays through the next whole frame.
+TEST_F(TestSwitches, AKeyFedInTheMiddleOfAFrameStaysForTheWholeNextOne) {
+  testsupport::TempDir dir;
+  std::string feed = dir.file("keys");
+  env_["TOLMAR_TEST_KEYS"] = feed;
+  append(feed, "");
+  run(0, 4);  // the first look after frame 4 was shown
+  append(feed, "1c\n1c-\n");
+  run(0, 4);  // frame 5 at work
+  EXPECT_EQ(key_down[0x1C], 1);
+  run(0, 5);
+  EXPECT_EQ(key_down[0x1C], 1) << "frame 5 may have read the keys before Enter came: frame 6 must see it";
+  run(0, 6);
+  EXPECT_EQ(key_down[0x1C], 0);
+}
+
+TEST_F(TestSwitches, KeyFeedSkipsBadLinesWithAMessage) {
+  testsupport::TempDir dir;
+  std::string feed = dir.file("keys");
+  env_["TOLMAR_TEST_KEYS"] = feed;
+  append(feed, "zz\n80\nframes x\n\n  1f  \n");
+  std::string log = run(0, 0);
+  EXPECT_NE(log.find("] keyfeed: skipped \"zz\": no scan code"), std::string::npos) << log;
+  EXPECT_NE(log.find("] keyfeed: skipped \"80\": scan code above 7f"), std::string::npos) << log;
+  EXPECT_NE(log.find("] keyfeed: skipped \"frames x\": no count"), std::string::npos) << log;
+  EXPECT_EQ(key_down[0x1F], 1);
 }
 
 TEST(KeyScriptEntry, Parsing) {
