@@ -287,7 +287,10 @@ int32_t load_saved_game(uint8_t slot) {
   install_saved_game(*game);
   resume_loaded_game(slot_before, level_before);
   log_state_event("loaded " + save_file_name(slot));
-  if (network_game()) wait_until_all_ready();
+  if (network_game()) {
+    take_input_from_next_ready();
+    wait_until_all_ready();
+  }
   reset_level_timers();
   return 0;
 }

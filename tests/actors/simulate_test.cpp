@@ -204,6 +204,33 @@ TEST(Simulate, FlyerAndCrawlerStagesLogTheSameStatesEverywhere) {
   EXPECT_EQ(crawl_log, crawl_log2);
 }
 
+// The game's own switches after "--": four players on one machine, three
+// of them computer players building their records from their own
+// generator; both builds log the same states, and the game differs from the
+// one of the first player alone and from four players who do nothing.
+TEST(Simulate, FourPlayersWithComputerPlayersLogTheSameStatesInEveryBuild) {
+  testsupport::TempDir dir;
+  auto logged = [&dir](const char* program, const std::string& switches, const std::string& log) {
+    std::string out;
+    std::string command = "TOLMAR_RANDOM_INPUT=1 TOLMAR_STATELOG=" + dir.file(log) + " " + program +
+                          " " TOLMAR_SAMPLE_DIR "/TOLMAR.GRP E1L1.MAP GAME.CON 300" + switches + " 2>&1";
+    EXPECT_EQ(testsupport::run_command(command, &out), 0) << out;
+    return testsupport::read_text(dir.file(log));
+  };
+  std::string bots = logged(TOLMAR_SIMULATE_O0, " -- /q4 /a", "bots0.log");
+  std::istringstream lines(bots);
+  int ticks = 0;
+  for (std::string line; std::getline(lines, line);) ticks += !line.empty() && line[0] != '#' ? 1 : 0;
+  EXPECT_EQ(ticks, 300) << "a line a tick, and the frags between";
+  EXPECT_EQ(bots, logged(TOLMAR_SIMULATE_O2, " -- /q4 /a", "bots2.log"));
+  EXPECT_NE(bots, logged(TOLMAR_SIMULATE_O2, " -- /q4", "idle.log"));
+  EXPECT_NE(bots, logged(TOLMAR_SIMULATE_O2, "", "alone.log"));
+  std::string out;
+  EXPECT_EQ(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " " TOLMAR_SAMPLE_DIR
+                                     "/TOLMAR.GRP E1L1.MAP GAME.CON 5 -- /q0 2>&1", &out), 2)
+      << "a switch the game refuses ends the run";
+}
+
 TEST(Simulate, RefusesWhatItCannotLoad) {
   std::string out;
   EXPECT_NE(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " " TOLMAR_SAMPLE_DIR
