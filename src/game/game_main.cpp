@@ -35,6 +35,7 @@
 #include "game/player_resets.h"
 #include "game/saves.h"
 #include "game/service_check.h"
+#include "game/simulation_slots.h"
 #include "game/prediction.h"
 #include "game/setup.h"
 #include "game/state_log.h"
@@ -46,10 +47,6 @@
 #include "platform/platform.h"
 #include "platform/present.h"
 #include "player/local_input.h"
-#include "player/player_services.h"
-#include "player/hit_reactions.h"
-#include "player/sector.h"
-#include "player/shooting.h"
 #include "player/sector_anims.h"
 #include "runtime/grp.h"
 #include "runtime/util.h"
@@ -82,33 +79,17 @@ bool several_connected() { return connection_list[0] > 1; }
 
 void exit_for_actors(const char* text, GameExitCode code) { exit_game_with_code(text, static_cast<int32_t>(code)); }
 
-// A save or load the menus asked for goes out with the next input record.
-bool take_menu_save_request(uint8_t* slot, uint8_t* save) {
-  if (save_request.state != 1) return false;
-  *slot = save_request.slot;
-  *save = save_request.save;
-  save_request.state = 0;
-  return true;
-}
-
 }  // namespace
 
-// The game's routines behind the lower folders' slots: the runtime's exit
-// hook and exit requests, the actors' exit, the engine's input pump.
+// The game's routines behind the lower folders' slots: the simulation's,
+// then the runtime's exit hook and exit requests, the actors' exit, the
+// engine's input pump, the view screens and the view's own.
 void install_game_slots() {
+  install_simulation_slots();
   set_exit_hook(&game_shutdown_hook);
   set_game_exit_routine(&exit_game_with_message);
   set_game_exit_handler(&exit_for_actors);
   set_game_pump(&sample_and_send_input);
-  install_player_routines();
-  install_weapon_routines();
-  install_hit_reactions();
-  PlayerServices player;
-  player.close_demo_recording = &close_demo_recording;
-  player.take_save_request = &take_menu_save_request;
-  set_player_services(player);
-  install_player_resets();
-  install_sector_routines();
   set_sector_hooks({&render_viewscreen_into_tile, &carry_predicted_player});
   install_view_hooks();
 }

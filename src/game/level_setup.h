@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "actors/player_record.h"
+#include "game/level_state.h"
 
 namespace tolmar {
 
@@ -54,11 +55,9 @@ void show_level_front_screen();
 // loading picture and the text under its middle, presented.
 void show_loading_screen(const char* text);
 
-// Parts of the entry that are operations of their own: the local player's
-// predicted copy loaded from his record; the input ring, its positions and
-// the sync ring emptied; the frags cleared; the clocks back to 0 with input
-// sampling on.
-void reset_player_prediction();
+// Parts of the entry that are operations of their own (beside those of
+// level_state.h): the input rows emptied with the exchange's sums and lags;
+// the clocks back to 0 with input sampling on.
 void clear_input_ring();
 // After the ring was emptied for a level or a load, and before the wait
 // that follows: the other machines' input counts again from each one's next
@@ -68,7 +67,6 @@ void take_input_from_next_ready();
 // Whether the player's input messages fill rows: his ready message after
 // the last emptying has come.
 bool input_of_this_ring(int16_t player);
-void zero_frag_counts();
 void reset_level_timers();
 
 }  // namespace tolmar

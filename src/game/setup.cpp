@@ -44,7 +44,6 @@ constexpr uint32_t CHOICE_MS = 10'000;
 constexpr uint32_t DISPLAY_STEP_MS = 1'000;
 constexpr uint32_t NAME_SHOWN_MS = 750;
 constexpr int32_t MOUSE_AND_KEYBOARD = 1;
-constexpr int32_t WEAPON_CHOICE_DEFAULTS[WEAPON_CHOICE_COUNT] = {3, 4, 5, 7, 8, 6, 0, 2, 9, 1};
 
 struct NumberKey {
   const char* section;
@@ -314,16 +313,14 @@ void set_setup_defaults() {
   fx_volume = 192;
   music_volume = 128;
   reverse_stereo = 0;
-  players[0].aiming_setting = 0;
+  set_play_setting_defaults();
   game_settings.view_size = 8;
   game_settings.tilt_view = 1;
   game_settings.shadows_on = 1;
   game_settings.detail_level = 1;
-  game_settings.friendly_fire_choice = 1;
   game_settings.adult_lock = 0;
   game_settings.show_crosshair = 0;
   game_settings.lock_password[0] = '\0';
-  game_settings.show_markers_choice = 1;
 }
 
 void load_setup_settings() {

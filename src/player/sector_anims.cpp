@@ -195,6 +195,8 @@ bool warp_partner_qualifies(int16_t e, int16_t j, int16_t direction) {
 
 void set_sector_hooks(const SectorHooks& h) { hooks = h; }
 
+const SectorHooks& sector_hooks() { return hooks; }
+
 int32_t start_sector_anim(int16_t sector, AnimTarget target, int32_t goal, int32_t speed) {
   if (sector_anim_count >= FULL_ANIM_LIST) return -1;
   int32_t* value = anim_target_value(target);

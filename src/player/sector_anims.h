@@ -60,5 +60,6 @@ struct SectorHooks {
   void (*local_player_carried)(int32_t step, int32_t new_z);
 };
 void set_sector_hooks(const SectorHooks& hooks);
+const SectorHooks& sector_hooks();
 
 }  // namespace tolmar

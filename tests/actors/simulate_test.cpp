@@ -235,7 +235,8 @@ TEST(Simulate, RefusesWhatItCannotLoad) {
   std::string out;
   EXPECT_NE(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " " TOLMAR_SAMPLE_DIR
                                      "/TOLMAR.GRP NOSUCH.MAP PHASES.CON 5 2>&1", &out), 0);
-  EXPECT_NE(out.find("cannot load the map NOSUCH.MAP"), std::string::npos) << out;
+  // As the game says it when its level entry finds no map.
+  EXPECT_NE(out.find("Map NOSUCH.MAP not found!"), std::string::npos) << out;
   EXPECT_EQ(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " 2>&1", &out), 2) << out;
   testsupport::TempDir dir;
   for (const char* bad :

@@ -36,9 +36,12 @@
 #include "game/game_view.h"
 #include "game/level_entry.h"
 #include "game/level_setup.h"
+#include "game/level_state.h"
 #include "game/palette_lookups.h"
 #include "game/player_resets.h"
 #include "game/setup.h"
+#include "game/simulation_slots.h"
+#include "game/prediction.h"
 #include "game/view_hooks.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -97,12 +100,8 @@ void answer_no(uint8_t) {
 // What the game's start-up installs for the tick and the view, without its
 // exits, input pump or sound.
 void install_game_routines() {
-  install_player_routines();
-  install_weapon_routines();
-  install_hit_reactions();
-  install_player_resets();
-  install_sector_routines();
-  set_sector_hooks({&render_viewscreen_into_tile, nullptr});
+  install_simulation_slots();
+  set_sector_hooks({&render_viewscreen_into_tile, &carry_predicted_player});
   install_view_hooks();
 }
 
@@ -140,12 +139,16 @@ bool enter(const char* map, int32_t count) {
   for (PlayerState& p : players) p.sprite = -1;
   start_player_chain(count);
   game_settings.player_count = count;
-  game_settings.game_mode = count > 1 ? 1 : 0;
+  game_settings.game_mode = game_settings.game_mode_choice = count > 1 ? 1 : 0;
   game_settings.skill = 2;
   local_player = viewed_player = 0;
+  choose_user_map(map);
+  game_settings.skill_choice = 2;
+  start_game_state(0, static_cast<uint8_t>(game_settings.level_choice), 2);
   clear_input_ring();
-  if (!enter_level_map(map, FLOW_IN_GAME)) {
-    std::fprintf(stderr, "tolmar_framebench: cannot enter %s\n", map);
+  std::string message;
+  if (!enter_level_state(FLOW_IN_GAME, &message)) {
+    std::fprintf(stderr, "tolmar_framebench: %s\n", message.c_str());
     return false;
   }
   update_view_window();

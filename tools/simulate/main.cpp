@@ -1,6 +1,9 @@
 // Runs the actors of one map under a compiled script for a number of ticks
 // through the game's own tick, with no window, no sound and empty inputs,
-// and prints what the scripts' 'debug' says, the game's state hash after
+// linked with the simulation library the game links: it installs the game's
+// simulation slots (refusing to start, as the game does, when one is left
+// unfilled) and starts the game on the map and enters each level through
+// the game's own steps, as "-map MAP" starts the game. It prints what the scripts' 'debug' says, the game's state hash after
 // every tick and, at the end, a hash of the sectors and walls, the number of
 // sprites in use and the count of actors and of standing objects left of
 // each picture. Builds made
@@ -8,6 +11,10 @@
 // must print the same lines: the first piece of the lockstep checks.
 //
 //   tolmar_simulate ARCHIVE MAP SCRIPT [TICKS [INPUTS]] [-- SWITCH...]
+//
+// TICKS counts the ticks of a level as TOLMAR_TICK_LIMIT does in the game: a
+// level that ends or starts again (the player dead) is entered anew. The
+// skill is 2 unless a switch ("/s") names one.
 //
 // The arguments after "--" are the game's own switches, read as the game
 // reads them: "-- /q4 /a", for one, makes a game of four players on this
@@ -24,11 +31,13 @@
 // first tick; '#' starts a comment. The run then
 // ends with the line "ammo A0 .. A11" of the player's ammunition and the
 // line "player X Y SECTOR" of where he is.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,15 +55,14 @@
 #include "engine/world.h"
 #include "game/command_line.h"
 #include "game/game_session.h"
+#include "game/game_settings.h"
 #include "game/game_tick.h"
 #include "game/level_entry.h"
-#include "game/player_resets.h"
+#include "game/level_state.h"
 #include "game/random_input.h"
+#include "game/simulation_slots.h"
 #include "game/state_log.h"
 #include "platform/input.h"
-#include "player/hit_reactions.h"
-#include "player/sector.h"
-#include "player/shooting.h"
 #include "runtime/grp.h"
 
 namespace {
@@ -95,20 +103,43 @@ void answer_no(uint8_t) {
   if (input_state().key_chars.empty()) push_key_char('n');
 }
 
-// A game on this machine alone at skill 2, before the level is entered (its
-// sprites count the level's enemies): one player, or as many as "/q" asks,
-// in a chain on this one machine. False when a switch ends the game.
-bool start_game(std::vector<char*>& switches) {
+// Whether the game's switches name a skill ("/s"); the driver's own is 2.
+bool skill_switch_given(const std::vector<char*>& switches) {
+  for (const char* arg : switches)
+    if (arg && arg[0] == '/' && (arg[1] == 's' || arg[1] == 'S')) return true;
+  return false;
+}
+
+// A new game on this machine alone on the map, as the game's "-map" starts
+// one, at skill 2 unless a switch says otherwise: one player, or as many as
+// "/q" asks, in a chain on this one machine. False when a switch ends the
+// game.
+bool start_game(const char* map, std::vector<char*>& switches) {
   std::memset(players, 0, sizeof players);
   game_settings.player_count = 1;
+  // The settings of a fresh setup file, as the game starts with none.
+  set_play_setting_defaults();
+  std::copy(std::begin(WEAPON_CHOICE_DEFAULTS), std::end(WEAPON_CHOICE_DEFAULTS), game_settings.weapon_order[0]);
   if (read_command_line(static_cast<int32_t>(switches.size()) - 1, switches.data())) return false;
-  game_settings.skill = 2;
-  take_chosen_options();
-  start_player_chain(game_settings.player_count);
-  connection_list[0] = 1;
+  if (!skill_switch_given(switches)) game_settings.skill = game_settings.skill_choice = 2;
+  start_player_chain(1);
   local_player = 0;
   viewed_player = 0;
+  choose_user_map(map);
+  start_game_state(static_cast<uint8_t>(game_settings.episode_choice), static_cast<uint8_t>(game_settings.level_choice),
+                   static_cast<uint8_t>(game_settings.skill_choice));
   return true;
+}
+
+// The game's own set of the simulation's slots, but for the one a test run
+// names in TOLMAR_SIMULATE_LEAVE_OUT; false, naming each, when a slot the
+// simulation relies on is left unfilled, as the game's start-up refuses.
+bool install_slots() {
+  const char* left_out = std::getenv("TOLMAR_SIMULATE_LEAVE_OUT");
+  install_simulation_slots(left_out ? left_out : "");
+  std::vector<std::string> unfilled = unfilled_simulation_slots();
+  for (const std::string& slot : unfilled) std::fprintf(stderr, "Service slot %s is not filled.\n", slot.c_str());
+  return unfilled.empty();
 }
 
 // The sprite slots taken at the end, to see that nothing piles up.
@@ -251,15 +282,13 @@ int main(int argc, char** argv) {
   set_platform_service_hook(answer_no);
   compile_startup_script(argv[3]);
   if (script_errors != 0) return 1;
-  install_player_resets();
-  install_hit_reactions();
-  install_sector_routines();
-  install_weapon_routines();
-  if (!start_game(arguments.switches)) return 2;
+  if (!install_slots()) return 1;
+  if (!start_game(argv[2], arguments.switches)) return 2;
   open_state_log();
   std::optional<RandomInput> generator = random_input_from_switch(local_player);
-  if (!enter_level_map(argv[2], FLOW_IN_GAME)) {
-    std::fprintf(stderr, "cannot load the map %s\n", argv[2]);
+  std::string message;
+  if (!enter_level_state(FLOW_IN_GAME, &message)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
   }
   if (plan.arm) arm_player(players[0]);
@@ -268,10 +297,23 @@ int main(int argc, char** argv) {
     player.yaw = player.prev_yaw = static_cast<int16_t>(plan.face);
     if (player.sprite >= 0) sprites[player.sprite].ang = player.yaw;
   }
-  for (int32_t tick = 1; tick <= ticks; ++tick) {
-    supply_input(argc == 6 ? &plan : nullptr, generator, tick);
+  // TICKS counts the ticks of a level, as the game's tick limit does: a
+  // level that a tick ends or restarts (the player dead) is entered again
+  // through the game's level entry, and its ticks count from 1.
+  for (;;) {
+    uint8_t flow = players[local_player].flow_flags;
+    if (flow & (FLOW_LEVEL_DONE | FLOW_RESTART)) {
+      if (!enter_level_state(flow, &message)) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        return 1;
+      }
+      continue;
+    }
+    if (!(flow & FLOW_IN_GAME) || tics_run >= ticks) break;
+    supply_input(argc == 6 ? &plan : nullptr, generator, tics_run + 1);
     run_game_tic();
     apply_forced_difference();
+    apply_test_exit();
     log_tick_state();
     std::printf("tick %d %016" PRIx64 "\n", tics_run, simulation_state_hash());
   }
