@@ -250,6 +250,8 @@ void report_missing_sound(int32_t sound) {
   char name[SOUND_FILE_BYTES + 1] = {};
   std::copy_n(sound_file_names[sound], SOUND_FILE_BYTES, name);
   std::snprintf(quote_texts[MISSING_SOUND_QUOTE], QUOTE_BYTES, "Sound %s(#%d) not found.", name, sound);
+  // The log keeps it too: the quote on screen lasts a few seconds.
+  std::printf("%s\n", quote_texts[MISSING_SOUND_QUOTE]);
   show_player_quote(local_player, MISSING_SOUND_QUOTE);
 }
 

@@ -117,6 +117,7 @@ namespace {
 
 void take_player_set() {
   std::memset(ready_count, 0, sizeof ready_count);
+  input_ready_mark = 0;
   // A game of one unless the launcher started a network game, whose player
   // set the network layer hands over through its slot.
   start_player_chain(1);

@@ -45,6 +45,7 @@
 namespace tolmar {
 
 uint8_t ready_count[MAX_PLAYERS] = {};
+uint8_t input_ready_mark = 0;
 
 namespace {
 
@@ -71,6 +72,10 @@ constexpr int32_t OPENING_SONG = 1;
 constexpr int16_t HURT_FLOORS[] = {200, 859, 1082};
 
 bool network_game() { return connection_list[0] >= 2; }
+
+// Counts grow by one a wait and wrap at 256: nearer than 128 apart, the
+// signed difference orders them.
+bool count_reached(uint8_t count, uint8_t wanted) { return static_cast<int8_t>(count - wanted) >= 0; }
 
 // The chain of a game of several players on one machine; the connected
 // count stays as it is.
@@ -117,17 +122,6 @@ void play_episode_opening() {
   play_cutscene(OPENING_CUTSCENES[2], OPENING_CUTSCENE_TYPES[2]);
   clear_and_finish_frame();
   stop_all_sounds();
-}
-
-void take_chosen_options() {
-  GameSettings& g = game_settings;
-  g.enemy_respawn = g.enemy_respawn_choice;
-  g.item_respawn = g.item_respawn_choice;
-  g.inventory_respawn = g.inventory_respawn_choice;
-  g.no_enemies = g.no_enemies_choice;
-  g.game_mode = g.game_mode_choice;
-  g.show_markers = g.show_markers_choice;
-  g.friendly_fire = g.friendly_fire_choice;
 }
 
 void show_front_screen() {
@@ -264,6 +258,7 @@ void begin_level(uint8_t entry_flags) {
   tic_random = 0;
   g.return_level = static_cast<int16_t>(g.level + 1);
   clear_input_ring();
+  if (network_game()) take_input_from_next_ready();
   interp_save_all();
   palette_changed = 1;
   if (network_game()) wait_until_all_ready();
@@ -302,7 +297,7 @@ void wait_until_all_ready_noting(uint8_t note) {
   for (;;) {
     bool behind = false;
     for (int16_t p = first_player; valid_player(p) && !behind; p = next_player_in_chain(p)) {
-      behind = ready_count[p] < ready_count[local_player];
+      behind = !count_reached(ready_count[p], ready_count[local_player]);
     }
     if (!behind) return;
     platform_sleep_ms(READY_WAIT_REST_MS);
@@ -324,6 +319,14 @@ void clear_input_ring() {
   sync_ring_tail = 0;
   out_of_sync = 0;
   reset_input_exchange();
+}
+
+void take_input_from_next_ready() {
+  if (valid_player(local_player)) input_ready_mark = static_cast<uint8_t>(ready_count[local_player] + 1);
+}
+
+bool input_of_this_ring(int16_t player) {
+  return valid_player(player) && count_reached(ready_count[player], input_ready_mark);
 }
 
 void zero_frag_counts() {

@@ -65,7 +65,7 @@ void put_save_picture(const SavedGame& game, uint8_t lock) {
 
 // A refused file: the log says why, the quote shows it, and so does the
 // load page the menus keep open (they hide the quotes).
-int32_t refuse_load(const std::string& name, const std::string& why, int16_t quote) {
+int32_t refuse_load(int16_t quote, const std::string& name, const std::string& why) {
   std::printf("Saved game %s not loaded: %s.\n", name.c_str(), why.c_str());
   show_player_quote(local_player, quote);
   menu_notice_quote = quote;
@@ -78,16 +78,15 @@ int32_t stage_saved_game(const std::string& name, SavedGame& game) {
   if (handle < 0) return -1;
   std::string error = read_saved_game(game, handle, SaveReadExtent::whole);
   group_close_file(handle);
-  if (!error.empty()) return refuse_load(name, error, OTHER_VERSION_QUOTE);
+  if (!error.empty()) return refuse_load(OTHER_VERSION_QUOTE, name, error);
   if (game.version != SAVE_FORMAT_VERSION) {
-    return refuse_load(name, "version " + std::to_string(game.version) + ", not " + std::to_string(SAVE_FORMAT_VERSION),
-                       OTHER_VERSION_QUOTE);
+    return refuse_load(OTHER_VERSION_QUOTE, name,
+                       "version " + std::to_string(game.version) + ", not " + std::to_string(SAVE_FORMAT_VERSION));
   }
   if (game.player_count != game_settings.player_count) {
-    return refuse_load(name,
+    return refuse_load(OTHER_PLAYERS_QUOTE, name,
                        "saved by " + std::to_string(game.player_count) + " players, this game has " +
-                           std::to_string(game_settings.player_count),
-                       OTHER_PLAYERS_QUOTE);
+                           std::to_string(game_settings.player_count));
   }
   return 0;
 }
@@ -288,7 +287,10 @@ int32_t load_saved_game(uint8_t slot) {
   install_saved_game(*game);
   resume_loaded_game(slot_before, level_before);
   log_state_event("loaded " + save_file_name(slot));
-  if (network_game()) wait_until_all_ready();
+  if (network_game()) {
+    take_input_from_next_ready();
+    wait_until_all_ready();
+  }
   reset_level_timers();
   return 0;
 }

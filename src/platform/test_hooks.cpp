@@ -21,6 +21,11 @@ constexpr uint64_t SHOOT_REPORT_DELAY_MS = 2000;
 
 TestHookActions ACTIONS;
 
+void run_hit_test() {
+  if (ACTIONS.probe_hittest) ACTIONS.probe_hittest();
+  if (ACTIONS.probe_near) ACTIONS.probe_near();
+}
+
 // Optional sign, decimal digits, nothing else.
 std::optional<int64_t> parse_signed_decimal(std::string_view text) {
   bool negative = false;
@@ -115,6 +120,17 @@ KeyScriptEntry parse_key_script_entry(std::string_view text) {
 
 KeyFeedLine parse_key_feed_line(std::string_view text) {
   KeyFeedLine line;
+  for (auto [word, kind] : {std::pair{std::string_view("hittest"), KeyFeedLine::Kind::HitTest},
+                            std::pair{std::string_view("shoottest"), KeyFeedLine::Kind::ShootTest}}) {
+    if (text != word) continue;
+    line.kind = kind;
+    return line;
+  }
+  if (constexpr std::string_view NOTE = "note "; text.starts_with(NOTE)) {
+    line.kind = KeyFeedLine::Kind::Note;
+    line.text = trim_white_space(text.substr(NOTE.size()));
+    return line;
+  }
   for (auto [word, kind] : {std::pair{std::string_view("frames "), KeyFeedLine::Kind::Frames},
                             std::pair{std::string_view("ms "), KeyFeedLine::Kind::Milliseconds}}) {
     if (text.substr(0, word.size()) != word) continue;
@@ -161,8 +177,7 @@ void TestHooks::hit_test_switch(uint64_t now, std::optional<std::string_view> va
   std::optional<uint64_t> time = unsigned_value(value);
   if (!time || hit_test_done_ || now < *time) return;
   hit_test_done_ = 1;
-  if (ACTIONS.probe_hittest) ACTIONS.probe_hittest();
-  if (ACTIONS.probe_near) ACTIONS.probe_near();
+  run_hit_test();
 }
 
 void TestHooks::shoot_test_switch(uint64_t now, std::optional<std::string_view> value) {
@@ -224,6 +239,10 @@ void TestHooks::key_feed(uint64_t now, uint64_t frames_shown, std::optional<std:
   const bool between_frames = frames_shown != feed_frames_seen_;
   feed_frames_seen_ = frames_shown;
   read_key_feed(std::string(*path));
+  if (feed_report_at_ && now >= *feed_report_at_) {
+    feed_report_at_.reset();
+    if (ACTIONS.probe_shoottest_report) ACTIONS.probe_shoottest_report();
+  }
   while (feed_next_ < feed_lines_.size()) {
     if (frames_shown < feed_wait_frames_ || now < feed_wait_ms_) return;
     std::string text(trim_white_space(feed_lines_[feed_next_]));
@@ -241,6 +260,12 @@ void TestHooks::key_feed(uint64_t now, uint64_t frames_shown, std::optional<std:
         break;
       case KeyFeedLine::Kind::Frames: feed_wait_frames_ = frames_shown + line.count; break;
       case KeyFeedLine::Kind::Milliseconds: feed_wait_ms_ = now + line.count; break;
+      case KeyFeedLine::Kind::HitTest: run_hit_test(); break;
+      case KeyFeedLine::Kind::ShootTest:
+        if (ACTIONS.probe_shoottest) ACTIONS.probe_shoottest();
+        feed_report_at_ = now + SHOOT_REPORT_DELAY_MS;
+        break;
+      case KeyFeedLine::Kind::Note: net_log("keyfeed: " + line.text); break;
       case KeyFeedLine::Kind::Bad: net_log("keyfeed: skipped \"" + text + "\": " + line.problem); break;
     }
   }

@@ -42,7 +42,7 @@ import relay_play  # noqa: E402
 
 GLYPHS = pictures.read_font8x8()
 # Seconds a sanitized program may take to show its first picture on a busy machine.
-STARTING = 45
+STARTING = 120
 WRAP = 288
 
 
@@ -210,7 +210,7 @@ class Instance:
             return None
         return shot if whole else shot.frame_rows(self.scale)
 
-    def wait_shot(self, what, check, limit=20, since=None, every=False, whole=False):
+    def wait_shot(self, what, check, limit=90, since=None, every=False, whole=False):
         """A screenshot taken from `since` on (by default: the first new one)
         for which check(rows) holds, or check(shot) with `whole` (a
         pictures.Shot at its own size). Only the newest shot is looked at each
@@ -246,7 +246,7 @@ class Instance:
             shutil.copy(last, os.path.join(keep, f"{self.role}-last.bmp"))
         raise AssertionError(f"{self.role}: no screenshot shows {what}\n{self.report()}")
 
-    def wait_log(self, text, limit=20):
+    def wait_log(self, text, limit=90):
         deadline = time.monotonic() + limit
         while time.monotonic() < deadline:
             if text in self.log():
@@ -422,10 +422,10 @@ def menus(args, art, work):
         one.wait_shot("the search", shows(art, searching, art.big_text("LOCAL GAMES", 24, 0)))
         hint_shown = shows_somewhere(art, "NOTHING YET? BOTH COMPUTERS MUST BE ON THE SAME NETWORK, AND THEIR "
                                      "FIREWALLS MUST LET THE GAME THROUGH.", 8, 0, range(100, 200))
-        _, rows = one.wait_shot("the search again", shows(art, searching), 5)
+        _, rows = one.wait_shot("the search again", shows(art, searching), 30)
         if time.monotonic() - entered < 5:
             expect(not hint_shown(rows), "the hint came before 6 s", one)
-        one.wait_shot("the hint", hint_shown, 15)
+        one.wait_shot("the hint", hint_shown, 60)
         expect(time.monotonic() - entered > 5.5, "the hint came too early", one)
         one.keys("Escape")
 

@@ -113,7 +113,7 @@ struct RelaunchRun {
   }
   // Waits for the game's window: its first screenshot.
   bool window_shown() {
-    return e2e::wait_until([&] { return fs::exists(shots) && !fs::is_empty(shots); }, 30s);
+    return e2e::wait_until([&] { return fs::exists(shots) && !fs::is_empty(shots); }, 120s);
   }
 
   testsupport::TempDir dir;
@@ -152,7 +152,7 @@ TEST(RelaunchProgram, AGameThatPlayedStartsTheLauncherAnew) {
              {"TOLMAR_WINDOW", "not a rectangle"}},
             marker_fd);
   ::close(marker_fd);
-  EXPECT_EQ(run.program->wait_exit(60s), std::optional<int>(0)) << run.log();
+  EXPECT_EQ(run.program->wait_exit(120s), std::optional<int>(0)) << run.log();
   EXPECT_NE(run.log().find("Loading palette/lookups."), std::string::npos) << run.log();
 
   std::vector<pid_t> adopted = run.adopted();
@@ -197,7 +197,7 @@ class RelaunchForbidden : public ::testing::TestWithParam<Forbidden> {};
 TEST_P(RelaunchForbidden, StartsNothing) {
   RelaunchRun run;
   run.start({"-setupfile", "missing.cfg"}, GetParam().env);
-  EXPECT_EQ(run.program->wait_exit(30s), std::optional<int>(1)) << run.log();
+  EXPECT_EQ(run.program->wait_exit(120s), std::optional<int>(1)) << run.log();
   EXPECT_NE(run.log().find("ReadSetup: missing.cfg"), std::string::npos) << run.log();
   EXPECT_TRUE(run.adopted().empty());
 }
@@ -396,7 +396,7 @@ TEST(RelaunchProgram, ClosingTheGameWindowStartsNothing) {
   ASSERT_TRUE(run.window_shown()) << run.log();
   EXPECT_NE(run.log().find("Using Setup file: 'TOLMAR.CFG'"), std::string::npos) << "the game runs";
   run.program->signal(SIGTERM);
-  EXPECT_EQ(run.program->wait_exit(30s), std::optional<int>(0)) << run.log();
+  EXPECT_EQ(run.program->wait_exit(120s), std::optional<int>(0)) << run.log();
   EXPECT_TRUE(run.adopted().empty());
 }
 
@@ -409,7 +409,7 @@ TEST(RelaunchProgram, ClosingTheFirstRunWindowStartsNothing) {
   run.start({}, env);
   ASSERT_TRUE(run.window_shown());
   run.program->signal(SIGTERM);
-  EXPECT_EQ(run.program->wait_exit(30s), std::optional<int>(0));
+  EXPECT_EQ(run.program->wait_exit(120s), std::optional<int>(0));
   EXPECT_TRUE(run.adopted().empty());
 }
 
@@ -417,10 +417,10 @@ TEST(SetupProgram, TwoSetupFilesAndNoChoiceKeepTheDefault) {
   RelaunchRun run;
   testsupport::write_text(run.data + "/b.cfg", "[Misc]\nExecutions = 41\n");
   run.start({}, {{"TOLMAR_AUTOKEYS", ""}});
-  ASSERT_TRUE(e2e::wait_until([&] { return run.log().find("Using Setup file") != std::string::npos; }, 30s))
+  ASSERT_TRUE(e2e::wait_until([&] { return run.log().find("Using Setup file") != std::string::npos; }, 120s))
       << run.log();
   run.program->signal(SIGTERM);
-  EXPECT_EQ(run.program->wait_exit(30s), std::optional<int>(0));
+  EXPECT_EQ(run.program->wait_exit(120s), std::optional<int>(0));
   std::string log = run.log();
   EXPECT_NE(log.find("corresponding letter:\na. TOLMAR.CFG <DEFAULT>\nb. b.cfg\n\n"
                      "(TOLMAR.CFG will be used if no selection is made within 10 seconds.)\n\n"

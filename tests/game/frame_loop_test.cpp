@@ -21,6 +21,7 @@ TEST_F(FrameLoop, TicksStopAtTheFirstMissingRecord) {
   // Three players on one machine: two have records up to tick 10, one up to 9.
   game_settings.player_count = 3;
   start_new_game(0, 0, 2);
+  players[0].flow_flags = FLOW_IN_GAME;
   input_ring_end[0] = input_ring_end[1] = 10;
   input_ring_end[2] = 9;
   EXPECT_FALSE(run_ready_ticks());
@@ -30,11 +31,31 @@ TEST_F(FrameLoop, TicksStopAtTheFirstMissingRecord) {
 
 TEST_F(FrameLoop, TheJitterAllowanceHoldsTicksBackInANetworkGame) {
   start(2);
+  players[0].flow_flags = FLOW_IN_GAME;
   jitter_allowance = 2;
   supply(5);
   run_ready_ticks();
   EXPECT_EQ(tics_run, 3);
   EXPECT_EQ(predicted_tics, 5) << "the prediction caught up first";
+}
+
+// The tick that ends the level (here the score limit's) is the last one a
+// frame runs, however many records the ring holds beyond it: every machine
+// of a game stops at the same tick.
+TEST_F(FrameLoop, TheTickThatEndsTheLevelIsTheLastOneRun) {
+  for (int32_t connected : {1, 2}) {
+    SCOPED_TRACE(std::to_string(connected) + " machines");
+    start(connected);
+    game_settings.player_count = 2;
+    if (connected == 1) start_new_game(0, 0, 2);
+    players[0].flow_flags = players[1].flow_flags = FLOW_IN_GAME;
+    set_score_limit(1);
+    players[1].player_kills = 1;
+    supply(10);
+    run_ready_ticks();
+    EXPECT_EQ(tics_run, 1);
+    EXPECT_EQ(players[0].flow_flags, FLOW_LEVEL_DONE);
+  }
 }
 
 TEST_F(FrameLoop, AMenuHoldsAGameOfOneStillAtTheLastTick) {

@@ -37,6 +37,7 @@ class LevelSetup : public ::testing::Test {
     game_settings = GameSettings{};
     std::memset(players, 0, sizeof players);
     std::memset(ready_count, 0, sizeof ready_count);
+    input_ready_mark = 0;
     std::memset(connection_list, 0, sizeof connection_list);
     connection_list[0] = 1;
     start_player_chain(1);

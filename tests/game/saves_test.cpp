@@ -179,6 +179,11 @@ TEST_F(Saves, ScriptReferencesTravelAsOffsetsAndComeBackAsCells) {
   auto game = std::make_unique<SavedGame>();
   capture_saved_game(*game, "REFS");
   ASSERT_TRUE(check_saved_game(*game).empty());
+  // The name's field is NUL-padded; a name as long as the field keeps no NUL.
+  EXPECT_EQ(std::string(game->name, sizeof game->name), std::string("REFS") + std::string(sizeof game->name - 4, '\0'));
+  auto named = std::make_unique<SavedGame>();
+  capture_saved_game(*named, "NINETEEN LETTERS AND MORE");
+  EXPECT_EQ(std::string(named->name, sizeof named->name), "NINETEEN LETTERS AN");
   std::string bytes;
   ASSERT_TRUE(write_saved_game(*game, bytes));
   write_bytes("game5.sav", Bytes(bytes.begin(), bytes.end()));

@@ -206,6 +206,37 @@ TEST_F(TestSwitches, KeyFeedSkipsBadLinesWithAMessage) {
   EXPECT_EQ(key_down[0x1F], 1);
 }
 
+// The probes from the feed: as their switches run them, the shoot test's
+// report 2000 ms after the probe, once.
+TEST_F(TestSwitches, KeyFeedRunsTheProbesWhenTheirLinesArrive) {
+  testsupport::TempDir dir;
+  std::string feed = dir.file("keys");
+  env_["TOLMAR_TEST_KEYS"] = feed;
+  append(feed, "hittest\n");
+  run(700, 1);
+  EXPECT_EQ(CALLS, (std::vector<std::string>{"hittest", "near"}));
+  append(feed, "shoottest\n");
+  run(1000, 2);
+  run(2999, 3);
+  EXPECT_EQ(CALLS, (std::vector<std::string>{"hittest", "near", "shoottest"}));
+  run(3000, 4);
+  run(9000, 5);
+  EXPECT_EQ(CALLS, (std::vector<std::string>{"hittest", "near", "shoottest", "report"}));
+}
+
+TEST_F(TestSwitches, KeyFeedNotesWhenTheLinesBeforeWerePlayed) {
+  testsupport::TempDir dir;
+  std::string feed = dir.file("keys");
+  env_["TOLMAR_TEST_KEYS"] = feed;
+  append(feed, "1c\nframes 2\nnote  Enter was pressed \n");
+  EXPECT_EQ(run(0, 0), "");
+  EXPECT_EQ(run(0, 1), "") << "the pause starts once Enter was shown";
+  EXPECT_EQ(run(0, 2), "");
+  std::string log = run(0, 3);
+  EXPECT_NE(log.find("] keyfeed: Enter was pressed\n"), std::string::npos) << log;
+  EXPECT_EQ(run(0, 9), "") << "once";
+}
+
 TEST(KeyScriptEntry, Parsing) {
   struct Case {
     const char* text;
