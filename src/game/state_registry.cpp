@@ -172,7 +172,7 @@ constexpr LevelEntry KEPT = LevelEntry::kept, ZEROED = LevelEntry::zeroed, SET =
 // the hash; the level's entry with the value it sets; the rule a load runs
 // for a derived entry; the note.
 // clang-format off
-const StateEntry REGISTRY[] = {
+constinit const StateEntry REGISTRY[] = {
   // The tick's values.
   {STATE(random_state), ROW, 73, BYTES, nullptr, SET, LEVEL_RANDOM_SEED, nullptr, ""},
   {STATE(tic_random), ROW, 74, BYTES, nullptr, ROUTINE, 0, nullptr, "zeroed by begin_level after the prediction's reset"},
