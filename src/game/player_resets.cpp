@@ -22,6 +22,7 @@
 #include "engine/render_settings.h"
 #include "engine/world.h"
 #include "game/game_exit.h"
+#include "game/state_registry.h"
 #include "player/palettes.h"
 #include "player/sector_anims.h"
 
@@ -32,7 +33,6 @@ int16_t next_player_color = FIRST_PLAYER_COLOR;
 namespace {
 
 constexpr uint8_t ENTRY_NEXT_LEVEL = FLOW_LEVEL_DONE;
-constexpr uint32_t LEVEL_RANDOM_SEED = 17;
 constexpr int8_t PLAYERS_STATUS = 10;
 constexpr int16_t START_AMMO = 48;
 constexpr int16_t WEAPON_RAISE_START = 6;
@@ -105,18 +105,12 @@ void give_back(PlayerState& p, const CarriedOver& c, bool everything) {
 
 void reset_level_globals() {
   viewed_player = local_player;
-  animated_wall_count = 0;
-  shade_cycler_count = 0;
-  sector_anim_count = 0;
+  // The simulation's values a level starts from, as the state's table
+  // gives them (the random sequence every machine starts the level with,
+  // the counts of the level's running tables, the camera, the quake).
+  apply_level_entry_values();
   sky_kind = 0;
-  // Every machine starts the level with the same random sequence.
-  random_state = LEVEL_RANDOM_SEED;
-  game_settings.paused = 0;
   game_settings.active_camera = -1;
-  game_settings.return_to_title = 0;
-  spawn_serial = 0;
-  current_camera_sprite = -1;
-  quake_timer = 0;
   interp_count = 0;
 }
 

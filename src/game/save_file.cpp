@@ -1,7 +1,10 @@
 #include "game/save_file.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "engine/world_fields.h"
 #include "game/game_session.h"
 #include "game/game_settings.h"
+#include "game/state_registry.h"
 #include "player/frags.h"
 #include "player/sector.h"
 #include "runtime/blocks.h"
@@ -366,11 +370,6 @@ void walk_rows(IO& io, G& g, SaveReadExtent extent) {
   setting_rows(io, g);
 }
 
-template <class T, size_t N>
-void copy_table(T (&to)[N], const T (&from)[N]) {
-  std::copy(std::begin(from), std::end(from), std::begin(to));
-}
-
 // Which of a sprite's three script references hold cells of the script.
 uint8_t actor_reference_bits_of(int32_t sprite, int32_t code_end) {
   int16_t picture = sprites[sprite].picnum;
@@ -390,97 +389,207 @@ void capture_picture(SavedGame& game) {
   else std::memset(game.picture, 0, SAVE_PICTURE_BYTES);
 }
 
-void capture_tables(SavedGame& g) {
-  g.wall_count = wall_count_total;
-  copy_table(g.walls, walls);
-  g.sector_count = sector_count;
-  copy_table(g.sectors, sectors);
-  copy_table(g.sprites, sprites);
-  copy_table(g.sector_list_head, sector_list_head), copy_table(g.sector_list_prev, sector_list_prev);
-  copy_table(g.sector_list_next, sector_list_next), copy_table(g.status_list_head, status_list_head);
-  copy_table(g.status_list_prev, status_list_prev), copy_table(g.status_list_next, status_list_next);
-  g.shade_cycler_count = shade_cycler_count;
-  copy_table(g.shade_cyclers, shade_cyclers);
-  copy_table(g.players, players);
-  copy_table(g.start_spots, start_spots);
-  g.animated_wall_count = animated_wall_count;
-  copy_table(g.animated_walls, animated_walls);
-  copy_table(g.effector_wall_dx, effector_wall_dx), copy_table(g.effector_wall_dy, effector_wall_dy);
-  g.dead_body_next = dead_body_next;
-  g.dead_body_limit = dead_body_limit;
-  copy_table(g.dead_body_queue, dead_body_queue);
-  g.mirrors_in_level = static_cast<int16_t>(mirrors_in_level);
-  copy_table(g.mirror_wall_of, mirror_wall_of), copy_table(g.mirror_sector_of, mirror_sector_of);
-  copy_table(g.automap_sectors_seen, automap_sectors_seen);
-  copy_table(g.actor_kind_by_picture, actor_kind_by_picture);
-  copy_table(g.user_map_name, user_map_name);
-  g.cloud_count = static_cast<int16_t>(cloud_count);
-  copy_table(g.cloud_sectors, cloud_sectors);
-  copy_table(g.cloud_pan_x, cloud_pan_x), copy_table(g.cloud_pan_y, cloud_pan_y);
+// Where each row of the file comes from: the staged member that holds it and
+// how its bytes travel between the member and the entry of the state's
+// table that names the row (the file's own rows name none).
+enum class RowCopy : uint8_t {
+  whole,       // the member and the entry's storage are alike
+  narrower,    // an int32_t entry kept in an int16_t member
+  part,        // the member holds the entry's bytes from `live_offset` on
+  up_to_limit, // a load puts back the dead-body queue up to the loaded limit
+  header,      // captured from the entry; a load's own steps take it
+  file_own,    // the file's alone: no entry
+};
+
+struct SavedRow {
+  uint8_t row;
+  size_t offset, size;  // the staged member
+  RowCopy copy;
+  size_t live_offset;
+  std::string_view note;
+};
+
+#define MEMBER(m) offsetof(SavedGame, m), sizeof(SavedGame::m)
+// clang-format off
+const SavedRow ROWS[] = {
+  {1, MEMBER(version), RowCopy::file_own, 0, "the format's version"},
+  {2, MEMBER(player_count), RowCopy::header, 0, ""},
+  {3, MEMBER(name), RowCopy::file_own, 0, "the name the player gave the save"},
+  {4, MEMBER(episode), RowCopy::header, 0, ""},
+  {5, MEMBER(level), RowCopy::header, 0, ""},
+  {6, MEMBER(skill), RowCopy::header, 0, ""},
+  {7, MEMBER(picture), RowCopy::file_own, 0, "the picture the load menu shows"},
+  {8, MEMBER(wall_count), RowCopy::whole, 0, ""},
+  {9, MEMBER(walls), RowCopy::whole, 0, ""},
+  {10, MEMBER(sector_count), RowCopy::whole, 0, ""},
+  {11, MEMBER(sectors), RowCopy::whole, 0, ""},
+  {12, MEMBER(sprites), RowCopy::whole, 0, ""},
+  {13, MEMBER(sector_list_head), RowCopy::whole, 0, ""},
+  {14, MEMBER(sector_list_prev), RowCopy::whole, 0, ""},
+  {15, MEMBER(sector_list_next), RowCopy::whole, 0, ""},
+  {16, MEMBER(status_list_head), RowCopy::whole, 0, ""},
+  {17, MEMBER(status_list_prev), RowCopy::whole, 0, ""},
+  {18, MEMBER(status_list_next), RowCopy::whole, 0, ""},
+  {19, MEMBER(shade_cycler_count), RowCopy::whole, 0, ""},
+  {20, MEMBER(shade_cyclers), RowCopy::whole, 0, ""},
+  {21, MEMBER(players), RowCopy::whole, 0, ""},
+  {22, MEMBER(start_spots), RowCopy::whole, 0, ""},
+  {23, MEMBER(animated_wall_count), RowCopy::whole, 0, ""},
+  {24, MEMBER(animated_walls), RowCopy::whole, 0, ""},
+  {25, MEMBER(effector_wall_dx), RowCopy::whole, 0, ""},
+  {26, MEMBER(effector_wall_dy), RowCopy::whole, 0, ""},
+  {27, MEMBER(dead_body_next), RowCopy::whole, 0, ""},
+  {28, MEMBER(dead_body_limit), RowCopy::whole, 0, ""},
+  {29, MEMBER(dead_body_queue), RowCopy::up_to_limit, 0, ""},
+  {30, MEMBER(mirrors_in_level), RowCopy::narrower, 0, ""},
+  {31, MEMBER(mirror_wall_of), RowCopy::whole, 0, ""},
+  {32, MEMBER(mirror_sector_of), RowCopy::whole, 0, ""},
+  {33, MEMBER(automap_sectors_seen), RowCopy::whole, 0, ""},
+  {34, MEMBER(actor_kind_by_picture), RowCopy::whole, 0, ""},
+  {35, MEMBER(user_map_name), RowCopy::whole, 0, ""},
+  {36, MEMBER(cloud_count), RowCopy::narrower, 0, ""},
+  {37, MEMBER(cloud_sectors), RowCopy::whole, 0, ""},
+  {38, MEMBER(cloud_pan_x), RowCopy::whole, 0, ""},
+  {39, MEMBER(cloud_pan_y), RowCopy::whole, 0, ""},
+  {40, MEMBER(reference_map), RowCopy::whole, 0, ""},
+  {41, MEMBER(script_cells), RowCopy::whole, 0, ""},
+  {42, MEMBER(actor_code_by_picture), RowCopy::whole, 0, ""},
+  {43, MEMBER(actor_reference_bits), RowCopy::file_own, 0,
+   "which of the actor records' script references are cells, taken from them at capture"},
+  {44, MEMBER(actor_states), RowCopy::whole, 0, ""},
+  {45, MEMBER(lockstep_clock), RowCopy::whole, 0, ""},
+  {46, MEMBER(sky_tiles_log2), RowCopy::whole, 0, ""},
+  {47, MEMBER(sky_tile_offsets), RowCopy::whole, 0, ""},
+  {48, MEMBER(sector_anim_count), RowCopy::whole, 0, ""},
+  {49, MEMBER(sector_anim_sectors), RowCopy::whole, 0, ""},
+  {50, MEMBER(sector_anim_targets), RowCopy::whole, 0, ""},
+  {51, MEMBER(sector_anim_goals), RowCopy::whole, 0, ""},
+  {52, MEMBER(sector_anim_speeds), RowCopy::whole, 0, ""},
+  {53, MEMBER(quake_timer), RowCopy::whole, 0, ""},
+  {54, MEMBER(secret_exit_taken), RowCopy::whole, 0, ""},
+  {55, MEMBER(secret_level), RowCopy::whole, 0, ""},
+  {56, MEMBER(enemy_respawn), RowCopy::whole, 0, ""},
+  {57, MEMBER(item_respawn), RowCopy::whole, 0, ""},
+  {58, MEMBER(inventory_respawn), RowCopy::whole, 0, ""},
+  {59, MEMBER(invulnerable), RowCopy::whole, 0, ""},
+  {60, MEMBER(always_run), RowCopy::whole, 0, ""},
+  {61, MEMBER(show_crosshair), RowCopy::whole, 0, ""},
+  {62, MEMBER(no_enemies), RowCopy::whole, 0, ""},
+  {63, MEMBER(return_level), RowCopy::whole, 0, ""},
+  {64, MEMBER(return_to_title), RowCopy::whole, 0, ""},
+  {65, MEMBER(game_mode), RowCopy::whole, 0, ""},
+  {66, MEMBER(show_markers), RowCopy::whole, 0, ""},
+  {67, MEMBER(friendly_fire), RowCopy::whole, 0, ""},
+  {68, MEMBER(current_camera_sprite), RowCopy::whole, 0, ""},
+  {69, MEMBER(first_player), RowCopy::whole, 0, ""},
+  {70, MEMBER(chain), RowCopy::part, sizeof(int16_t), "the chain's entries after its count"},
+  {71, MEMBER(start_spot_count), RowCopy::whole, 0, ""},
+  {72, MEMBER(frag_table), RowCopy::whole, 0, ""},
+  {73, MEMBER(random_state), RowCopy::whole, 0, ""},
+  {74, MEMBER(tic_random), RowCopy::whole, 0, ""},
+  {75, MEMBER(sky_y_scale), RowCopy::whole, 0, ""},
+};
+// clang-format on
+#undef MEMBER
+static_assert(std::size(ROWS) == SAVED_GAME_ROWS);
+static_assert(std::is_trivially_copyable_v<SavedGame>);
+
+// What is wrong with the row's travel to and from the entry, empty when
+// nothing is.
+std::string row_fault(const SavedRow& r, const StateEntry& e) {
+  switch (r.copy) {
+    case RowCopy::narrower:
+      if (e.size != sizeof(int32_t) || r.size != sizeof(int16_t)) return "not an int32_t kept in an int16_t";
+      return {};
+    case RowCopy::part:
+      if (r.live_offset + r.size > e.size) return "the part reaches past the entry";
+      return {};
+    case RowCopy::file_own: return "the file's own row names an entry";
+    default:
+      if (e.size != r.size) return "the entry's size differs from the row's member";
+      return {};
+  }
 }
 
-void capture_script(SavedGame& g) {
-  copy_table(g.reference_map, script_reference_map);
-  copy_table(g.script_cells, script_cells);
-  copy_table(g.actor_code_by_picture, actor_code_by_picture);
-  copy_table(g.actor_states, actor_states);
-  for (int32_t i = 0; i < MAX_SPRITES; ++i) g.actor_reference_bits[i] = actor_reference_bits_of(i, script_code_end);
+// Copies between the entry's storage and the staged member, the member
+// the destination when `to_staged`.
+void copy_row(const SavedRow& r, const StateEntry& e, uint8_t* staged, bool to_staged) {
+  auto* live = static_cast<uint8_t*>(e.address);
+  if (r.copy == RowCopy::narrower) {
+    if (to_staged) {
+      int32_t v = 0;
+      std::memcpy(&v, live, sizeof v);
+      int16_t narrow = static_cast<int16_t>(v);
+      std::memcpy(staged, &narrow, sizeof narrow);
+    } else {
+      int16_t narrow = 0;
+      std::memcpy(&narrow, staged, sizeof narrow);
+      int32_t v = narrow;
+      std::memcpy(live, &v, sizeof v);
+    }
+    return;
+  }
+  size_t n = r.size;
+  if (r.copy == RowCopy::up_to_limit && !to_staged) {
+    // The queue's records past the loaded limit are no part of the file.
+    int16_t limit = 0;
+    std::memcpy(&limit, staged - r.offset + offsetof(SavedGame, dead_body_limit), sizeof limit);
+    n = std::min(n, sizeof(int16_t) * static_cast<size_t>(std::max<int16_t>(limit, 0)));
+  }
+  n = std::min(n, e.size - std::min(e.size, r.live_offset));
+  if (to_staged) std::memcpy(staged, live + r.live_offset, n);
+  else std::memcpy(live + r.live_offset, staged, n);
 }
 
-void capture_settings(SavedGame& g) {
-  const GameSettings& s = game_settings;
-  g.lockstep_clock = lockstep_clock;
-  g.sky_tiles_log2 = sky_tiles_log2;
-  copy_table(g.sky_tile_offsets, sky_tile_offsets);
-  g.sector_anim_count = sector_anim_count;
-  copy_table(g.sector_anim_sectors, sector_anim_sectors), copy_table(g.sector_anim_targets, sector_anim_targets);
-  copy_table(g.sector_anim_goals, sector_anim_goals), copy_table(g.sector_anim_speeds, sector_anim_speeds);
-  g.quake_timer = quake_timer;
-  g.secret_exit_taken = s.secret_exit_taken, g.secret_level = s.secret_level;
-  g.enemy_respawn = s.enemy_respawn, g.item_respawn = s.item_respawn, g.inventory_respawn = s.inventory_respawn;
-  g.invulnerable = s.invulnerable;
-  g.always_run = s.always_run, g.show_crosshair = s.show_crosshair, g.no_enemies = s.no_enemies;
-  g.return_level = s.return_level, g.return_to_title = s.return_to_title;
-  g.game_mode = s.game_mode, g.show_markers = s.show_markers, g.friendly_fire = s.friendly_fire;
-  g.current_camera_sprite = current_camera_sprite;
-  g.first_player = first_player;
-  std::copy(connection_list + 1, connection_list + 1 + SAVED_CHAIN_ENTRIES, g.chain);
-  g.start_spot_count = start_spot_count;
-  std::memcpy(g.frag_table, frag_table, sizeof g.frag_table);
-  g.random_state = random_state;
-  g.tic_random = tic_random;
-  g.sky_y_scale = sky_y_scale;
+// The header rows the entries hold, and the rows a load installs.
+void capture_rows(SavedGame& g) {
+  auto* base = reinterpret_cast<uint8_t*>(&g);
+  for (const StateEntry& e : state_registry()) {
+    if (e.saved != Saved::row) continue;
+    const SavedRow& r = ROWS[e.row - 1];
+    copy_row(r, e, base + r.offset, true);
+  }
 }
 
-// The simulation's state that the file has no row for, taken from what it
-// holds or started afresh, so that nothing of the level played before the
-// load stays: the offset tables' count from the runs the loaded effectors
-// and cranes hold; the pause off; no winner of the score limit yet (a game
-// is never saved after one, as his tick ends the level); no muted door
-// sound; the conveyors' push, which their first tick gives again.
-void take_what_has_no_row() {
-  spawn_serial = claimed_effector_offsets();
-  game_settings.paused = 0;
-  frag_limit_winner = -1;
-  mute_next_sector_sound = 0;
-  push_vel_x = push_vel_y = 0;
+void install_rows(const SavedGame& g) {
+  const auto* base = reinterpret_cast<const uint8_t*>(&g);
+  for (const StateEntry& e : state_registry()) {
+    if (e.saved != Saved::row || e.row < FIRST_INSTALLED_ROW) continue;
+    const SavedRow& r = ROWS[e.row - 1];
+    copy_row(r, e, const_cast<uint8_t*>(base + r.offset), false);
+  }
 }
+
+// A row counter: walks the rows as the writer does and counts them.
+class RowCounter {
+ public:
+  static constexpr bool reading = false;
+  bool ok() const { return true; }
+  void begin(uint64_t, uint64_t) { ++rows_; }
+  template <class T>
+  void field(const T&) {}
+  void raw(const void*, size_t) {}
+  void pad(size_t) {}
+  void reference(const ScriptCell&, bool) {}
+  void nonzero_reference(const ScriptCell&) {}
+  void anim_target(const AnimTarget&, bool) {}
+  void end() {}
+  int32_t rows() const { return rows_; }
+
+ private:
+  int32_t rows_ = 0;
+};
 
 }  // namespace
 
 void capture_saved_game(SavedGame& game, const char* name) {
   game.version = SAVE_FORMAT_VERSION;
-  game.player_count = game_settings.player_count;
   // A fixed field: the name NUL-padded, with no terminator when it fills it.
   std::memset(game.name, 0, sizeof game.name);
   std::memcpy(game.name, name, strnlen(name, sizeof game.name));
-  game.episode = game_settings.episode;
-  game.level = game_settings.level;
-  game.skill = game_settings.skill;
   capture_picture(game);
-  capture_tables(game);
-  capture_script(game);
-  capture_settings(game);
+  capture_rows(game);
+  for (int32_t i = 0; i < MAX_SPRITES; ++i) game.actor_reference_bits[i] = actor_reference_bits_of(i, script_code_end);
 }
 
 bool write_saved_game(const SavedGame& game, std::string& out) {
@@ -500,65 +609,55 @@ std::string read_saved_game(SavedGame& game, int32_t handle, SaveReadExtent exte
 }
 
 void install_saved_game(const SavedGame& g) {
-  wall_count_total = g.wall_count;
-  copy_table(walls, g.walls);
-  sector_count = g.sector_count;
-  copy_table(sectors, g.sectors);
-  copy_table(sprites, g.sprites);
-  copy_table(sector_list_head, g.sector_list_head), copy_table(sector_list_prev, g.sector_list_prev);
-  copy_table(sector_list_next, g.sector_list_next), copy_table(status_list_head, g.status_list_head);
-  copy_table(status_list_prev, g.status_list_prev), copy_table(status_list_next, g.status_list_next);
-  shade_cycler_count = g.shade_cycler_count;
-  copy_table(shade_cyclers, g.shade_cyclers);
-  copy_table(players, g.players);
-  copy_table(start_spots, g.start_spots);
-  animated_wall_count = g.animated_wall_count;
-  copy_table(animated_walls, g.animated_walls);
-  copy_table(effector_wall_dx, g.effector_wall_dx), copy_table(effector_wall_dy, g.effector_wall_dy);
-  dead_body_next = g.dead_body_next;
-  dead_body_limit = g.dead_body_limit;
-  std::copy(g.dead_body_queue, g.dead_body_queue + g.dead_body_limit, dead_body_queue);
-  mirrors_in_level = g.mirrors_in_level;
-  copy_table(mirror_wall_of, g.mirror_wall_of), copy_table(mirror_sector_of, g.mirror_sector_of);
-  copy_table(automap_sectors_seen, g.automap_sectors_seen);
-  copy_table(actor_kind_by_picture, g.actor_kind_by_picture);
-  copy_table(user_map_name, g.user_map_name);
-  cloud_count = g.cloud_count;
-  copy_table(cloud_sectors, g.cloud_sectors);
-  copy_table(cloud_pan_x, g.cloud_pan_x), copy_table(cloud_pan_y, g.cloud_pan_y);
-  copy_table(script_reference_map, g.reference_map);
-  copy_table(script_cells, g.script_cells);
-  script_code_end = static_cast<int32_t>(g.script_cells[0]);
-  copy_table(actor_code_by_picture, g.actor_code_by_picture);
-  copy_table(actor_states, g.actor_states);
-  lockstep_clock = g.lockstep_clock;
-  sky_tiles_log2 = g.sky_tiles_log2;
-  copy_table(sky_tile_offsets, g.sky_tile_offsets);
-  sector_anim_count = g.sector_anim_count;
-  copy_table(sector_anim_sectors, g.sector_anim_sectors), copy_table(sector_anim_targets, g.sector_anim_targets);
-  copy_table(sector_anim_goals, g.sector_anim_goals), copy_table(sector_anim_speeds, g.sector_anim_speeds);
-  quake_timer = g.quake_timer;
+  install_rows(g);
+  // The options chosen for the next level take the values read.
   GameSettings& s = game_settings;
-  s.secret_exit_taken = g.secret_exit_taken, s.secret_level = g.secret_level;
-  s.enemy_respawn = s.enemy_respawn_choice = g.enemy_respawn;
-  s.item_respawn = s.item_respawn_choice = g.item_respawn;
-  s.inventory_respawn = s.inventory_respawn_choice = g.inventory_respawn;
-  s.invulnerable = g.invulnerable;
-  s.always_run = g.always_run, s.show_crosshair = g.show_crosshair;
-  s.no_enemies = s.no_enemies_choice = g.no_enemies;
-  s.return_level = g.return_level, s.return_to_title = g.return_to_title;
-  s.game_mode = s.game_mode_choice = g.game_mode;
-  s.show_markers = s.show_markers_choice = g.show_markers;
-  s.friendly_fire = s.friendly_fire_choice = g.friendly_fire;
-  current_camera_sprite = g.current_camera_sprite;
-  first_player = g.first_player;
-  std::copy(g.chain, g.chain + SAVED_CHAIN_ENTRIES, connection_list + 1);
-  start_spot_count = g.start_spot_count;
-  std::memcpy(frag_table, g.frag_table, sizeof frag_table);
-  random_state = g.random_state;
-  tic_random = g.tic_random;
-  sky_y_scale = g.sky_y_scale;
-  take_what_has_no_row();
+  s.enemy_respawn_choice = s.enemy_respawn;
+  s.item_respawn_choice = s.item_respawn;
+  s.inventory_respawn_choice = s.inventory_respawn;
+  s.no_enemies_choice = s.no_enemies;
+  s.game_mode_choice = s.game_mode;
+  s.show_markers_choice = s.show_markers;
+  s.friendly_fire_choice = s.friendly_fire;
+  // What the file has no row for, derived from what it holds or started
+  // afresh, so that nothing of the level played before the load stays.
+  derive_loaded_state();
+}
+
+int32_t saved_game_row_count() {
+  RowCounter counter;
+  auto game = std::make_unique<SavedGame>();
+  game->version = SAVE_FORMAT_VERSION;
+  game->dead_body_limit = 1;
+  walk_rows(counter, *game, SaveReadExtent::whole);
+  return counter.rows();
+}
+
+std::string check_saved_game_rows(std::span<const StateEntry> entries) {
+  for (size_t i = 0; i < std::size(ROWS); ++i) {
+    const SavedRow& r = ROWS[i];
+    std::string at = "row " + std::to_string(i + 1) + ": ";
+    if (r.row != i + 1) return at + "out of order";
+    const StateEntry* named = nullptr;
+    for (const StateEntry& e : entries) {
+      if (e.saved != Saved::row || e.row != r.row) continue;
+      if (named) return at + "named by " + std::string(named->name) + " and " + std::string(e.name);
+      named = &e;
+    }
+    if (r.copy == RowCopy::file_own) {
+      if (named) return at + std::string(named->name) + ": " + row_fault(r, *named);
+      if (r.note.empty()) return at + "the file's own without a note";
+      continue;
+    }
+    if (!named) return at + "names no entry";
+    std::string fault = row_fault(r, *named);
+    if (!fault.empty()) return at + std::string(named->name) + ": " + fault;
+  }
+  for (const StateEntry& e : entries) {
+    if (e.saved == Saved::row && (e.row == 0 || e.row > std::size(ROWS)))
+      return std::string(e.name) + ": no such row";
+  }
+  return {};
 }
 
 }  // namespace tolmar

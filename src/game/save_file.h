@@ -6,6 +6,7 @@
 // the sector animations as offsets from the start of the sector table. Main
 // thread only.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "actors/actors.h"
@@ -16,6 +17,7 @@
 #include "engine/render_settings.h"
 #include "engine/render_targets.h"
 #include "engine/world.h"
+#include "game/state_registry.h"
 #include "player/sector_anims.h"
 #include "view/frame_view.h"
 
@@ -106,8 +108,16 @@ enum class SaveReadExtent : uint8_t { header, whole };
 std::string read_saved_game(SavedGame& game, int32_t handle, SaveReadExtent extent);
 // The checks alone, for a staging copy read whole.
 std::string check_saved_game(const SavedGame& game);
-// Puts a checked copy in place of the game's tables (rows 8..75); the
-// chosen options take the values read.
+// Puts a checked copy in place of the game's tables (rows 8..75, each into
+// the entry of the state's table that names it); the chosen options take
+// the values read, and the derived entries are set by their rules.
 void install_saved_game(const SavedGame& game);
+
+// The number of rows a whole file holds.
+int32_t saved_game_row_count();
+// Empty when every row of the file is named by exactly one entry of the
+// table with a size its member holds, and the file's own rows by none;
+// else what is wrong with the first row that is not.
+std::string check_saved_game_rows(std::span<const StateEntry> entries);
 
 }  // namespace tolmar

@@ -22,13 +22,14 @@
 
 namespace tolmar {
 
-// The simulated state: the random state and the tick's shared values and
-// counters, the player chain and the tick's inputs, the sectors and walls in
-// use, the sprite lists, every sprite in use with its actor record, the
-// effectors' wall offsets, and the player records without the bytes that
-// mean nothing to another run or machine (the screen palette, the flow
-// byte, the quote on screen, the scream's voice, and what the machine's own
-// keys and statistics write into its own player's record).
+// The simulated state as the state's table (state_registry.h) lists and
+// hashes it: the random state and the tick's shared values and counters, the
+// player chain and the tick's inputs, the sectors and walls in use, the
+// sprite lists, every sprite in use with its actor record, the effectors'
+// wall offsets, the sound voices, the player records without the bytes that
+// mean nothing to another run or machine (the screen palette, the flow byte,
+// the quote on screen, the scream's voice, and what the machine's own keys
+// and statistics write into its own player's record), and the sector module.
 uint64_t simulation_state_hash();
 // The sectors and walls alone: what moving sectors change.
 uint64_t world_hash();

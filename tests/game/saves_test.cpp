@@ -30,6 +30,7 @@
 #include "game/save_file.h"
 #include "game/saves.h"
 #include "game/state_log.h"
+#include "game/state_registry.h"
 #include "platform/input.h"
 #include "player/frags.h"
 #include "player/sector.h"
@@ -142,6 +143,42 @@ TEST_F(Saves, ALoadContinuesTheGameExactlyWhateverCameBefore) {
   std::vector<uint64_t> second = ticks(200);
   EXPECT_EQ(first, second);
   EXPECT_NE(first.front(), first.back());
+}
+
+// Every entry of the state's table that a row carries goes into the staged
+// copy and comes back from it: scribbled over after the capture, each is
+// whole again after the install.
+TEST_F(Saves, EveryEntryARowCarriesComesBackFromTheStagedCopy) {
+  ticks(40);
+  auto game = std::make_unique<SavedGame>();
+  capture_saved_game(*game, "every row");
+  std::vector<std::vector<uint8_t>> before;
+  for (const StateEntry& e : state_registry()) {
+    const auto* b = static_cast<const uint8_t*>(e.address);
+    before.emplace_back(b, b + e.size);
+  }
+  int32_t scribbled = 0;
+  for (const StateEntry& e : state_registry()) {
+    if (e.saved != Saved::row || e.row < FIRST_INSTALLED_ROW) continue;
+    auto* b = static_cast<uint8_t*>(e.address);
+    size_t from = 0, to = e.size;
+    // What the rows hold of these: the chain after its count, the dead-body
+    // queue up to its limit, the mirror and cloud counts in 16 bits.
+    if (e.name == "connection_list") from = sizeof(int16_t);
+    if (e.name == "dead_body_queue") to = sizeof(int16_t) * static_cast<size_t>(game->dead_body_limit);
+    if (e.name == "mirrors_in_level" || e.name == "cloud_count") to = sizeof(int16_t);
+    for (size_t i = from; i < to; ++i) b[i] ^= 0x5A;
+    ++scribbled;
+  }
+  ASSERT_GT(scribbled, 60);
+  install_saved_game(*game);
+  size_t k = 0;
+  for (const StateEntry& e : state_registry()) {
+    const auto* b = static_cast<const uint8_t*>(e.address);
+    if (e.saved == Saved::row && e.row >= FIRST_INSTALLED_ROW)
+      EXPECT_TRUE(std::equal(b, b + e.size, before[k].begin())) << e.name << " (row " << int{e.row} << ")";
+    ++k;
+  }
 }
 
 // What the file has no row for comes from what it holds or starts afresh,
