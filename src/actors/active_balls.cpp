@@ -10,6 +10,7 @@
 #include "actors/input_record.h"
 #include "actors/movement.h"
 #include "actors/movement_internal.h"
+#include "actors/movers_internal.h"
 #include "actors/pictures.h"
 #include "actors/player_record.h"
 #include "actors/sprite_walk.h"
@@ -68,7 +69,11 @@ bool roll(int16_t i) {
       s.ang = static_cast<int16_t>((2 * wall_angle - s.ang) & 2047);
     }
   } else if ((hit & 0xC000) == HIT_SPRITE) {
-    actor_services().hit_sprite(static_cast<uint16_t>(hit), i);
+    // The reactions take the rolling ball as the struck sprite and what it ran
+    // into as the hitter: a ball it meets takes on its speed, anything else
+    // sends it off again or breaks it.
+    actor_services().hit_sprite(static_cast<uint16_t>(i), static_cast<int16_t>(hit & 0xFFF));
+    if (!live_sprite(i)) return false;
   }
   s.vel_x = static_cast<int16_t>(std::max(s.vel_x - 1, 0));
   if (s.picnum == ROLLING_BALL_PICTURE) s.cstat = static_cast<uint16_t>((s.vel_x & 0xC) | 0x101);

@@ -2,6 +2,7 @@
 
 #include "actors/input_record.h"
 #include "engine/world.h"
+#include "runtime/service_slots.h"
 
 namespace tolmar {
 
@@ -30,37 +31,38 @@ const ActorServices STAND_INS = {
     [](int16_t) { return false; },
 };
 
-// Every slot is copied one by one below; a new slot must be added there too.
+// Every slot is in the list below; a new slot must be added there too.
 static_assert(sizeof(ActorServices) == 16 * sizeof(void (*)()));
 
 ActorServices INSTALLED = STAND_INS;
 
-template <typename F>
-void take(F& slot, F given, F stand_in) {
-  slot = given ? given : stand_in;
-}
+// Each slot with its name; installing and the start-up check walk it alike.
+constexpr auto EACH_SLOT = [](auto visit) {
+  using S = ActorServices;
+  visit(&S::shoot_projectile, "shoot_projectile");
+  visit(&S::drop_current_weapon, "drop_current_weapon");
+  visit(&S::trigger_sector_by_tag, "trigger_sector_by_tag");
+  visit(&S::trigger_respawns, "trigger_respawns");
+  visit(&S::hitscan_distance_ahead, "hitscan_distance_ahead");
+  visit(&S::choose_player_palette, "choose_player_palette");
+  visit(&S::choose_spawn_spot, "choose_spawn_spot");
+  visit(&S::reset_player_inventory, "reset_player_inventory");
+  visit(&S::reset_player_weapons, "reset_player_weapons");
+  visit(&S::reset_third_person_view, "reset_third_person_view");
+  visit(&S::player_buttons, "player_buttons");
+  visit(&S::last_save_slot, "last_save_slot");
+  visit(&S::open_menu_page, "open_menu_page");
+  visit(&S::hit_sprite, "hit_sprite");
+  visit(&S::hit_wall, "hit_wall");
+  visit(&S::hit_ceiling, "hit_ceiling");
+};
 
 }  // namespace
 
-void set_actor_services(const ActorServices& s) {
-  ActorServices& d = INSTALLED;
-  const ActorServices& e = STAND_INS;
-  take(d.shoot_projectile, s.shoot_projectile, e.shoot_projectile);
-  take(d.drop_current_weapon, s.drop_current_weapon, e.drop_current_weapon);
-  take(d.trigger_sector_by_tag, s.trigger_sector_by_tag, e.trigger_sector_by_tag);
-  take(d.trigger_respawns, s.trigger_respawns, e.trigger_respawns);
-  take(d.hitscan_distance_ahead, s.hitscan_distance_ahead, e.hitscan_distance_ahead);
-  take(d.choose_player_palette, s.choose_player_palette, e.choose_player_palette);
-  take(d.choose_spawn_spot, s.choose_spawn_spot, e.choose_spawn_spot);
-  take(d.reset_player_inventory, s.reset_player_inventory, e.reset_player_inventory);
-  take(d.reset_player_weapons, s.reset_player_weapons, e.reset_player_weapons);
-  take(d.reset_third_person_view, s.reset_third_person_view, e.reset_third_person_view);
-  take(d.player_buttons, s.player_buttons, e.player_buttons);
-  take(d.last_save_slot, s.last_save_slot, e.last_save_slot);
-  take(d.open_menu_page, s.open_menu_page, e.open_menu_page);
-  take(d.hit_sprite, s.hit_sprite, e.hit_sprite);
-  take(d.hit_wall, s.hit_wall, e.hit_wall);
-  take(d.hit_ceiling, s.hit_ceiling, e.hit_ceiling);
+void set_actor_services(const ActorServices& s) { install_slots(INSTALLED, s, STAND_INS, EACH_SLOT); }
+
+std::vector<std::string> unfilled_actor_services() {
+  return unfilled_slots(INSTALLED, STAND_INS, "ActorServices", EACH_SLOT);
 }
 
 const ActorServices& actor_services() { return INSTALLED; }

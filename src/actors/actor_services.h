@@ -5,6 +5,8 @@
 // hit reactions. The game fills the slots at start-up and the tests fill
 // them with recording fakes. An empty slot does what is said beside it.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tolmar {
 
@@ -50,5 +52,7 @@ void set_actor_services(const ActorServices& services);
 // The slots as installed, with the empty ones filled by their stand-ins, so
 // that every entry may be called.
 const ActorServices& actor_services();
+// The slots that hold their stand-ins, as "ActorServices.name".
+std::vector<std::string> unfilled_actor_services();
 
 }  // namespace tolmar

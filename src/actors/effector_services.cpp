@@ -1,5 +1,7 @@
 #include "effector_services.h"
 
+#include "runtime/service_slots.h"
+
 namespace tolmar {
 
 namespace {
@@ -13,27 +15,28 @@ const EffectorServices STAND_INS = {
     [](int16_t) {},
 };
 
-// Every slot is copied one by one below; a new slot must be added there too.
+// Every slot is in the list below; a new slot must be added there too.
 static_assert(sizeof(EffectorServices) == 6 * sizeof(void (*)()));
 
 EffectorServices INSTALLED = STAND_INS;
 
-template <typename F>
-void take(F& slot, F given, F stand_in) {
-  slot = given ? given : stand_in;
-}
+// Each slot with its name; installing and the start-up check walk it alike.
+constexpr auto EACH_SLOT = [](auto visit) {
+  using S = EffectorServices;
+  visit(&S::trigger_sector_sounds, "trigger_sector_sounds");
+  visit(&S::operate_warp_elevator, "operate_warp_elevator");
+  visit(&S::fire_activators_by_tag, "fire_activators_by_tag");
+  visit(&S::toggle_force_fields, "toggle_force_fields");
+  visit(&S::activators_in_motion, "activators_in_motion");
+  visit(&S::arm_master_switches, "arm_master_switches");
+};
 
 }  // namespace
 
-void set_effector_services(const EffectorServices& s) {
-  EffectorServices& d = INSTALLED;
-  const EffectorServices& e = STAND_INS;
-  take(d.trigger_sector_sounds, s.trigger_sector_sounds, e.trigger_sector_sounds);
-  take(d.operate_warp_elevator, s.operate_warp_elevator, e.operate_warp_elevator);
-  take(d.fire_activators_by_tag, s.fire_activators_by_tag, e.fire_activators_by_tag);
-  take(d.toggle_force_fields, s.toggle_force_fields, e.toggle_force_fields);
-  take(d.activators_in_motion, s.activators_in_motion, e.activators_in_motion);
-  take(d.arm_master_switches, s.arm_master_switches, e.arm_master_switches);
+void set_effector_services(const EffectorServices& s) { install_slots(INSTALLED, s, STAND_INS, EACH_SLOT); }
+
+std::vector<std::string> unfilled_effector_services() {
+  return unfilled_slots(INSTALLED, STAND_INS, "EffectorServices", EACH_SLOT);
 }
 
 const EffectorServices& effector_services() { return INSTALLED; }

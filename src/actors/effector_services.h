@@ -4,6 +4,8 @@
 // elevators, activators, force fields and master switches. The owners fill the slots at start-up; the tests fill
 // them with recording fakes. An empty slot does what is said beside it.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tolmar {
 
@@ -30,5 +32,7 @@ struct EffectorServices {
 void set_effector_services(const EffectorServices& services);
 // The slots as installed, every entry callable.
 const EffectorServices& effector_services();
+// The slots that hold their stand-ins, as "EffectorServices.name".
+std::vector<std::string> unfilled_effector_services();
 
 }  // namespace tolmar

@@ -15,6 +15,17 @@ int16_t viewed_player = 0;
 int32_t players_at_start = 0;
 uint8_t uart_8250 = 0;
 
+void take_chosen_options() {
+  GameSettings& g = game_settings;
+  g.enemy_respawn = g.enemy_respawn_choice;
+  g.item_respawn = g.item_respawn_choice;
+  g.inventory_respawn = g.inventory_respawn_choice;
+  g.no_enemies = g.no_enemies_choice;
+  g.game_mode = g.game_mode_choice;
+  g.show_markers = g.show_markers_choice;
+  g.friendly_fire = g.friendly_fire_choice;
+}
+
 void start_player_chain(int32_t count) {
   if (count < 1) count = 1;
   if (count > MAX_PLAYERS) count = MAX_PLAYERS;

@@ -115,6 +115,11 @@ extern int32_t players_at_start;
 // sound makes do with less.
 extern uint8_t uart_8250;
 
+// The options chosen for the next level (respawning, no enemies, the game
+// mode, markers, friendly fire) become the options in effect, as every
+// level's entry does.
+void take_chosen_options();
+
 // The chain 0, 1, .., count - 1 with `first_player` 0 and `count` connected
 // (count is clamped to 1..16).
 void start_player_chain(int32_t count);

@@ -1,5 +1,7 @@
 #include "game_sound_services.h"
 
+#include "runtime/service_slots.h"
+
 namespace tolmar {
 
 namespace {
@@ -21,34 +23,35 @@ const GameSoundServices STAND_INS = {
     []() {},
 };
 
-// Every slot is copied one by one below; a new slot must be added there too.
+// Every slot is in the list below; a new slot must be added there too.
 static_assert(sizeof(GameSoundServices) == 13 * sizeof(void (*)()));
 
 GameSoundServices INSTALLED = STAND_INS;
 
-template <typename F>
-void take(F& slot, F given, F stand_in) {
-  slot = given ? given : stand_in;
-}
+// Each slot with its name; installing and the start-up check walk it alike.
+constexpr auto EACH_SLOT = [](auto visit) {
+  using S = GameSoundServices;
+  visit(&S::clamp_sound_locks, "clamp_sound_locks");
+  visit(&S::play_song_file, "play_song_file");
+  visit(&S::open_music_output, "open_music_output");
+  visit(&S::open_effects_output, "open_effects_output");
+  visit(&S::close_effects_output, "close_effects_output");
+  visit(&S::close_music_output, "close_music_output");
+  visit(&S::start_taunt_sounds, "start_taunt_sounds");
+  visit(&S::taunt_lump_count, "taunt_lump_count");
+  visit(&S::play_taunt_sound, "play_taunt_sound");
+  visit(&S::drop_voice, "drop_voice");
+  visit(&S::drop_all_voices, "drop_all_voices");
+  visit(&S::pause_song, "pause_song");
+  visit(&S::resume_song, "resume_song");
+};
 
 }  // namespace
 
-void set_game_sound_services(const GameSoundServices& s) {
-  GameSoundServices& d = INSTALLED;
-  const GameSoundServices& e = STAND_INS;
-  take(d.clamp_sound_locks, s.clamp_sound_locks, e.clamp_sound_locks);
-  take(d.play_song_file, s.play_song_file, e.play_song_file);
-  take(d.open_music_output, s.open_music_output, e.open_music_output);
-  take(d.open_effects_output, s.open_effects_output, e.open_effects_output);
-  take(d.close_effects_output, s.close_effects_output, e.close_effects_output);
-  take(d.close_music_output, s.close_music_output, e.close_music_output);
-  take(d.start_taunt_sounds, s.start_taunt_sounds, e.start_taunt_sounds);
-  take(d.taunt_lump_count, s.taunt_lump_count, e.taunt_lump_count);
-  take(d.play_taunt_sound, s.play_taunt_sound, e.play_taunt_sound);
-  take(d.drop_voice, s.drop_voice, e.drop_voice);
-  take(d.drop_all_voices, s.drop_all_voices, e.drop_all_voices);
-  take(d.pause_song, s.pause_song, e.pause_song);
-  take(d.resume_song, s.resume_song, e.resume_song);
+void set_game_sound_services(const GameSoundServices& s) { install_slots(INSTALLED, s, STAND_INS, EACH_SLOT); }
+
+std::vector<std::string> unfilled_game_sound_services() {
+  return unfilled_slots(INSTALLED, STAND_INS, "GameSoundServices", EACH_SLOT);
 }
 
 const GameSoundServices& game_sound_services() { return INSTALLED; }

@@ -7,6 +7,8 @@
 // own count of its voices, and the hearing slots of its sounds, are in
 // sound_voices.h.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tolmar {
 
@@ -42,5 +44,7 @@ struct GameSoundServices {
 void set_game_sound_services(const GameSoundServices& services);
 // The slots as installed, with the empty ones filled by their stand-ins.
 const GameSoundServices& game_sound_services();
+// The slots that hold their stand-ins, as "GameSoundServices.name".
+std::vector<std::string> unfilled_game_sound_services();
 
 }  // namespace tolmar

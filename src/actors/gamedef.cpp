@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "actor_seams.h"
 #include "gamedef_lexer.h"
 #include "gamedef_tables.h"
 #include "platform/input.h"
+#include "platform/message_box.h"
 #include "runtime/file_io.h"
 #include "runtime/grp.h"
 #include "runtime/rt.h"
@@ -111,12 +113,17 @@ void offer_defaults_for_errors(const char* file_name) {
     exit_game_seam(message.c_str(), GameExitCode::Failure);
     return;
   }
-  std::printf("\nErrors found in %s file.  You should backup the original copies\n", file_name);
-  std::printf("before attempting to modify them.  Do you want to use the\n");
-  std::printf("internal defaults (Y/N)?\n");
+  std::string question = "\nErrors found in " + std::string(file_name) +
+                         " file.  You should backup the original copies\n"
+                         "before attempting to modify them.  Do you want to use the\n"
+                         "internal defaults (Y/N)?\n";
+  std::fputs(question.c_str(), stdout);
   std::fflush(stdout);
-  uint8_t answer = wait_key_char();
-  if (!is_yes(answer)) {
+  // Started from a desktop the printed question is in the log: it is asked
+  // in a box instead of waiting for a key nobody knows to press.
+  std::optional<bool> boxed = ask_in_message_box(question);
+  bool yes = boxed ? *boxed : is_yes(wait_key_char());
+  if (!yes) {
     exit_game_seam("", GameExitCode::Failure);
     return;
   }

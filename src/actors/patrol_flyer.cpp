@@ -86,9 +86,12 @@ bool take_surroundings(int16_t i) {
   s.shade = static_cast<int8_t>(s.shade + ((sector_light_shade(s.sector_index) - s.shade) >> 1));
   s.z = std::max(s.z, sectors[s.sector_index].ceiling_height + CEILING_ROOM);
   if (!apply_enemy_cheat(s)) return false;
-  if (apply_pending_hit(i) >= 0 && s.extra < 0 && state(i) != FLYER_SHOT_DOWN) {
-    state(i) = FLYER_SHOT_DOWN;
-    s.extra = 0;
+  if (apply_pending_hit(i) >= 0) {
+    if (s.extra < 0 && state(i) != FLYER_SHOT_DOWN) {
+      state(i) = FLYER_SHOT_DOWN;
+      s.extra = 0;
+    }
+    // Every hit rings and chips a piece off, not only the one that downs it.
     play_sprite_sound(HIT_SOUND, i);
     spawn_burst_pieces(i, 1);
   }

@@ -5,6 +5,7 @@
 #include "movement.h"
 #include "pictures.h"
 #include "player_record.h"
+#include "engine/engine_math.h"
 #include "engine/geometry.h"
 #include "engine/world.h"
 
@@ -27,13 +28,24 @@ bool holding_quote(int16_t quote) { return quote == HOLDING_QUOTES[0] || quote =
 void show_player_quote(int16_t player, int16_t quote) {
   if (game_settings.show_messages != 1 || !valid_player(player)) return;
   PlayerState& p = players[player];
-  if (p.quote_timer > 0 && holding_quote(p.quote_number) && !holding_quote(quote)) return;
+  // A showing 115 or 116 refuses every other quote, the other of the two as well.
+  if (p.quote_timer > 0 && holding_quote(p.quote_number) && quote != p.quote_number) return;
   p.quote_timer = QUOTE_TICKS;
   if (quote != p.quote_number || quote == ALWAYS_REDRAWN_QUOTE) {
     p.quote_number = quote;
     redraw_border = 1;
     redraw_status_bar = 1;
   }
+}
+
+int32_t shake_player_view(int16_t player) {
+  if (!valid_player(player)) return 0;
+  PlayerState& p = players[player];
+  int32_t r = engine_random() & 255;
+  p.pitch += 64;
+  p.recenter_count = 9;
+  p.look_offset = p.view_roll = static_cast<int16_t>((128 - r) >> 1);
+  return r;
 }
 
 void end_camera_view(int16_t player) {

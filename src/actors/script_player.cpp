@@ -1,6 +1,5 @@
 // The script's commands on its player: pick-ups, health, kicks and shoves,
 // the screen tint, quotes, the end of the game and the respawn.
-#include "actor_math.h"
 #include "actor_seams.h"
 #include "actor_services.h"
 #include "engine/geometry.h"
@@ -21,11 +20,6 @@ namespace {
 constexpr int32_t LOAD_MENU_PAGE = 15000;
 
 void stop_for_this_tick() { interp_stop = INTERP_STOP_TICK; }
-
-int16_t capped_ammo(int32_t have, ScriptCell add, int32_t limit) {
-  int64_t total = have + add;
-  return static_cast<int16_t>(total > limit ? limit : total);
-}
 
 void key_card_by_palette(PlayerState& p, uint8_t remap) {
   if (remap == 0) p.key_cards |= KEY_CARD_BLUE;
@@ -129,7 +123,7 @@ void run_addammo(const ScriptCell* v) {
   if (!p || !valid_weapon(v[0])) return;
   int32_t w = low32(v[0]);
   if (p->ammo[w] >= ammo_limit[w]) return stop_for_this_tick();
-  p->ammo[w] = capped_ammo(p->ammo[w], v[1], ammo_limit[w]);
+  add_ammo_capped(low16(w), interp_player, low32(v[1]));
   if (p->weapon == WEAPON_KICK && p->has_weapon[w]) add_weapon_to_player(interp_player, low16(w));
 }
 
@@ -139,7 +133,7 @@ void run_addweapon(const ScriptCell* v) {
   int32_t w = low32(v[0]);
   if (p->has_weapon[w] && p->ammo[w] >= ammo_limit[w]) return stop_for_this_tick();
   if (!p->has_weapon[w]) add_weapon_to_player(interp_player, low16(w));
-  p->ammo[w] = capped_ammo(p->ammo[w], v[1], ammo_limit[w]);
+  add_ammo_capped(low16(w), interp_player, low32(v[1]));
   if (p->weapon == WEAPON_KICK && p->has_weapon[w]) add_weapon_to_player(interp_player, low16(w));
 }
 
@@ -210,14 +204,7 @@ void run_pkick(const ScriptCell*) {
 }
 
 void run_wackplayer(const ScriptCell*) {
-  PlayerState* p = script_player();
-  if (!p) return;
-  uint32_t draw = draw_random();
-  p->pitch += 64;
-  p->recenter_count = 9;
-  int16_t shake = static_cast<int16_t>((128 - static_cast<int32_t>((draw >> 16) & 0xFF)) >> 1);
-  p->look_offset = shake;
-  p->view_roll = shake;
+  if (script_player()) shake_player_view(interp_player);
 }
 
 void run_tip(const ScriptCell*) {

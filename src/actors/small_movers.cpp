@@ -35,9 +35,9 @@ constexpr uint8_t SOUND_AMBIENT_RANGED = 0x02;
 constexpr int16_t DISTANCE_TRIGGER_FIRST = 1000;
 constexpr int16_t DISTANCE_TRIGGER_LAST = 1999;
 // Every machine decides alike which ambient sounds run, whatever its own
-// mixer, sound settings or view: the game counts them against a fixed number
-// of voices, and measures from the nearest player. The hearing above decides
-// what of it is heard.
+// mixer, sound settings (the ambience switch among them) or view: the game
+// counts them against a fixed number of voices, and measures from the
+// nearest player. The hearing above decides what of it is heard.
 constexpr int32_t AMBIENT_VOICE_LIMIT = 32;
 
 int64_t& temp(int16_t i, int32_t n) { return actor_states[i].script_temps[n]; }
@@ -250,7 +250,7 @@ void play_ranged_ambience(int16_t i, const SpriteRecord& listener) {
   int32_t d = heard_distance(listener, s);
   if (d < s.hitag && temp(i, 0) == 0) {
     if (ambient_sounds_started >= AMBIENT_VOICE_LIMIT && !free_ambient_voice(i, listener, d)) return;
-    play_sprite_sound(s.lotag, i);
+    play_ambience_sound(s.lotag, i);
     temp(i, 0) = 1;
   } else if (d >= s.hitag && temp(i, 0) == 1) {
     temp(i, 0) = 0;
@@ -267,7 +267,7 @@ void play_random_ambience(int16_t i) {
   if (valid_player(local_player) && players[local_player].current_sector == s.sector_index) {
     // A divisor of zero (high tag -1) is taken as one.
     uint32_t divisor = s.hitag + 1 == 0 ? 1u : static_cast<uint32_t>(s.hitag + 1);
-    play_global_sound(static_cast<int32_t>(s.lotag + static_cast<uint32_t>(r) % divisor));
+    play_global_ambience_sound(static_cast<int32_t>(s.lotag + static_cast<uint32_t>(r) % divisor));
   }
   temp(i, 4) = 1040 + r % 1040;
 }

@@ -36,8 +36,10 @@ bool sprite_slot(int32_t sprite) { return sprite >= 0 && sprite < MAX_SPRITES; }
 
 bool ambient_owner(int16_t sprite) { return sprite_slot(sprite) && sprites[sprite].picnum == AMBIENT_SOUND_PICTURE; }
 
-int32_t hear(int32_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z) {
-  return HEARING.start_voice ? HEARING.start_voice(sound, sprite, x, y, z) : -1;
+int32_t hear(int32_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z, SoundKind kind) {
+  auto start = kind == SoundKind::ambience && HEARING.start_ambience_voice ? HEARING.start_ambience_voice
+                                                                          : HEARING.start_voice;
+  return start ? start(sound, sprite, x, y, z) : -1;
 }
 
 void silence(int32_t handle) {
@@ -114,13 +116,11 @@ int32_t measure_sound(int32_t sound) {
   return ticks_to_play(decoded_sound.samples.size(), decoded_sound.rate_numerator, decoded_sound.rate_denominator);
 }
 
-}  // namespace
-
-bool is_sound(int32_t sound) { return sound >= 0 && sound < SOUND_COUNT; }
-
-int32_t play_positional_sound(int32_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z) {
+// The count of a new voice, the same for every kind of sound; then what is
+// heard of it.
+int32_t count_and_hear(int32_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z, SoundKind kind) {
   if (!is_sound(sound) || sound_cache[sound].playing >= VOICES_PER_SOUND) return -1;
-  if (sound_has(sound, SOUND_ALWAYS_GLOBAL)) return hear(sound, sprite, x, y, z);
+  if (sound_has(sound, SOUND_ALWAYS_GLOBAL)) return hear(sound, sprite, x, y, z, kind);
   if (!sprite_slot(sprite)) return -1;
   if (sound_has(sound, SOUND_HERO_REMARK) && hero_remark_counted()) return -1;
   replace_earlier_voice(sound, sprite);
@@ -131,10 +131,18 @@ int32_t play_positional_sound(int32_t sound, int16_t sprite, int32_t x, int32_t 
   if (ticks == SOUND_NOT_PLAYABLE) return -2;
   SoundCacheEntry& entry = sound_cache[sound];
   SpriteVoiceSlot& slot = sound_sprite_voices[sound][entry.playing++];
-  slot = SpriteVoiceSlot{sprite, 0, loops ? LOOPING_VOICE : ticks};
-  int32_t handle = hear(sound, sprite, x, y, z);
+  slot = SpriteVoiceSlot{sprite, 0, loops ? LOOPING_VOICE : ticks, kind};
+  int32_t handle = hear(sound, sprite, x, y, z, kind);
   if (handle > 0) slot.voice = handle;
   return handle;
+}
+
+}  // namespace
+
+bool is_sound(int32_t sound) { return sound >= 0 && sound < SOUND_COUNT; }
+
+int32_t play_positional_sound(int32_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z) {
+  return count_and_hear(sound, sprite, x, y, z, SoundKind::effect);
 }
 
 int32_t play_sprite_sound(int32_t sound, int16_t sprite) {
@@ -143,8 +151,19 @@ int32_t play_sprite_sound(int32_t sound, int16_t sprite) {
   return play_positional_sound(sound, sprite, s.x, s.y, s.z);
 }
 
+int32_t play_ambience_sound(int32_t sound, int16_t sprite) {
+  if (!is_sound(sound) || !sprite_slot(sprite)) return -1;
+  const SpriteRecord& s = sprites[sprite];
+  return count_and_hear(sound, sprite, s.x, s.y, s.z, SoundKind::ambience);
+}
+
 int32_t play_global_sound(int32_t sound) {
   return HEARING.start_global_voice ? HEARING.start_global_voice(sound) : -1;
+}
+
+int32_t play_global_ambience_sound(int32_t sound) {
+  auto start = HEARING.start_global_ambience_voice ? HEARING.start_global_ambience_voice : HEARING.start_global_voice;
+  return start ? start(sound) : -1;
 }
 
 void stop_voice_owned_by_sprite(int32_t sound, int16_t sprite) {
@@ -231,6 +250,8 @@ void report_missing_sound(int32_t sound) {
   char name[SOUND_FILE_BYTES + 1] = {};
   std::copy_n(sound_file_names[sound], SOUND_FILE_BYTES, name);
   std::snprintf(quote_texts[MISSING_SOUND_QUOTE], QUOTE_BYTES, "Sound %s(#%d) not found.", name, sound);
+  // The log keeps it too: the quote on screen lasts a few seconds.
+  std::printf("%s\n", quote_texts[MISSING_SOUND_QUOTE]);
   show_player_quote(local_player, MISSING_SOUND_QUOTE);
 }
 

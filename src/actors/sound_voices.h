@@ -43,10 +43,15 @@ struct SoundCacheEntry {
   int32_t playing = 0;      // the game's: voices counted for the sound, 0..4
 };
 
+// What a counted voice is to the listener: the level's ambience, which the
+// ambience switch silences, or any other sound. The count is the same.
+enum class SoundKind : uint8_t { effect, ambience };
+
 struct SpriteVoiceSlot {
   int16_t sprite = -1;     // the owner; -1 in a free slot, or once the owner was deleted
   int32_t voice = 0;       // the heard voice's handle, 0 while nothing is heard of it
   int32_t ticks_left = 0;  // until the game counts it ended; LOOPING_VOICE for a loop
+  SoundKind kind = SoundKind::effect;
 };
 
 extern SoundCacheEntry sound_cache[SOUND_COUNT];
@@ -74,8 +79,13 @@ int32_t play_positional_sound(int32_t sound, int16_t sprite, int32_t x, int32_t 
 // play_positional_sound at the sprite's own position; -1 for a number that
 // is no sound or a sprite that is no sprite slot.
 int32_t play_sprite_sound(int32_t sound, int16_t sprite);
+// play_sprite_sound for the level's ambience, as the ambient sprites start
+// it: counted alike, heard only while the listener's ambience switch is on.
+int32_t play_ambience_sound(int32_t sound, int16_t sprite);
 // A sound at a fixed level, neither placed nor counted: what the hearing answers.
 int32_t play_global_sound(int32_t sound);
+// play_global_sound for the level's ambience.
+int32_t play_global_ambience_sound(int32_t sound);
 // Ends the sound's first voice that the sprite owns.
 void stop_voice_owned_by_sprite(int32_t sound, int16_t sprite);
 // Ends the sound's latest voice, counting it off twice (the count never
@@ -113,6 +123,9 @@ struct SoundHearing {
   // always-global one: the handle, 0, -1 or -2.
   int32_t (*start_voice)(int32_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z);
   int32_t (*start_global_voice)(int32_t sound);
+  // The same for the level's ambience; empty: heard as the others are.
+  int32_t (*start_ambience_voice)(int32_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z);
+  int32_t (*start_global_ambience_voice)(int32_t sound);
   void (*stop_voice)(int32_t handle);
   void (*stop_every_voice)();
   // Moves, silences or brings back the heard voices of the counted ones.

@@ -162,8 +162,10 @@ bool skill_rule(const SpawnTarget& t) {
   return true;
 }
 
+// Every player record counts it, whichever machine runs the level: each
+// player's statistics show the level's total, and the records stay alike.
 void count_enemy() {
-  if (valid_player(local_player)) ++players[local_player].enemies_total;
+  for (PlayerState& p : players) p.enemies_total = static_cast<uint8_t>(p.enemies_total + 1);
 }
 
 int16_t spawn_by_picture(int16_t parent, int16_t picture_or_sprite) {

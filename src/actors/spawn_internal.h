@@ -36,7 +36,7 @@ void to_status(const SpawnTarget& t, int16_t status);
 bool single_player_rule(const SpawnTarget& t);
 // A sprite above the skill level is dropped (hidden, list 5); true when it was.
 bool skill_rule(const SpawnTarget& t);
-// One more enemy for the local player's level statistics.
+// One more enemy in every player's level statistics.
 void count_enemy();
 
 // The families of pictures; each answers false for a picture not its own.

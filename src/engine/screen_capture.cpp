@@ -1,10 +1,13 @@
 #include "screen_capture.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "palette.h"
+#include "runtime/file_io.h"
 #include "runtime/rt.h"
 #include "video.h"
 
@@ -17,7 +20,6 @@ namespace {
 constexpr int32_t HEADER_BYTES = 128;
 constexpr int32_t DIGITS_AT = 4;
 constexpr int32_t LAST_NUMBER = 9999;
-constexpr int32_t BLOCK_BYTES = 4096;
 constexpr int32_t LONGEST_RUN = 63;
 constexpr uint8_t RUN_MARK = 192;  // a byte at or above it starts a run
 constexpr uint8_t PALETTE_MARK = 12;
@@ -55,35 +57,21 @@ constexpr std::array<uint8_t, HEADER_BYTES> make_template() {
   return h;
 }
 
-// Output gathered in blocks; a write that stores less than asked fails the capture.
-class BlockWriter {
+// The picture is made whole in memory, then written in one piece.
+class PictureBytes {
  public:
-  explicit BlockWriter(int32_t fd) : fd_(fd) {}
-  void put(uint8_t byte) {
-    if (used_ == BLOCK_BYTES) flush();
-    block_[used_++] = byte;
-  }
-  void put(const uint8_t* bytes, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) put(bytes[i]);
-  }
-  // True when every byte reached the file.
-  bool flush() {
-    if (used_ > 0 && ok_) ok_ = rt_write(fd_, block_, used_) == used_;
-    used_ = 0;
-    return ok_;
-  }
+  void put(uint8_t byte) { bytes_.push_back(static_cast<char>(byte)); }
+  void put(const uint8_t* bytes, int32_t count) { bytes_.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count)); }
+  const std::string& bytes() const { return bytes_; }
 
  private:
-  int32_t fd_;
-  int32_t used_ = 0;
-  bool ok_ = true;
-  uint8_t block_[BLOCK_BYTES];
+  std::string bytes_;
 };
 
 // A PCX line holds an even number of bytes: odd widths get one pad byte.
 int32_t bytes_per_line() { return (frame_width + 1) & ~1; }
 
-void encode_line(BlockWriter& out, const uint8_t* line, int32_t length) {
+void encode_line(PictureBytes& out, const uint8_t* line, int32_t length) {
   for (int32_t i = 0; i < length;) {
     uint8_t value = line[i];
     int32_t run = 1;
@@ -94,8 +82,8 @@ void encode_line(BlockWriter& out, const uint8_t* line, int32_t length) {
   }
 }
 
-bool write_capture(int32_t fd) {
-  BlockWriter out(fd);
+std::string encode_capture() {
+  PictureBytes out;
   std::array<uint8_t, HEADER_BYTES> header = pcx_header_template;
   put_u16(&header[X_MAX_AT], frame_width - 1);
   put_u16(&header[Y_MAX_AT], frame_height - 1);
@@ -115,7 +103,7 @@ bool write_capture(int32_t fd) {
     out.put(static_cast<uint8_t>(entry[1] << 2));
     out.put(static_cast<uint8_t>(entry[0] << 2));
   }
-  return out.flush();
+  return out.bytes();
 }
 
 void put_digits(char* name, int32_t number) {
@@ -125,19 +113,22 @@ void put_digits(char* name, int32_t number) {
   name[DIGITS_AT + 3] = static_cast<char>('0' + number % 10);
 }
 
-// A new file under the first free number from capture_number on; -1 when
-// none is free or the file cannot be created.
-int32_t create_next_free(char* name, int32_t& number) {
+// The picture under the first free number from capture_number on. A full
+// disk leaves no file: the picture gets its name only once it is whole.
+bool create_next_free(char* name, const std::string& picture, int32_t& number) {
   for (number = capture_number; number <= LAST_NUMBER; ++number) {
     put_digits(name, number);
     // Any case of the name counts as taken, as on a case-blind file system.
     if (runtime_file_exists(name)) continue;
-    int32_t fd = rt_open(name, RT_WRITE | RT_CREATE | RT_TRUNCATE | RT_EXCLUSIVE);
-    if (fd >= 0) return fd;
+    Result<NewFile> made = create_file_with_contents(decode_name(name), picture);
+    if (!made) {
+      std::printf("%s\n", made.error().text.c_str());
+      return false;
+    }
     // Made by someone else in the meantime: try the next number.
-    if (!runtime_file_exists(name)) return -1;
+    if (made.value() == NewFile::Created) return true;
   }
-  return -1;
+  return false;
 }
 
 }  // namespace
@@ -148,18 +139,16 @@ int32_t capture_screen_pcx(char* name, int32_t flag) {
   if (video_mode_class != VIDEO_MODE_READY || !frame_pixels || !name || std::strlen(name) < DIGITS_AT + 4) return -1;
   if (capture_number < 0) return -1;
   int32_t number = 0;
-  int32_t fd = create_next_free(name, number);
-  if (fd < 0) return -1;
-  bool written = write_frame_pcx(fd) == 0;
-  rt_close(fd);
-  if (!written) return -1;
+  if (!create_next_free(name, encode_capture(), number)) return -1;
   capture_number = static_cast<int16_t>(number + 1);
   return 0;
 }
 
 int32_t write_frame_pcx(int32_t fd) {
   if (video_mode_class != VIDEO_MODE_READY || !frame_pixels) return -1;
-  return write_capture(fd) ? 0 : -1;
+  std::string picture = encode_capture();
+  auto size = static_cast<int32_t>(picture.size());
+  return rt_write(fd, picture.data(), size) == size ? 0 : -1;
 }
 
 }  // namespace tolmar

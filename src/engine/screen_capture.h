@@ -15,7 +15,9 @@ extern const std::array<uint8_t, 128> pcx_header_template;
 // digits. An existing file is never replaced. 0, or -1 when no frame is set
 // up, the template is shorter than 8 characters, every number up to 9999 is
 // taken, the file cannot be created or a write falls short (the counter then
-// stays). The flag has no effect on an 8-bit frame.
+// stays, the reason is printed, and no file is left: the picture is written
+// under a temporary name and named only once whole). The flag has no effect
+// on an 8-bit frame.
 int32_t capture_screen_pcx(char* name, int32_t flag);
 // Writes the frame as one PCX picture to an open runtime descriptor; 0, or
 // -1 when no frame is set up or a write falls short.

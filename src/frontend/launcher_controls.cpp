@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/launcher_settings.h"
 #include "platform/controls.h"
 #include "runtime/text_scan.h"
 
@@ -50,6 +51,7 @@ void bind_captured_key(LauncherState& state, uint8_t scan) {
   std::string key = key_name_for_scancode(scan);
   if (key.empty()) return;
   const ControlFunction& target = CONTROL_FUNCTIONS[selected_row(state)];
+  ConfigText before = state.config;
   // A key does one thing: whoever had it loses it.
   for (const ControlFunction& other : CONTROL_FUNCTIONS) {
     if (other.name == target.name) continue;
@@ -69,22 +71,23 @@ void bind_captured_key(LauncherState& state, uint8_t scan) {
   if (names_match(other_column, key)) other_column.clear();
   column(keys, state.key_column) = key;
   write_keys(state, target.name, keys);
-  (void)config_save(state.config);
+  (void)save_settings_file(state, std::move(before));
 }
 
 void clear_selected_key(LauncherState& state) {
   const ControlFunction& function = CONTROL_FUNCTIONS[selected_row(state)];
+  ConfigText before = state.config;
   KeyBindingNames keys = config_key_bindings(state.config, function.name);
   column(keys, state.key_column).clear();
   write_keys(state, function.name, keys);
-  (void)config_save(state.config);
+  (void)save_settings_file(state, std::move(before));
 }
 
 void reset_all_keys(LauncherState& state) {
+  ConfigText before = state.config;
   for (const ControlFunction& function : CONTROL_FUNCTIONS)
     write_keys(state, function.name, default_key_bindings(function.name));
-  (void)config_save(state.config);
-  state.notice = "ALL KEYS ARE BACK TO THE DEFAULTS";
+  if (save_settings_file(state, std::move(before))) state.notice = "ALL KEYS ARE BACK TO THE DEFAULTS";
 }
 
 }  // namespace tolmar

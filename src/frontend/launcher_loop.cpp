@@ -143,7 +143,8 @@ void move_row(LauncherState& state, int32_t step) {
 }
 
 uint8_t handle_key(LauncherState& state, uint8_t scan, bool ctrl) {
-  if (state.screen == LauncherScreen::Controls) state.notice.reset();
+  // A settings page's notice is about the key before.
+  if (state.screen == LauncherScreen::Controls || is_option_page(state.screen)) state.notice.reset();
   switch (scan) {
     case SCAN_ESCAPE: launcher_go_back(state); break;
     case SCAN_BACKSPACE:

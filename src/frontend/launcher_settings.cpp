@@ -179,10 +179,7 @@ void flip(LauncherState& state, std::string_view section, std::string_view key) 
 void step_setting(LauncherState& state, const SettingRow& row, int32_t step) {
   switch (row.kind) {
     case SettingKind::Toggle: flip(state, row.section, row.key); break;
-    case SettingKind::Fullscreen:
-      flip(state, SCREEN, "Fullscreen");
-      (void)apply_fullscreen(stored_on(state, SCREEN, "Fullscreen"));
-      break;
+    case SettingKind::Fullscreen: flip(state, SCREEN, "Fullscreen"); break;
     case SettingKind::MouseLook: {
       std::string_view value = stored_on(state, CONTROLS, "GameMouseAiming") ? "0" : "1";
       config_set(state.config, CONTROLS, "GameMouseAiming", value);
@@ -272,12 +269,27 @@ std::string_view setting_help(SettingKind kind) {
   }
 }
 
+bool save_settings_file(LauncherState& state, ConfigText before) {
+  Status saved = config_save(state.config);
+  if (saved) return true;
+  state.config = std::move(before);
+  // The system's reason is the error's last part.
+  const std::string& error = saved.error().text;
+  size_t colon = error.rfind(": ");
+  std::string reason = colon == std::string::npos ? error : error.substr(colon + 2);
+  state.notice = std::string(CONFIG_FILE_NAME) + " NOT SAVED: " + upper_ascii(reason);
+  return false;
+}
+
 void save_launcher_settings(LauncherState& state, int32_t step) {
   std::span<const SettingRow> rows = option_page_rows(state.screen);
   uint64_t row = selected_row(state);
   if (row >= rows.size()) return;
+  ConfigText before = state.config;
   step_setting(state, rows[row], step);
-  (void)config_save(state.config);
+  if (!save_settings_file(state, std::move(before))) return;
+  // The window follows the file: a change that was not saved is not made.
+  if (rows[row].kind == SettingKind::Fullscreen) (void)apply_fullscreen(stored_on(state, SCREEN, "Fullscreen"));
   if (state.screen == LauncherScreen::Gamepad) reload_pad_settings();
 }
 

@@ -79,5 +79,9 @@ void draw_settings_screen(const LauncherState& state, LauncherFrame& frame);
 // Changes the selected row's setting of the current option page by one
 // step (-1 or +1) and saves the configuration.
 void save_launcher_settings(LauncherState& state, int32_t step);
+// Saves the configuration after a change. When the file cannot be written
+// the change is taken back (the page shows what the file holds, as the pages
+// promise every change is saved at once) and the notice says why; false then.
+bool save_settings_file(LauncherState& state, ConfigText before);
 
 }  // namespace tolmar

@@ -129,7 +129,10 @@ void draw_option_page(const LauncherState& state, LauncherFrame& frame) {
   if (first > 0) draw_small_text_from(state, frame, 300, top, 8, 0, "^");
   if (first + shown < count)
     draw_small_text_from(state, frame, 300, top + step * static_cast<int32_t>(shown - 1), 8, 0, "V");
-  if (selected < count)
+  // A setting that could not be saved is said in the help line's place.
+  if (state.notice)
+    draw_wrapped_text(state, frame, 150, 0, WARNING_REMAP, *state.notice);
+  else if (selected < count)
     if (std::string_view help = setting_help(rows[static_cast<size_t>(selected)].kind); !help.empty())
       draw_wrapped_text(state, frame, 150, 8, 0, help);
   draw_footer(state, frame, "LEFT/RIGHT: CHANGE    ESC: BACK");

@@ -249,7 +249,9 @@ void take_typed_char() {
 void watch_prefix_keys() {
   PlayerState& p = local();
   GameSettings& g = game_settings;
-  if (key_down[SCAN_CHEAT_FIRST] && p.input_lock >= 0 && g.player_count < 2 && g.demo_state == 0) p.input_lock = -1;
+  // Cheats act on this machine alone: refused once another machine plays.
+  bool one_machine = connection_list[0] < 2;
+  if (key_down[SCAN_CHEAT_FIRST] && p.input_lock >= 0 && one_machine && g.demo_state == 0) p.input_lock = -1;
   if (!key_down[SCAN_CHEAT_SECOND] || p.input_lock == 0) return;
   if (p.input_lock == -1) {
     if (g.skill == SKILL_REFUSING_CHEATS) {

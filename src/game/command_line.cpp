@@ -66,11 +66,19 @@ constexpr const char* HELP_LINES[] = {
     " -net          Net mode game",
 };
 
-using Outcome = std::optional<int32_t>;
+using Outcome = std::optional<CommandLineEnd>;
 
+// The help, for a switch given a value it cannot take.
 Outcome refused(char** argv) {
   print_command_line_help(argv);
-  return SWITCH_REFUSED_EXIT;
+  return CommandLineEnd{SWITCH_REFUSED_EXIT, ProcessEnd::Error, command_line_help_text(argv)};
+}
+
+// The help, asked for with "?" (and with "/?" or any switch it does not know,
+// which end with code 0).
+Outcome show_help(char** argv, int32_t code) {
+  print_command_line_help(argv);
+  return CommandLineEnd{code, ProcessEnd::Information, command_line_help_text(argv)};
 }
 
 // The leading digits as a number (0 when none), held below a billion so that
@@ -172,16 +180,17 @@ bool take_weapon_order(const char* rest) {
   return true;
 }
 
-// False when the file is not in the data folder.
-bool take_script_name(const char* rest) {
-  if (*rest == '\0') return true;
+// The end of the program when the file is not in the data folder.
+Outcome take_script_name(const char* rest) {
+  if (*rest == '\0') return std::nullopt;
   if (std::strlen(rest) >= SCRIPT_FILE_NAME_SIZE || !runtime_file_exists(rest)) {
-    std::printf("Could not find con file '%s'.\n", rest);
-    return false;
+    std::string missing = "Could not find con file '" + std::string(rest) + "'.";
+    std::printf("%s\n", missing.c_str());
+    return CommandLineEnd{SWITCH_REFUSED_EXIT, ProcessEnd::Error, missing};
   }
   std::memcpy(main_script_name, rest, std::strlen(rest) + 1);
   std::printf("Using con file: '%s'\n", main_script_name);
-  return true;
+  return std::nullopt;
 }
 
 // One "/" switch: its letter, then the rest. Long: one case per switch.
@@ -205,9 +214,11 @@ Outcome read_slash_switch(const char* arg, char** argv) {
       break;
     case 'g': add_group_file(rest); break;
     case 'i': choose_topology(rest[0]); break;
-    case 'j':
-      std::printf("Brax Zolta 3D (FULL VERSION) v%s\n", VERSION);
-      return SWITCH_VERSION_EXIT;
+    case 'j': {
+      std::string version = "Brax Zolta 3D (FULL VERSION) v" + std::string(VERSION);
+      std::printf("%s\n", version.c_str());
+      return CommandLineEnd{SWITCH_VERSION_EXIT, ProcessEnd::Information, version};
+    }
     case 'l': {
       // "rem" keeps the dividend's sign: level number 0 gives -1, refused.
       int32_t level = (n - 1) % MAX_LEVEL_NUMBER;
@@ -253,13 +264,9 @@ Outcome read_slash_switch(const char* arg, char** argv) {
       game_settings.episode = game_settings.episode_choice = n - 1;
       break;
     case 'w': game_settings.show_coordinates = 1; break;
-    case 'x':
-      if (!take_script_name(rest)) return SWITCH_REFUSED_EXIT;
-      break;
+    case 'x': return take_script_name(rest);
     case 'z': show_heap_size = 1; break;
-    default:
-      print_command_line_help(argv);
-      return SWITCH_UNKNOWN_EXIT;
+    default: return show_help(argv, SWITCH_UNKNOWN_EXIT);
   }
   return std::nullopt;
 }
@@ -276,7 +283,7 @@ void clear_switch_settings() {
 
 }  // namespace
 
-std::optional<int32_t> read_command_line(int32_t argc, char** argv) {
+std::optional<CommandLineEnd> read_command_line_end(int32_t argc, char** argv) {
   clear_switch_settings();
   for (int32_t i = 1; i < argc && argv[i]; ++i) {
     const char* arg = argv[i];
@@ -285,7 +292,7 @@ std::optional<int32_t> read_command_line(int32_t argc, char** argv) {
     } else if (arg[0] == '-') {
       if (arg[1] == '8') uart_8250 = 1;
     } else if (arg[0] == '?') {
-      return refused(argv);
+      return show_help(argv, SWITCH_REFUSED_EXIT);
     } else if (arg[0] == '/') {
       if (Outcome end = read_slash_switch(arg, argv)) return end;
     }
@@ -293,18 +300,31 @@ std::optional<int32_t> read_command_line(int32_t argc, char** argv) {
   return std::nullopt;
 }
 
+std::optional<int32_t> read_command_line(int32_t argc, char** argv) {
+  std::optional<CommandLineEnd> end = read_command_line_end(argc, argv);
+  if (!end) return std::nullopt;
+  return end->code;
+}
+
 void parse_command_line(int32_t argc, char** argv) {
-  if (std::optional<int32_t> code = read_command_line(argc, argv)) {
+  if (std::optional<CommandLineEnd> end = read_command_line_end(argc, argv)) {
     std::fflush(stdout);
-    std::exit(*code);
+    announce_process_end(end->kind, end->text);
+    std::exit(end->code);
   }
 }
 
-void print_command_line_help(char** argv) {
-  std::printf("Command line help.  %s [/flags...]\n", argv && argv[0] ? argv[0] : "");
+std::string command_line_help_text(char** argv) {
+  std::string text = "Command line help.  " + std::string(argv && argv[0] ? argv[0] : "") + " [/flags...]\n";
   for (const char* line : HELP_LINES) {
-    std::printf("%s%s", line, line == HELP_LINES[std::size(HELP_LINES) - 1] ? "" : "\n");
+    text += line;
+    if (line != HELP_LINES[std::size(HELP_LINES) - 1]) text += "\n";
   }
+  return text;
+}
+
+void print_command_line_help(char** argv) {
+  std::fputs(command_line_help_text(argv).c_str(), stdout);
   std::fflush(stdout);
 }
 

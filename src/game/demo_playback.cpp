@@ -10,6 +10,7 @@
 #include "actors/sound_voices.h"
 #include "engine/frame_end.h"
 #include "engine/game_clock.h"
+#include "engine/palette.h"
 #include "engine/screen_tiles.h"
 #include "game/chat_entry.h"
 #include "game/demos.h"
@@ -22,10 +23,12 @@
 #include "gamesound/sounds.h"
 #include "platform/input.h"
 #include "platform/present.h"
+#include "runtime/util.h"
 #include "view/frame_view.h"
 #include "view/menus.h"
 #include "view/message_log.h"
 #include "view/overlay_pass.h"
+#include "view/screen_steps.h"
 
 namespace tolmar {
 
@@ -35,11 +38,12 @@ constexpr int32_t LOCKSTEP_CLOCKS_PER_TIC = 4;
 constexpr int32_t FRACTION_PER_CLOCK = 16384;
 constexpr int32_t FRACTION_ONE = 65536;
 constexpr int32_t CAMERA_HOLD_CLOCKS = 240;
+// The fade without a demo: four steps to black, four back.
+constexpr int32_t NO_DEMO_FADE_STEPS = 4;
 constexpr uint8_t ESCAPE_SCAN = 1;
 constexpr int32_t MENU_SOUNDS[] = {17, 38, 200, 6, 69, 0, 1, 2, 3, 109, 156, 9, 13, 14, 213, 7, 219};
 
 int32_t menu_sound_position = 0;
-int16_t main_menu_cursor = 0;
 
 uint8_t& local_flow() { return players[valid_player(local_player) ? local_player : 0].flow_flags; }
 
@@ -81,7 +85,7 @@ DemoStart start_next_demo() {
       demo_number = 1;
       continue;
     }
-    game_settings.demo_buffer_count = 0;
+    show_menus_without_demo();
     open_menus_over_demo();
     return DemoStart::menus;
   }
@@ -109,7 +113,10 @@ bool feed_one_tick(int32_t& position) {
 bool run_demo_ticks(int32_t& position) {
   while (game_clock.load(std::memory_order_relaxed) >= lockstep_clock + LOCKSTEP_CLOCKS_PER_TIC) {
     if (game_settings.demo_buffer_count < 1) return false;
-    if (!feed_one_tick(position)) return false;
+    if (!feed_one_tick(position)) {
+      set_aside_damaged_demo();
+      return false;
+    }
     run_game_tic();
     after_tick();
   }
@@ -125,19 +132,6 @@ void draw_demo_frame() {
   if (game_settings.player_count > 1 && local_flow() != 0) receive_game_packets();
 }
 
-void open_menu_on_escape() {
-  if (!key_down[ESCAPE_SCAN]) return;
-  key_down[ESCAPE_SCAN] = 0;
-  stop_all_sounds();
-  clamp_sound_locks();
-  local_flow() |= FLOW_MENU;
-  set_menu_page(MAIN_MENU_PAGE);
-  menu_cursor = main_menu_cursor;
-  menu_prev_page = -1;
-  start_global_voice(MENU_SOUNDS[menu_sound_position]);
-  menu_sound_position = (menu_sound_position + 1) % static_cast<int32_t>(std::size(MENU_SOUNDS));
-}
-
 void hold_camera_view() {
   GameSettings& g = game_settings;
   if (g.active_camera == g.last_active_camera) return;
@@ -146,6 +140,31 @@ void hold_camera_view() {
 }
 
 }  // namespace
+
+// The screen in use fades to black; the border and the menus are drawn for
+// the base palette, which the screen then fades back to.
+void show_menus_without_demo() {
+  for (int32_t step = 1; step <= NO_DEMO_FADE_STEPS; ++step) show_darkness(DARKNESS_BLACK * step / NO_DEMO_FADE_STEPS);
+  use_palette(base_palette);
+  draw_view_border();
+  run_menus();
+  finish_frame();
+  for (int32_t step = NO_DEMO_FADE_STEPS - 1; step >= 0; --step)
+    show_darkness(DARKNESS_BLACK * step / NO_DEMO_FADE_STEPS);
+  game_settings.demo_buffer_count = 0;
+}
+
+// Page 0 on its remembered row, over the demo that plays on.
+void open_title_menu_on_escape() {
+  if (!key_down[ESCAPE_SCAN]) return;
+  key_down[ESCAPE_SCAN] = 0;
+  stop_all_sounds();
+  clamp_sound_locks();
+  local_flow() |= FLOW_MENU;
+  set_menu_page(MAIN_MENU_PAGE);
+  start_global_voice(MENU_SOUNDS[menu_sound_position]);
+  menu_sound_position = (menu_sound_position + 1) % static_cast<int32_t>(std::size(MENU_SOUNDS));
+}
 
 void title_menus_or_message() {
   if (local_flow() & FLOW_MESSAGE_ENTRY) {
@@ -178,7 +197,7 @@ FrameEnd run_demo_frame(int32_t& position) {
   }
   uint8_t flow = local_flow();
   if ((flow & FLOW_MENU) && (flow & FLOW_LEVEL_DONE)) return FrameEnd::next_demo;
-  open_menu_on_escape();
+  open_title_menu_on_escape();
   title_menus_or_message();
   draw_messages();
   hold_camera_view();
@@ -198,6 +217,7 @@ int32_t play_demos() {
   if (input_enabled) return 0;
   for (;;) {
     start_next_demo();
+    PLAY_STARTED = 1;
     int32_t position = 0;
     FrameEnd end = FrameEnd::go_on;
     while (end == FrameEnd::go_on) end = run_demo_frame(position);

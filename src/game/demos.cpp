@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "actors/game_settings.h"
+#include "actors/gamedef_tables.h"
 #include "actors/player_record.h"
 #include "game/command_line.h"
 #include "game/game_settings.h"
+#include "game/level_entry.h"
 #include "game/level_setup.h"
 #include "runtime/blocks.h"
 #include "runtime/bytes.h"
@@ -25,8 +27,12 @@ uint8_t demo_number = 1;
 namespace {
 
 constexpr char RECORDING_NAME[] = "demo1.dmo";
-constexpr int32_t USER_MAP_LEVEL = 7;
 constexpr int32_t NAMES_BYTES = SETTINGS_PLAYER_ROWS * PLAYER_NAME_SIZE;
+constexpr uint8_t MAX_SKILL = 4;
+
+// The demo being played, and those whose records turned out damaged.
+std::string playing_name;
+std::vector<std::string> damaged_demos;
 
 void put_u16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -143,6 +149,23 @@ void clear_replay_changers() {
   g.draw_player_weapons = 0;
 }
 
+// Why the header's game cannot be started here: a level outside the tables,
+// a skill outside 0..4, or a map that is not in the data. Empty when it can.
+std::string level_problem(const DemoHeader& h) {
+  std::string map(h.map_name, strnlen(h.map_name, sizeof h.map_name));
+  if (h.skill > MAX_SKILL) return "episode, level or skill out of range";
+  if (map.empty()) {
+    if (h.episode >= VOLUME_COUNT || h.level >= LEVELS_PER_VOLUME) return "episode, level or skill out of range";
+    const char* file = level_map_files[h.episode * LEVELS_PER_VOLUME + h.level];
+    map.assign(file, strnlen(file, LEVEL_FILE_BYTES));
+    if (map.empty()) return "no map for episode " + std::to_string(h.episode) + " level " + std::to_string(h.level);
+  }
+  int32_t handle = group_open_file(map.c_str(), 0);
+  if (handle < 0) return "map " + map + " not found";
+  group_close_file(handle);
+  return {};
+}
+
 std::string demo_name(int32_t number) {
   if (number == 1 && demo_file_name[0] != '\0') return demo_file_name;
   char digit = number == 10 ? 'x' : static_cast<char>('0' + number % 10);
@@ -225,21 +248,32 @@ int32_t open_demo_for_playback(int32_t number) {
   if (number < 0 || number > 10) return 0;
   close_demo_playback();
   const std::string name = demo_name(number);
+  // A demo found damaged was said so once; it is passed over since.
+  if (std::find(damaged_demos.begin(), damaged_demos.end(), name) != damaged_demos.end()) return 0;
   int32_t handle = group_open_file(name.c_str(), 0);
   if (handle < 0) return 0;
   DemoHeader header;
   std::string error = read_demo_header(handle, header);
+  if (error.empty()) error = level_problem(header);
   if (!error.empty()) {
     std::printf("Demo %s not played: %s.\n", name.c_str(), error.c_str());
     group_close_file(handle);
     return 0;
   }
   demo_read_handle = handle;
+  playing_name = name;
   take_demo_header(header);
   clear_replay_changers();
   start_new_game(static_cast<uint8_t>(game_settings.episode_choice), static_cast<uint8_t>(game_settings.level_choice),
                  static_cast<uint8_t>(game_settings.skill_choice));
   return 1;
+}
+
+void set_aside_damaged_demo() {
+  if (demo_read_handle < 0) return;
+  if (std::find(damaged_demos.begin(), damaged_demos.end(), playing_name) != damaged_demos.end()) return;
+  std::printf("Demo %s stopped: its records are damaged; it is not played again.\n", playing_name.c_str());
+  damaged_demos.push_back(playing_name);
 }
 
 bool read_demo_batch(InputRecord* records, int32_t count) {

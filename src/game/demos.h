@@ -54,11 +54,20 @@ void record_demo_inputs();
 void close_demo_recording();
 void close_demo_playback();
 // Opens demo n (0..10; 10 is "demox.dmo", 1 the "/d" file when one was
-// named) and starts its game: 1, or 0 when it cannot be played.
+// named) and starts its game: 1, or 0 when it cannot be played (missing, a
+// header that is damaged or names no level of this game's data, damaged
+// records found before), with a log line for a refused header.
 int32_t open_demo_for_playback(int32_t number);
 // 0 when a game was started (or the program is to quit), 1 when a demo
 // ended without the menus open.
 int32_t play_demos();
+
+// With no demo to play: the screen fades to black, the border and the menus
+// are drawn under the base palette, and it fades back.
+void show_menus_without_demo();
+// Escape during the title loop's demos: menu page 0 opens on its
+// remembered row over the demo, with the next sound of the menus' list.
+void open_title_menu_on_escape();
 
 // One frame of the title loop's menus: the message entry while it is open
 // (closing it returns to the menus), else the menus, and with more than one
@@ -70,5 +79,8 @@ int32_t demo_batch_capacity(int32_t player_count);
 // Reads the next batch of `count` records (whole ticks) of the demo being
 // played; false at a damaged or missing batch.
 bool read_demo_batch(InputRecord* records, int32_t count);
+// The demo being played has damaged records: the log says so, once, and
+// the demo is not opened again in this run. The caller ends its playback.
+void set_aside_damaged_demo();
 
 }  // namespace tolmar

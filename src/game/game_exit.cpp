@@ -20,6 +20,7 @@
 #include "platform/input.h"
 #include "runtime/grp.h"
 #include "runtime/rt.h"
+#include "runtime/util.h"
 #include "view/screens.h"
 
 namespace tolmar {
@@ -106,6 +107,8 @@ void exit_game_with_code(const char* text, int32_t code) {
   }
   game_shutdown_hook();
   print_exit_text(text);
+  std::fflush(nullptr);
+  if (code != 0) announce_process_end(ProcessEnd::Error, text);
   group_close_archives();
   rt_unlink(SAVE_SCREEN_FILE);
   std::fflush(nullptr);

@@ -16,7 +16,9 @@ inline constexpr char SAVE_SCREEN_FILE[] = "tolmar.tmp";
 // The orderly exit. " " is the ordinary quit; a text beginning with a space
 // is a message for the console (and allows the multiplayer totals); another
 // non-empty text is an error; "" exits silently. Errors end with code 1,
-// everything else (a quick exit included) with 0.
+// everything else (a quick exit included) with 0. An end with a code other
+// than 0 is announced to the runtime as an error end (a message box for a
+// desktop user; no relaunch when the game never played).
 [[noreturn]] void exit_game_with_message(const char* text);
 // The same with the exit code given (for the callers that say how they end).
 [[noreturn]] void exit_game_with_code(const char* text, int32_t code);

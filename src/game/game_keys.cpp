@@ -83,6 +83,7 @@ constexpr int32_t VIEW_SIZE_STEP = 4;
 constexpr int32_t LAST_SONG_SLOT = 43;
 constexpr int32_t FIRST_LEVEL_SONG = 4;
 constexpr int16_t SONG_QUOTE = 26;
+constexpr int16_t SCREENSHOT_QUOTE = 103;
 constexpr int16_t DEAD_PLAYER_QUOTE = 118;
 constexpr int32_t GAMMA_STEP = 4;
 constexpr int32_t LAST_GAMMA = 28;
@@ -117,12 +118,11 @@ bool take_key(uint8_t scan) {
 }
 bool shift_down() { return key_down[SCAN_LEFT_SHIFT] || key_down[SCAN_RIGHT_SHIFT]; }
 bool alt_down() { return key_down[SCAN_LEFT_ALT] || key_down[SCAN_RIGHT_ALT]; }
-bool alone() { return game_settings.player_count < 2 && game_settings.demo_state != DEMO_PLAYING; }
 int32_t flip(int32_t value) { return 1 - value; }
 
 // The clock stands still while a menu or a help page is up.
 void pause_game() {
-  if (!alone()) return;
+  if (!stands_still_for_menus()) return;
   input_enabled = 0;
   game_clock.store(last_tic_clock, std::memory_order_relaxed);
 }
@@ -153,11 +153,9 @@ bool local_player_dead() { return sprites[local().sprite & (MAX_SPRITES - 1)].ex
 void take_save_picture() {
   capture_save_screen = 1;
   draw_view(local_player, WHOLE_TICK);
-  int32_t fd = rt_open(SAVE_SCREEN_FILE, RT_WRITE | RT_CREATE | RT_TRUNCATE);
-  if (fd >= 0) {
-    if (tile_pixels[SAVE_PICTURE_TILE]) (void)rt_write(fd, tile_pixels[SAVE_PICTURE_TILE], SAVE_PICTURE_BYTES);
-    (void)rt_close(fd);
-  }
+  const uint8_t* picture = tile_pixels[SAVE_PICTURE_TILE];
+  if (picture && int32_t{tile_width[SAVE_PICTURE_TILE]} * tile_height[SAVE_PICTURE_TILE] >= SAVE_PICTURE_BYTES)
+    (void)write_file_block(SAVE_SCREEN_FILE, picture, SAVE_PICTURE_BYTES);
   capture_save_screen = 0;
 }
 
@@ -276,7 +274,7 @@ void next_help_page() {
   g.help_page = static_cast<uint8_t>(g.help_page + 1);
   if (g.help_page > 2) {
     g.help_page = 0;
-    if (alone()) input_enabled = 1;
+    if (stands_still_for_menus()) input_enabled = 1;
     update_view_window();
   } else {
     whole_frame_view();
@@ -464,8 +462,8 @@ void handle_function_keys() {
   }
   if (take_key(SCAN_F12)) {
     char name[] = "brax0000.pcx";
-    (void)capture_screen_pcx(name, 0);
-    quote(103);
+    if (capture_screen_pcx(name, 0) == 0) quote(SCREENSHOT_QUOTE);
+    else show_save_message("SCREENSHOT NOT SAVED");
   }
   if (!alt_down() && game_settings.map_mode == 0) resize_view();
   if (local().input_lock == 1 || (local().flow_flags & (FLOW_MENU | FLOW_MESSAGE_ENTRY))) return;

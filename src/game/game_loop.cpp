@@ -1,6 +1,7 @@
 #include "game/game_loop.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "actors/game_settings.h"
 #include "actors/input_record.h"
@@ -21,6 +22,8 @@
 #include "game/prediction.h"
 #include "game/state_log.h"
 #include "platform/present.h"
+#include "runtime/net_log.h"
+#include "runtime/util.h"
 #include "view/frame_view.h"
 #include "view/menus.h"
 #include "view/overlay_pass.h"
@@ -38,11 +41,21 @@ uint8_t& local_flow() { return players[valid_player(local_player) ? local_player
 
 bool alone() { return connection_list[0] < 2; }
 
-// A game of one player that plays no demo stands still while a menu or a
-// help page is open.
 bool standing_still(uint8_t flow) {
-  return alone() && game_settings.demo_state != DEMO_PLAYING && (game_settings.help_page || (flow & FLOW_MENU));
+  return stands_still_for_menus() && (game_settings.help_page || (flow & FLOW_MENU));
 }
+
+// Ticks are wanted while a level is played, unless a game of one stands
+// still for a menu. The tick that ends a level takes FLOW_IN_GAME away, so
+// it is the last one run on every machine, however far the inputs reach.
+bool ticks_wanted() {
+  uint8_t flow = local_flow();
+  return (flow & FLOW_IN_GAME) && !standing_still(flow);
+}
+
+// Since when the frame loop has wanted a tick and run none; nothing while it
+// wants none.
+std::optional<uint64_t> TICK_WAIT_SINCE;
 
 bool input_missing() {
   if (input_ring_end[local_player] - tics_run <= jitter_allowance) return true;
@@ -56,6 +69,7 @@ bool input_missing() {
 
 void after_tick() {
   apply_forced_difference();
+  apply_test_exit();
   log_tick_state();
   if (std::optional<int32_t> limit = tick_limit(); limit && tics_run >= *limit) exit_game_at_tick_limit();
 }
@@ -66,7 +80,7 @@ bool run_ready_ticks() {
   }
   receive_game_packets();
   if (alone()) jitter_allowance = 0;
-  while (!input_missing()) {
+  while (ticks_wanted() && !input_missing()) {
     uint8_t loaded = run_game_tic();
     after_tick();
     if (loaded) return true;
@@ -117,7 +131,31 @@ bool draw_frame() {
   return true;
 }
 
+// The ready ticks when ticks are wanted, and the watch on how long none
+// could run; true when a load asks for the next frame at once.
+bool run_wanted_ticks() {
+  if (!ticks_wanted()) {
+    TICK_WAIT_SINCE.reset();
+    return false;
+  }
+  int32_t before = tics_run;
+  if (!TICK_WAIT_SINCE) TICK_WAIT_SINCE = milliseconds_since_start();
+  bool loaded = run_ready_ticks();
+  if (!ticks_wanted()) {
+    TICK_WAIT_SINCE.reset();
+  } else if (tics_run != before) {
+    TICK_WAIT_SINCE = milliseconds_since_start();
+  }
+  return loaded;
+}
+
 }  // namespace
+
+uint64_t ms_waiting_for_tick() {
+  if (!TICK_WAIT_SINCE) return 0;
+  uint64_t now = milliseconds_since_start();
+  return now > *TICK_WAIT_SINCE ? now - *TICK_WAIT_SINCE : 0;
+}
 
 int32_t interpolation_fraction() {
   if (standing_still(local_flow())) return FRACTION_ONE;
@@ -128,11 +166,12 @@ int32_t interpolation_fraction() {
 
 // Long: the frame's steps in their fixed order.
 void run_frame_loop() {
+  PLAY_STARTED = 1;
   int32_t last_frame_clock = -1;
   for (;;) {
     if (local_flow() & FLOW_QUIT) exit_game_with_message(ORDINARY_QUIT);
     int32_t ticks_before = tics_run;
-    if ((local_flow() & FLOW_IN_GAME) && !standing_still(local_flow()) && run_ready_ticks()) continue;
+    if (run_wanted_ticks()) continue;
     uint8_t& flow = local_flow();
     if (flow & (FLOW_LEVEL_DONE | FLOW_RESTART)) {
       if (!finish_level(flow)) return;

@@ -34,6 +34,7 @@
 #include "game/palette_lookups.h"
 #include "game/player_resets.h"
 #include "game/saves.h"
+#include "game/service_check.h"
 #include "game/prediction.h"
 #include "game/setup.h"
 #include "game/state_log.h"
@@ -91,6 +92,8 @@ bool take_menu_save_request(uint8_t* slot, uint8_t* save) {
   return true;
 }
 
+}  // namespace
+
 // The game's routines behind the lower folders' slots: the runtime's exit
 // hook and exit requests, the actors' exit, the engine's input pump.
 void install_game_slots() {
@@ -112,8 +115,11 @@ void install_game_slots() {
   install_view_hooks();
 }
 
+namespace {
+
 void take_player_set() {
   std::memset(ready_count, 0, sizeof ready_count);
+  input_ready_mark = 0;
   // A game of one unless the launcher started a network game, whose player
   // set the network layer hands over through its slot.
   start_player_chain(1);
@@ -186,10 +192,7 @@ void load_palettes() {
 void load_game_at_start() {
   GameSettings& g = game_settings;
   if (g.start_mode < 2 || several_connected()) return;
-  clear_view_window(0);
-  apply_brightness(g.gamma_level >> 2, base_palette);
-  draw_loading_picture();
-  finish_frame();
+  show_loading_screen("LOADING SAVED GAME...");
   if (load_saved_game(static_cast<uint8_t>(g.start_mode - 2)) != 0) g.start_mode = 0;
 }
 
@@ -241,7 +244,9 @@ void initialise_game() {
   load_setup_settings();
   if (sound_off) sound_toggle = 0;
   if (music_off) music_toggle = 0;
-  if (start_engine() != 0) exit_game_with_code("", 1);
+  // The engine printed what is wrong with the palette; the end says so too,
+  // for a user who does not see the log.
+  if (start_engine() != 0) exit_game_with_code("\nERROR: Could not load palette.dat.", 1);
   start_game_clock();
   std::printf("* Hold Esc to Abort. *\n");
   std::printf("Loading art header.\n");
@@ -266,6 +271,7 @@ void run_game(int32_t argc, char** argv) {
   parse_command_line(argc, argv);
   if (show_heap_size) std::printf("Using %d bytes for heap.\n", HEAP_BUDGET_BYTES);
   install_game_slots();
+  require_service_slots();
   initialise_game();
   warn_of_serial_line();
   choose_first_game();

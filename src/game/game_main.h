@@ -9,6 +9,9 @@ namespace tolmar {
 // 1 once the title sequence has run.
 extern uint8_t logo_shown;
 
+// Fills the lower folders' slots with the game's routines; the program
+// fills the sound module's before the game starts.
+void install_game_slots();
 // Compiles the script, reads the setup file, starts the engine, the clock,
 // the art, the player set and sound; once, from run_game.
 void initialise_game();

@@ -23,6 +23,12 @@ inline constexpr uint8_t NET_TOPOLOGY_UNSET = 0xFF;
 extern uint8_t net_topology;
 extern uint8_t input_enabled;
 extern uint8_t quick_exit;
+// A game of one player that plays no demo back: the one kind of game that
+// stands still, its clock held and no tick run, while a menu or a help page
+// is open. A game of several players, on one machine or many, and a demo
+// go on behind the menus.
+bool stands_still_for_menus();
+
 // The serial-line switch "-8" is `uart_8250` of actors/game_settings.h: the
 // sound module below reads it too.
 

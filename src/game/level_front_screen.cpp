@@ -64,24 +64,25 @@ void draw_level_title() {
   draw_big_font_text(SCREEN_CENTRE_X, 114, 0, 0, text.c_str());
 }
 
-}  // namespace
-
 void draw_loading_picture() {
   draw_screen_tile(SCREEN_CENTRE_X << 16, SCREEN_CENTRE_Y << 16, FULL_ZOOM, 0, LOADING_PICTURE, 0, 0,
                    LOADING_PICTURE_FLAGS, 0, 0, frame_width - 1, frame_height - 1);
 }
 
+}  // namespace
+
+void show_loading_screen(const char* text) {
+  clear_view_window(0);
+  apply_brightness(game_settings.gamma_level >> 2, base_palette);
+  draw_loading_picture();
+  draw_big_font_text(SCREEN_CENTRE_X, 105, 0, 0, text);
+  finish_frame();
+}
+
 void show_level_front_screen() {
   PlayerState& local = players[local_player];
   local.screen_palette = base_palette;
-  if (game_settings.demo_state == DEMO_PLAYING) {
-    clear_view_window(0);
-    apply_brightness(game_settings.gamma_level >> 2, base_palette);
-    draw_loading_picture();
-    draw_big_font_text(SCREEN_CENTRE_X, 105, 0, 0, "LOADING...");
-    finish_frame();
-    return;
-  }
+  if (game_settings.demo_state == DEMO_PLAYING) return show_loading_screen("LOADING...");
   for (int32_t step = 0; step < FADE_STEPS; ++step) show_faded_palette(step * FADE_STEP);
   int32_t view_size = game_settings.view_size;
   game_settings.view_size = 0;

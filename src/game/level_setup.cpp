@@ -38,12 +38,14 @@
 #include "platform/present.h"
 #include "player/frags.h"
 #include "player/player_prediction.h"
+#include "view/automap.h"
 #include "view/frame_view.h"
 #include "view/screens.h"
 
 namespace tolmar {
 
 uint8_t ready_count[MAX_PLAYERS] = {};
+uint8_t input_ready_mark = 0;
 
 namespace {
 
@@ -70,6 +72,10 @@ constexpr int32_t OPENING_SONG = 1;
 constexpr int16_t HURT_FLOORS[] = {200, 859, 1082};
 
 bool network_game() { return connection_list[0] >= 2; }
+
+// Counts grow by one a wait and wrap at 256: nearer than 128 apart, the
+// signed difference orders them.
+bool count_reached(uint8_t count, uint8_t wanted) { return static_cast<int8_t>(count - wanted) >= 0; }
 
 // The chain of a game of several players on one machine; the connected
 // count stays as it is.
@@ -118,17 +124,6 @@ void play_episode_opening() {
   stop_all_sounds();
 }
 
-void take_chosen_options() {
-  GameSettings& g = game_settings;
-  g.enemy_respawn = g.enemy_respawn_choice;
-  g.item_respawn = g.item_respawn_choice;
-  g.inventory_respawn = g.inventory_respawn_choice;
-  g.no_enemies = g.no_enemies_choice;
-  g.game_mode = g.game_mode_choice;
-  g.show_markers = g.show_markers_choice;
-  g.friendly_fire = g.friendly_fire_choice;
-}
-
 void show_front_screen() {
   int32_t view_size = game_settings.view_size;
   game_settings.view_size = 0;
@@ -144,7 +139,12 @@ void load_level_map(uint8_t entry_flags) {
                     " " + name);
     return;
   }
-  std::string message = "Map " + name + " not found!";
+  // A level the script names no map for is told by its numbers, as the
+  // switches count them.
+  std::string map = name.empty() ? "of episode " + std::to_string(game_settings.episode + 1) + " level " +
+                                       std::to_string(game_settings.level + 1)
+                                 : name;
+  std::string message = "Map " + map + " not found!";
   exit_game_with_message(message.c_str());
 }
 
@@ -258,6 +258,7 @@ void begin_level(uint8_t entry_flags) {
   tic_random = 0;
   g.return_level = static_cast<int16_t>(g.level + 1);
   clear_input_ring();
+  if (network_game()) take_input_from_next_ready();
   interp_save_all();
   palette_changed = 1;
   if (network_game()) wait_until_all_ready();
@@ -296,7 +297,7 @@ void wait_until_all_ready_noting(uint8_t note) {
   for (;;) {
     bool behind = false;
     for (int16_t p = first_player; valid_player(p) && !behind; p = next_player_in_chain(p)) {
-      behind = ready_count[p] < ready_count[local_player];
+      behind = !count_reached(ready_count[p], ready_count[local_player]);
     }
     if (!behind) return;
     platform_sleep_ms(READY_WAIT_REST_MS);
@@ -320,6 +321,14 @@ void clear_input_ring() {
   reset_input_exchange();
 }
 
+void take_input_from_next_ready() {
+  if (valid_player(local_player)) input_ready_mark = static_cast<uint8_t>(ready_count[local_player] + 1);
+}
+
+bool input_of_this_ring(int16_t player) {
+  return valid_player(player) && count_reached(ready_count[player], input_ready_mark);
+}
+
 void zero_frag_counts() {
   frag_limit_winner = -1;
   for (PlayerState& p : players) p.player_kills = p.self_kills = 0;
@@ -328,6 +337,7 @@ void zero_frag_counts() {
 
 void reset_level_timers() {
   game_clock = 0;
+  cloud_clock = 0;
   last_tic_clock = 0;
   lockstep_clock = 0;
   input_enabled = 1;

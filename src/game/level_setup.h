@@ -19,6 +19,10 @@ inline constexpr uint8_t READY_MESSAGE_TYPE = 250;
 
 // Per player, the ready messages counted; never reset between levels.
 extern uint8_t ready_count[MAX_PLAYERS];
+// The count a player's ready messages must have reached before his input
+// messages fill rows: the count of the ready message that follows the last
+// emptying of the ring for a level or a load (0 before any).
+extern uint8_t input_ready_mark;
 
 // Prepares a new game: episode, level and skill (0..4) in effect, player
 // 0's starting weapons, the player chain of a game on one machine; the
@@ -46,8 +50,9 @@ uint8_t ready_note_of(int16_t player);
 // "ENTERING" and the level's title (the user map's name) over the loading
 // picture, faded in from black; "LOADING..." for a demo.
 void show_level_front_screen();
-// The loading picture centred on the screen.
-void draw_loading_picture();
+// The screen cleared, the base palette at the configured brightness, the
+// loading picture and the text under its middle, presented.
+void show_loading_screen(const char* text);
 
 // Parts of the entry that are operations of their own: the local player's
 // predicted copy loaded from his record; the input ring, its positions and
@@ -55,6 +60,14 @@ void draw_loading_picture();
 // sampling on.
 void reset_player_prediction();
 void clear_input_ring();
+// After the ring was emptied for a level or a load, and before the wait
+// that follows: the other machines' input counts again from each one's next
+// ready message on. What they sent before it was meant for the rows just
+// emptied, and must not fill the new ones.
+void take_input_from_next_ready();
+// Whether the player's input messages fill rows: his ready message after
+// the last emptying has come.
+bool input_of_this_ring(int16_t player);
 void zero_frag_counts();
 void reset_level_timers();
 

@@ -319,8 +319,16 @@ void take_load_game(int16_t sender, const uint8_t* m, int32_t length) {
   save_request.state = 0;
 }
 
+bool input_message(uint8_t type) {
+  return type == MSG_RELAYED_INPUTS || type == MSG_INPUT_TO_RELAY || type == MSG_PEER_INPUT_FIRST ||
+         type == MSG_PEER_INPUT;
+}
+
 // Long: the dispatch by message type.
 void dispatch(int16_t sender, const uint8_t* m, int32_t length) {
+  // Input the sender sent before his ready message of this level (or load)
+  // was meant for the rows of the last one: dropped, whatever it would fill.
+  if (input_message(m[0]) && !input_of_this_ring(sender)) return;
   switch (m[0]) {
     case MSG_RELAYED_INPUTS: take_relayed_inputs(sender, m, length); break;
     case MSG_INPUT_TO_RELAY: take_input_for_relay(sender, m, length); break;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "actors/game_settings.h"
+#include "game/game_loop.h"
 #include "game/game_session.h"
 #include "net/net_hooks.h"
 
@@ -23,6 +24,7 @@ void install_net_game_slots() {
   NetGameHooks hooks;
   hooks.set_players = &take_net_players;
   hooks.set_quick_exit = &take_net_quick_exit;
+  hooks.tick_wait_ms = &ms_waiting_for_tick;
   install_net_game_hooks(hooks);
 }
 

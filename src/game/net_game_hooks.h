@@ -1,6 +1,7 @@
 #pragma once
 // What the game hands the network layer below it: where a network game's
-// player set and the departure's quick exit land in the game's globals.
+// player set and the departure's quick exit land in the game's globals, and
+// how long the frame loop has waited for a tick.
 namespace tolmar {
 
 struct NetPlayerSet;

@@ -455,8 +455,9 @@ void capture_settings(SavedGame& g) {
 void capture_saved_game(SavedGame& game, const char* name) {
   game.version = SAVE_FORMAT_VERSION;
   game.player_count = game_settings.player_count;
+  // A fixed field: the name NUL-padded, with no terminator when it fills it.
   std::memset(game.name, 0, sizeof game.name);
-  std::strncpy(game.name, name, sizeof game.name);
+  std::memcpy(game.name, name, strnlen(name, sizeof game.name));
   game.episode = game_settings.episode;
   game.level = game_settings.level;
   game.skill = game_settings.skill;

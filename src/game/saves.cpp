@@ -28,7 +28,6 @@
 #include "runtime/file_io.h"
 #include "runtime/grp.h"
 #include "runtime/rt.h"
-#include "view/automap.h"
 #include "view/frame_view.h"
 #include "view/menus.h"
 
@@ -52,11 +51,6 @@ constexpr char LOAD_PARTED_TEXT[] = "The saved game could not be loaded on every
 
 bool network_game() { return connection_list[0] >= 2; }
 
-void show_save_message(const char* text) {
-  std::snprintf(quote_texts[SAVE_MESSAGE_QUOTE], QUOTE_BYTES, "%s", text);
-  show_player_quote(local_player, SAVE_MESSAGE_QUOTE);
-}
-
 // The save picture into picture 6141 with the lock given, its storage made
 // when missing.
 void put_save_picture(const SavedGame& game, uint8_t lock) {
@@ -69,21 +63,30 @@ void put_save_picture(const SavedGame& game, uint8_t lock) {
   tile_lock[SAVE_PREVIEW_PICTURE] = lock;
 }
 
-// Reads and checks the whole file: -1 missing, 1 refused (with its quote),
-// 0 staged.
+// A refused file: the log says why, the quote shows it, and so does the
+// load page the menus keep open (they hide the quotes).
+int32_t refuse_load(int16_t quote, const std::string& name, const std::string& why) {
+  std::printf("Saved game %s not loaded: %s.\n", name.c_str(), why.c_str());
+  show_player_quote(local_player, quote);
+  menu_notice_quote = quote;
+  return 1;
+}
+
+// Reads and checks the whole file: -1 missing, 1 refused, 0 staged.
 int32_t stage_saved_game(const std::string& name, SavedGame& game) {
   int32_t handle = group_open_file(name.c_str(), 0);
   if (handle < 0) return -1;
   std::string error = read_saved_game(game, handle, SaveReadExtent::whole);
   group_close_file(handle);
-  if (game.version != SAVE_FORMAT_VERSION || !error.empty()) {
-    if (!error.empty()) std::printf("%s: %s\n", name.c_str(), error.c_str());
-    show_player_quote(local_player, OTHER_VERSION_QUOTE);
-    return 1;
+  if (!error.empty()) return refuse_load(OTHER_VERSION_QUOTE, name, error);
+  if (game.version != SAVE_FORMAT_VERSION) {
+    return refuse_load(OTHER_VERSION_QUOTE, name,
+                       "version " + std::to_string(game.version) + ", not " + std::to_string(SAVE_FORMAT_VERSION));
   }
   if (game.player_count != game_settings.player_count) {
-    show_player_quote(local_player, OTHER_PLAYERS_QUOTE);
-    return 1;
+    return refuse_load(OTHER_PLAYERS_QUOTE, name,
+                       "saved by " + std::to_string(game.player_count) + " players, this game has " +
+                           std::to_string(game_settings.player_count));
   }
   return 0;
 }
@@ -215,6 +218,11 @@ void resume_loaded_game(int32_t slot_before, int32_t level_before) {
 
 }  // namespace
 
+void show_save_message(const char* text) {
+  std::snprintf(quote_texts[SAVE_MESSAGE_QUOTE], QUOTE_BYTES, "%s", text);
+  show_player_quote(local_player, SAVE_MESSAGE_QUOTE);
+}
+
 std::string save_file_name(uint8_t slot) {
   char name[32];
   bool for_other = network_game() && save_request.state == 2 && save_request.player != local_player;
@@ -238,10 +246,10 @@ int32_t save_game(uint8_t slot) {
   auto game = std::make_unique<SavedGame>();
   capture_saved_game(*game, game_settings.save_slot_names[slot]);
   std::string bytes;
-  Status written = write_saved_game(*game, bytes) ? replace_file_contents(name, bytes)
-                                                   : Status{Error{name + ": a row could not be coded"}};
+  bool coded = write_saved_game(*game, bytes) && bytes.size() <= static_cast<size_t>(INT32_MAX);
+  if (!coded) std::printf("%s: a row could not be coded\n", name.c_str());
+  bool written = coded && write_file_block(name.c_str(), bytes.data(), static_cast<int32_t>(bytes.size())) == 0;
   if (!written) {
-    std::printf("%s\n", written.error().text.c_str());
     show_save_message("GAME NOT SAVED");
   } else if (!network_game()) {
     show_save_message("GAME SAVED");
@@ -279,8 +287,10 @@ int32_t load_saved_game(uint8_t slot) {
   install_saved_game(*game);
   resume_loaded_game(slot_before, level_before);
   log_state_event("loaded " + save_file_name(slot));
-  if (network_game()) wait_until_all_ready();
-  cloud_clock = 0;
+  if (network_game()) {
+    take_input_from_next_ready();
+    wait_until_all_ready();
+  }
   reset_level_timers();
   return 0;
 }
@@ -306,9 +316,12 @@ int32_t read_save_header(uint8_t slot, int32_t* player_count, int32_t* episode, 
   return 0;
 }
 
+// The new contents go to a temporary file that then takes the old one's
+// place: a write that fails half-way (a full disk) leaves the old file whole.
 int32_t write_file_block(const char* name, const void* block, int32_t length) {
   if (!name || (!block && length > 0) || length < 0) return -1;
-  Status written = replace_file_contents(name, std::string_view(static_cast<const char*>(block), length));
+  Status written = replace_file_contents(resolve_runtime_path(name),
+                                         std::string_view(static_cast<const char*>(block), static_cast<size_t>(length)));
   if (!written) std::printf("%s\n", written.error().text.c_str());
   return written ? 0 : -1;
 }

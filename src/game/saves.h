@@ -12,6 +12,10 @@ namespace tolmar {
 // The slot last saved or loaded, -1 for none.
 extern int32_t last_save_slot;
 
+// The text in the message line of the local player ("GAME SAVED", "GAME NOT
+// SAVED", a screenshot that could not be written), through quote 122.
+void show_save_message(const char* text);
+
 // The slot's file: "game" + the digit + ".sav"; in a network game, for a
 // save or load another player asked for, "game" + the letter 'A' + slot +
 // "_" + his number in two digits + ".sav".
@@ -29,8 +33,10 @@ int32_t load_saved_game(uint8_t slot);
 // the picture (into picture 6141, pinned). 0, 1 (another version or a
 // damaged header: quote 114) or -1 (missing).
 int32_t read_save_header(uint8_t slot, int32_t* player_count, int32_t* episode, int32_t* level, int32_t* skill);
-// Creates or replaces the file with the block; 0, or -1 when it could not
-// be written whole.
+// Creates or replaces the file (named as the data folder has it, whatever
+// the case) with the block: the one writer of the saves and the save-screen
+// file. 0, or -1 when it could not be written whole; the old file is then
+// kept as it was.
 int32_t write_file_block(const char* name, const void* block, int32_t length);
 
 }  // namespace tolmar

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "actors/actors.h"
 #include "actors/effectors.h"
@@ -179,14 +180,20 @@ void hash_sound_voices(StateHasher& f) {
   f.value(ambient_sounds_started);
 }
 
-// Fields that each machine keeps for itself: its own flow through the
-// menus and levels, the quotes on its own screen, its own sound voices.
+// Fields that each machine keeps for itself and the simulation never reads:
+// its own flow through the menus and levels, the quotes on its own screen,
+// its own sound voices, the map zoom and the view from behind of its own
+// keys, and the kills that a shot-down flyer counts for the machine's own
+// player.
 PlayerState without_machine_fields(const PlayerState& player) {
   PlayerState p = player;
   p.flow_flags = 0;
   p.quote_timer = 0;
   p.quote_number = 0;
   p.scream_voice = 0;
+  p.map_zoom = 0;
+  p.behind_view = 0;
+  p.enemies_killed = 0;
   return p;
 }
 
@@ -207,6 +214,9 @@ void hash_players(StateHasher& f) {
 }
 
 std::optional<int32_t> FORCED_DIFFERENCE_TICK;
+std::vector<int32_t> TEST_EXIT_TICKS;
+// A sector's low tag that ends the level when a player stands in it.
+constexpr uint16_t LEVEL_END_LOTAG = 65535;
 
 std::optional<int32_t> read_tick_number(const char* name) {
   const char* text = std::getenv(name);
@@ -216,6 +226,21 @@ std::optional<int32_t> read_tick_number(const char* name) {
   long long value = std::strtoll(text, &end, 10);
   if (*end != '\0' || value < 0 || value > INT32_MAX) return std::nullopt;
   return static_cast<int32_t>(value);
+}
+
+// Ticks separated by commas; none at all when one of them is no tick.
+std::vector<int32_t> read_tick_list(const char* name) {
+  const char* text = std::getenv(name);
+  std::vector<int32_t> ticks;
+  if (!text || *text == '\0') return ticks;
+  for (const char* at = text;;) {
+    char* end = nullptr;
+    long long value = std::strtoll(at, &end, 10);
+    if (end == at || value < 0 || value > INT32_MAX || (*end != ',' && *end != '\0')) return {};
+    ticks.push_back(static_cast<int32_t>(value));
+    if (*end == '\0') return ticks;
+    at = end + 1;
+  }
 }
 
 }  // namespace
@@ -243,6 +268,7 @@ void open_state_log() {
   STATE_LOG_OPENED = true;
   TICK_LIMIT = read_tick_number("TOLMAR_TICK_LIMIT");
   FORCED_DIFFERENCE_TICK = read_tick_number("TOLMAR_FORCE_DIFFERENCE");
+  read_test_exit_switch();
   const char* file = std::getenv("TOLMAR_STATELOG");
   if (!file || *file == '\0') return;
   STATE_LOG = std::fopen(file, "w");
@@ -267,11 +293,28 @@ void log_new_frags() {
   }
 }
 
+// "health PLAYER H" for every player of the chain whose sprite's health is
+// not what his last line said, and for all of them on a level's first tick:
+// a reader sees the wounds, the deaths and the health each level starts with.
+void log_health() {
+  static int32_t logged[MAX_PLAYERS] = {};
+  int32_t walked = 0;
+  for (int16_t n = first_player; valid_player(n) && walked < MAX_PLAYERS; n = next_player_in_chain(n), ++walked) {
+    int16_t sprite = players[n].sprite;
+    if (sprite < 0 || sprite >= MAX_SPRITES) continue;
+    int32_t health = sprites[sprite].extra;
+    if (tics_run != 1 && health == logged[n]) continue;
+    logged[n] = health;
+    std::fprintf(STATE_LOG, "# health %d %" PRId32 "\n", n, health);
+  }
+}
+
 }  // namespace
 
 void log_tick_state() {
   if (!STATE_LOG) return;
   log_new_frags();
+  log_health();
   std::fprintf(STATE_LOG, "%" PRId32 " %016" PRIx64 "\n", tics_run, simulation_state_hash());
   std::fflush(STATE_LOG);
 }
@@ -289,6 +332,20 @@ void apply_forced_difference() {
   // The generator's low bits go into the next sync byte.
   random_state ^= 0x5Au;
   log_state_event("forced difference");
+}
+
+void read_test_exit_switch() { TEST_EXIT_TICKS = read_tick_list("TOLMAR_TEST_EXIT"); }
+
+void apply_test_exit() {
+  int32_t level = game_settings.level;
+  if (level < 0 || static_cast<size_t>(level) >= TEST_EXIT_TICKS.size() || tics_run != TEST_EXIT_TICKS[level]) return;
+  if (!valid_player(first_player)) return;
+  int16_t sector = players[first_player].current_sector;
+  if (sector < 0 || sector >= sector_count) return;
+  // The player's use action of the next tick finds the place and ends the
+  // level for every player, as a map's own level-end sector does.
+  sectors[sector].lotag = static_cast<int16_t>(LEVEL_END_LOTAG);
+  log_state_event("test exit");
 }
 
 }  // namespace tolmar

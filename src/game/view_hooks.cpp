@@ -79,6 +79,7 @@ void install_menu_hooks() {
   };
   menus.set_lock_password = &set_lock_password;
   menus.send_packet = &net_send_packet;
+  menus.write_file_block = &write_file_block;
   set_menu_services(menus);
 }
 
@@ -98,6 +99,7 @@ void install_view_hooks() {
   ActorServices actors = actor_services();
   actors.reset_third_person_view = &reset_third_person_view;
   actors.open_menu_page = [](int32_t page) { open_menu_page(page, 0); };
+  actors.last_save_slot = [] { return last_save_slot; };
   set_actor_services(actors);
   install_menu_hooks();
 }

@@ -27,6 +27,8 @@ void install_gamesound_services() {
   SoundHearing hearing{};
   hearing.start_voice = start_heard_voice;
   hearing.start_global_voice = start_global_voice;
+  hearing.start_ambience_voice = start_ambience_voice;
+  hearing.start_global_ambience_voice = start_global_ambience_voice;
   hearing.stop_voice = [](int32_t handle) { (void)mixer_drop_voice(handle); };
   hearing.stop_every_voice = [] {
     if (fx_device != NO_SOUND_DEVICE) (void)mixer_drop_all_voices();

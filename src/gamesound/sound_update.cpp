@@ -28,8 +28,9 @@ bool keeps_voice(int32_t sound, int16_t owner, int32_t distance) {
   return is_explosion_sound(sound) || is_ambient_sprite(owner) || distance <= MAX_AUDIBLE_DISTANCE;
 }
 
-// A counted loop that is not heard (too far before, the menus, the sound
-// switched off and on, a voice stolen) is started again where its owner is.
+// A counted loop that is not heard (too far before, the menus, the sound or
+// the ambience switched off and on, a voice stolen) is started again where
+// its owner is.
 void bring_back_loop(int32_t sound, SpriteVoiceSlot& slot) {
   slot.voice = 0;
   if (!(sound_flags[sound] & SOUND_LOOPS)) return;
@@ -38,10 +39,19 @@ void bring_back_loop(int32_t sound, SpriteVoiceSlot& slot) {
   if (handle > 0) slot.voice = handle;
 }
 
-// One counted voice: re-panned, silenced when too far, or brought back.
+// The level's ambience while the ambience switch is off.
+bool switched_off(const SpriteVoiceSlot& slot) { return slot.kind == SoundKind::ambience && ambience_toggle == 0; }
+
+// One counted voice: re-panned, silenced when too far or switched off, or
+// brought back.
 void place_voice(const SoundListener& listener, int32_t sound, SpriteVoiceSlot& slot) {
   // A voice whose owner was deleted keeps its last place.
   if (!is_sprite_slot(slot.sprite)) return;
+  if (switched_off(slot)) {
+    if (slot.voice > 0) (void)mixer_drop_voice(slot.voice);
+    slot.voice = 0;
+    return;
+  }
   VoicePlace place = place_of(listener, sound, slot.sprite);
   if (is_explosion_sound(sound)) place.distance = std::min(place.distance, EXPLOSION_DISTANCE_CAP);
   if (!keeps_voice(sound, slot.sprite, place.distance)) {

@@ -195,6 +195,12 @@ int32_t start_heard_voice(int32_t sound, int16_t sprite, int32_t x, int32_t y, i
   return handle;
 }
 
+int32_t start_ambience_voice(int32_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z) {
+  return ambience_toggle ? start_heard_voice(sound, sprite, x, y, z) : -1;
+}
+
+int32_t start_global_ambience_voice(int32_t sound) { return ambience_toggle ? start_global_voice(sound) : 0; }
+
 void clamp_sound_locks() {
   for (SoundCacheEntry& entry : sound_cache) entry.lock = std::min(entry.lock, EVICTABLE_LOCK);
   for (uint8_t& lock : taunt_cache_locks) lock = std::min(lock, EVICTABLE_LOCK);

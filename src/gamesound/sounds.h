@@ -3,7 +3,8 @@
 // itself (actors/sound_voices.h), by ticks and the files' lengths; this
 // module loads each sound's file into the cache when first needed, works out
 // how loud, panned and pitched a counted voice is for the listener, decides
-// whether it is heard at all (the switches, the mixer's priorities, the
+// whether it is heard at all (the switches, the ambience switch for the
+// level's ambience, the mixer's priorities, the
 // distance, the menus, the level's end), moves the heard voices as the
 // listener and their owners move, brings a silenced loop back when it may be
 // heard again, and plays the songs. It reaches the mixer only through the
@@ -35,6 +36,10 @@ int32_t start_heard_voice(int32_t sound, int16_t sprite, int32_t x, int32_t y, i
 // A sound at a fixed level, neither placed nor counted: the mixer's answer,
 // or 0 when it is skipped.
 int32_t start_global_voice(int32_t sound);
+// The same two for the level's ambience: not heard while the ambience switch
+// is off (-1 and 0).
+int32_t start_ambience_voice(int32_t sound, int16_t sprite, int32_t x, int32_t y, int32_t z);
+int32_t start_global_ambience_voice(int32_t sound);
 // Moves the heard voice of every counted one after the listener and its
 // owner, silences those too far away, and starts again a counted loop that
 // is not heard but may be.

@@ -52,8 +52,10 @@ bool read_exactly(int32_t fd, void* buffer, int32_t count) { return rt_read(fd, 
 bool read_entry(const uint8_t* entry, int32_t fd, int64_t file_length, TauntLump& lump) {
   lump.position = read_le32(entry);
   lump.size = read_le32(entry + 4);
-  // Copied as strncpy does: the name up to its NUL, then NULs.
-  std::strncpy(lump.name, reinterpret_cast<const char*>(entry + 8), TAUNT_NAME_BYTES);
+  // The name up to its NUL, then NULs: not terminated when it fills the field.
+  const char* name = reinterpret_cast<const char*>(entry + 8);
+  std::memset(lump.name, 0, TAUNT_NAME_BYTES);
+  std::memcpy(lump.name, name, strnlen(name, TAUNT_NAME_BYTES));
   lump.file = fd;
   return lump.position >= 0 && lump.size >= 0 && int64_t{lump.position} + lump.size <= file_length;
 }

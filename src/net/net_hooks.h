@@ -36,6 +36,9 @@ struct NetGameHooks {
   void (*set_players)(const NetPlayerSet& players) = nullptr;
   // The departure reached the game: it stops sending its own messages.
   void (*set_quick_exit)() = nullptr;
+  // Milliseconds the game has waited for a tick that a missing input holds
+  // up; 0 while it runs ticks or wants none. Frames go on meanwhile.
+  uint64_t (*tick_wait_ms)() = nullptr;
 };
 
 // Installed on the main thread before any session exists.

@@ -105,7 +105,9 @@ void outage_notice(NetStateGuard& guard, uint64_t age_ms) {
   std::string names = silent.empty() ? "THE OTHER PLAYERS" : join_names(silent);
   std::vector<std::string> lines{"WAITING FOR " + names + "..."};
   if (age_ms >= OUTAGE_LEAVE_MS) lines.push_back("PRESS ESC TO LEAVE THE GAME");
+  std::string shown = lines.size() > 1 ? lines[0] + " " + lines[1] : lines[0];
   bool changed = hooks.set_overlay_lines && hooks.set_overlay_lines(std::move(lines));
+  if (changed) net_log("net: waiting notice: " + shown);
   if (age_ms >= OUTAGE_LEAVE_MS && hooks.take_escape_key && hooks.take_escape_key())
     post_departure(session, first_live_player(session), "YOU LEFT THE GAME: NO ANSWER FROM " + names);
   if (!outage_frame_due(changed) || !hooks.present_frame) return;
@@ -114,14 +116,23 @@ void outage_notice(NetStateGuard& guard, uint64_t age_ms) {
   guard.retake();
 }
 
+// How long the game has stood still: no frame shown (a wait outside the
+// frame loop), or frames shown while no tick could run.
+uint64_t standstill_ms() {
+  const NetPlatformHooks& platform = net_platform_hooks();
+  const NetGameHooks& game = net_game_hooks();
+  uint64_t frames = platform.frame_age_ms ? platform.frame_age_ms() : 0;
+  uint64_t ticks = game.tick_wait_ms ? game.tick_wait_ms() : 0;
+  return std::max(frames, ticks);
+}
+
 void update_outage_notice(NetStateGuard& guard) {
   const NetPlatformHooks& hooks = net_platform_hooks();
-  // Without a frame clock there is no telling that the game stands still.
-  uint64_t age = hooks.frame_age_ms ? hooks.frame_age_ms() : 0;
+  uint64_t age = standstill_ms();
   if (age >= OUTAGE_NOTICE_MS && guard.session()->state.phase == SessionPhase::Game)
     outage_notice(guard, age);
-  else if (hooks.set_overlay_lines)
-    hooks.set_overlay_lines({});
+  else if (hooks.set_overlay_lines && hooks.set_overlay_lines({}))
+    net_log("net: waiting notice removed");
 }
 
 bool exit_wait_over(const NetSession& session, NetInstant deadline) {

@@ -189,6 +189,15 @@ Result<std::string> copy_group_file_to_folder(const std::string& folder, const s
 
 std::string path_display_text(const std::string& path) { return decode_utf8(path); }
 
+std::optional<std::string> data_option_refusal(const std::string& folder) {
+  std::string shown = "The --data folder " + path_display_text(folder);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return shown + " does not exist.";
+  if (!S_ISDIR(st.st_mode)) return shown + " is not a folder.";
+  if (!folder_has_group_file(folder)) return shown + " holds no " + GROUP_FILE_NAME + ".";
+  return std::nullopt;
+}
+
 std::optional<std::string> find_data_folder_quietly(const DataSearchPlaces& places) {
   for (const std::string& candidate : data_folder_candidates(places))
     if (folder_has_group_file(candidate)) return candidate;

@@ -52,11 +52,16 @@ std::optional<std::string> check_group_file(const std::string& path);
 Result<std::string> copy_group_file_to_folder(const std::string& folder, const std::string& source);
 std::string path_display_text(const std::string& path);
 
+// Why the "--data" folder cannot be the data folder (it is missing, not a
+// folder, or holds no archive), or none when it holds the archive.
+std::optional<std::string> data_option_refusal(const std::string& folder);
+
 // The search without asking the user: the fixed list, the "data" folder
 // copy, the store search. None when it found nothing.
 std::optional<std::string> find_data_folder_quietly(const DataSearchPlaces& places);
-// The whole search; ends the process when there is no data and no way to ask
-// for it (exit code 1) or when the user closes the first-run window (0).
+// The whole search; ends the process when the "--data" folder is refused or
+// there is no data and no way to ask for it (exit code 1), or when the user
+// closes the first-run window (0).
 std::string find_data_folder(std::optional<std::string> data_option);
 
 // The path of TOLMAR_TEST_DROP once its time has come, else a dropped path.

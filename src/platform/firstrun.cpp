@@ -1,6 +1,5 @@
 // The last ways to the game data: the first-run window that takes a dropped
 // archive, and the missing-data end when there is nobody to ask.
-#include <SDL.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/datafolder.h"
+#include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/present.h"
 #include "runtime/net_log.h"
@@ -25,7 +25,6 @@ constexpr int32_t CYCLE_SLEEP_MS = 30;
 constexpr int32_t GOT_IT_MS = 900;
 constexpr uint32_t ERROR_RED = 0xFF6A5A;
 constexpr uint32_t GOT_IT_GREEN = 0x7EE07E;
-constexpr char MESSAGE_BOX_TITLE[] = "Brax Zolta 3D";
 
 std::atomic<bool> TEST_DROP_TAKEN{false};
 
@@ -105,8 +104,7 @@ std::string run_first_run_window(const std::string& per_user) {
   std::fflush(stderr);
   std::string text = "TOLMAR.GRP was not found. Copy your TOLMAR.GRP into:\n";
   if (per_user) text += path_display_text(*per_user);
-  // Returns at once when there is no display to show it on.
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, MESSAGE_BOX_TITLE, text.c_str(), nullptr);
+  show_message_box(BoxIcon::Error, text);
   std::exit(1);
 }
 
@@ -143,6 +141,9 @@ std::vector<PromptLine> first_run_prompt_lines(const std::string& error) {
 }
 
 std::string find_data_folder(std::optional<std::string> data_option) {
+  // A folder the user named is not passed over for another.
+  if (data_option)
+    if (std::optional<std::string> refusal = data_option_refusal(*data_option)) fatal_exit(refusal->c_str());
   DataSearchPlaces places = data_search_places(std::move(data_option));
   if (auto folder = find_data_folder_quietly(places)) return *folder;
   if (!places.per_user || std::getenv("TOLMAR_AUTOKEYS")) missing_data_end(places.per_user);

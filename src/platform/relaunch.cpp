@@ -64,6 +64,9 @@ bool reset_signals(posix_spawnattr_t& attributes) {
 
 bool relaunch_wanted(const RelaunchSwitches& switches) {
   if (switches.autokeys && !switches.test_relaunch) return false;
+  if (switches.end == ProcessEnd::Information) return false;
+  // The copy would fail the same way at once, and relaunch again.
+  if (switches.end == ProcessEnd::Error && !switches.play_started) return false;
   if (switches.quit_requested) return false;
   return !switches.no_relaunch;
 }
@@ -119,7 +122,8 @@ bool start_detached(const RelaunchCommand& command) {
 void relaunch_at_exit() {
   release_pointer();
   RelaunchSwitches switches{variable_set("TOLMAR_AUTOKEYS"), variable_set("TOLMAR_TEST_RELAUNCH"),
-                            variable_set("TOLMAR_NO_RELAUNCH"), QUIT_REQUESTED != 0};
+                            variable_set("TOLMAR_NO_RELAUNCH"), QUIT_REQUESTED != 0, process_end(),
+                            PLAY_STARTED != 0};
   if (!relaunch_wanted(switches)) return;
   std::optional<std::string> program = own_program_path();
   if (!program) return;

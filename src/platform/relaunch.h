@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "net/relaunch_note.h"
+#include "runtime/util.h"
 
 namespace tolmar {
 
 // Runs once, from the process's exit list: gives the pointer back, then,
-// unless a quit was asked for or a switch forbids it, starts the program
-// anew on the launcher (its setup pages, or the host or join page with the
-// network layer's note). Failures end it silently.
+// unless a quit was asked for, a switch forbids it, the game failed before
+// it played or the command line only asked for information, starts the
+// program anew on the launcher (its setup pages, or the host or join page
+// with the network layer's note). Failures end it silently.
 void relaunch_at_exit();
 
 // What the handler reads of the process, so its decisions can be tested.
@@ -21,6 +23,8 @@ struct RelaunchSwitches {
   bool test_relaunch = false;   // TOLMAR_TEST_RELAUNCH is set
   bool no_relaunch = false;     // TOLMAR_NO_RELAUNCH is set
   bool quit_requested = false;  // QUIT_REQUESTED
+  ProcessEnd end = ProcessEnd::Orderly;
+  bool play_started = false;  // PLAY_STARTED
 };
 
 bool relaunch_wanted(const RelaunchSwitches& switches);

@@ -18,6 +18,7 @@
 
 #include "overlay/net_stats.h"
 #include "platform/datafolder.h"
+#include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/relaunch.h"
 #include "runtime/config.h"
@@ -225,6 +226,7 @@ std::string render_music_line(const Status& outcome) {
 
 // The steps of start-up in their fixed order.
 int run_program(int argc, char** argv, const ProgramEntries& entries) {
+  set_process_end_notice(&show_end_message);
   std::vector<std::string> args = collect_program_args(argc, argv);
   PROGRAM_ARGUMENTS = args;
   if (position_of(args, "--tiles")) {

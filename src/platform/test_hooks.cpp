@@ -22,6 +22,11 @@ constexpr uint64_t SHOOT_REPORT_DELAY_MS = 2000;
 
 TestHookActions ACTIONS;
 
+void run_hit_test() {
+  if (ACTIONS.probe_hittest) ACTIONS.probe_hittest();
+  if (ACTIONS.probe_near) ACTIONS.probe_near();
+}
+
 // Optional sign, decimal digits, nothing else.
 std::optional<int64_t> parse_signed_decimal(std::string_view text) {
   bool negative = false;
@@ -116,6 +121,17 @@ KeyScriptEntry parse_key_script_entry(std::string_view text) {
 
 KeyFeedLine parse_key_feed_line(std::string_view text) {
   KeyFeedLine line;
+  for (auto [word, kind] : {std::pair{std::string_view("hittest"), KeyFeedLine::Kind::HitTest},
+                            std::pair{std::string_view("shoottest"), KeyFeedLine::Kind::ShootTest}}) {
+    if (text != word) continue;
+    line.kind = kind;
+    return line;
+  }
+  if (constexpr std::string_view NOTE = "note "; text.starts_with(NOTE)) {
+    line.kind = KeyFeedLine::Kind::Note;
+    line.text = trim_white_space(text.substr(NOTE.size()));
+    return line;
+  }
   for (auto [word, kind] : {std::pair{std::string_view("frames "), KeyFeedLine::Kind::Frames},
                             std::pair{std::string_view("ms "), KeyFeedLine::Kind::Milliseconds}}) {
     if (text.substr(0, word.size()) != word) continue;
@@ -162,8 +178,7 @@ void TestHooks::hit_test_switch(uint64_t now, std::optional<std::string_view> va
   std::optional<uint64_t> time = unsigned_value(value);
   if (!time || hit_test_done_ || now < *time) return;
   hit_test_done_ = 1;
-  if (ACTIONS.probe_hittest) ACTIONS.probe_hittest();
-  if (ACTIONS.probe_near) ACTIONS.probe_near();
+  run_hit_test();
 }
 
 void TestHooks::shoot_test_switch(uint64_t now, std::optional<std::string_view> value) {
@@ -220,7 +235,15 @@ void TestHooks::key_feed(uint64_t now, uint64_t frames_shown, std::optional<std:
   if (!path || path->empty()) return;
   std::unique_lock lock(key_script_lock_, std::try_to_lock);
   if (!lock) return;
+  // The first look after a frame was shown is at the boundary of two frames;
+  // any other is in the middle of one, after the frame may have read the keys.
+  const bool between_frames = frames_shown != feed_frames_seen_;
+  feed_frames_seen_ = frames_shown;
   read_key_feed(std::string(*path));
+  if (feed_report_at_ && now >= *feed_report_at_) {
+    feed_report_at_.reset();
+    if (ACTIONS.probe_shoottest_report) ACTIONS.probe_shoottest_report();
+  }
   while (feed_next_ < feed_lines_.size()) {
     if (frames_shown < feed_wait_frames_ || now < feed_wait_ms_) return;
     std::string text(trim_white_space(feed_lines_[feed_next_]));
@@ -230,13 +253,20 @@ void TestHooks::key_feed(uint64_t now, uint64_t frames_shown, std::optional<std:
     switch (line.kind) {
       case KeyFeedLine::Kind::Key:
         deliver_key(line.scan, line.pressed);
-        // Each key stays as it is for at least one shown frame, so that a
-        // press and its release are both seen by a loop that reads the
-        // keyboard once a frame.
-        feed_wait_frames_ = frames_shown + 1;
+        // Each key stays as it is for at least one whole shown frame, so
+        // that a press and its release are both seen by a loop that reads
+        // the keyboard once a frame: a key that came in the middle of a
+        // frame also waits out the rest of that frame.
+        feed_wait_frames_ = frames_shown + (between_frames ? 1 : 2);
         break;
       case KeyFeedLine::Kind::Frames: feed_wait_frames_ = frames_shown + line.count; break;
       case KeyFeedLine::Kind::Milliseconds: feed_wait_ms_ = now + line.count; break;
+      case KeyFeedLine::Kind::HitTest: run_hit_test(); break;
+      case KeyFeedLine::Kind::ShootTest:
+        if (ACTIONS.probe_shoottest) ACTIONS.probe_shoottest();
+        feed_report_at_ = now + SHOOT_REPORT_DELAY_MS;
+        break;
+      case KeyFeedLine::Kind::Note: net_log("keyfeed: " + line.text); break;
       case KeyFeedLine::Kind::Bad: net_log("keyfeed: skipped \"" + text + "\": " + line.problem); break;
     }
   }

@@ -4,8 +4,9 @@
 // player at a given time (TOLMAR_TEST_FRAG, TOLMAR_TEST_KILL), and run the
 // diagnostic probes of the game world (TOLMAR_HITTEST, TOLMAR_SHOOTTEST).
 // For the tests, TOLMAR_TEST_KEYS names a file whose lines, appended while
-// the program runs, are keys to play as soon as they arrive: a test can wait
-// for a state and only then press, however slow the machine is.
+// the program runs, are keys to play (or probes to run) as soon as they
+// arrive: a test can wait for a state and only then press, however slow the
+// machine is.
 // The hook runs on every pump and every shown frame, so the switches act
 // whatever loop the program is in. Times are milliseconds since start.
 #include <cstdint>
@@ -48,14 +49,18 @@ struct KeyScriptEntry {
 KeyScriptEntry parse_key_script_entry(std::string_view entry);
 
 // One line of the key feed: a key as in the key script without its time
-// ("1c", "1c+", "1c-"), or a pause before the next line: "frames N" (N more
-// frames shown) or "ms N" (N milliseconds).
+// ("1c", "1c+", "1c-"), a pause before the next line: "frames N" (N more
+// frames shown) or "ms N" (N milliseconds), a probe that its switch would
+// run at its time: "hittest", "shoottest" (its report 2000 ms later), or
+// "note TEXT", which logs "keyfeed: TEXT" when the lines before it are
+// played, so that a test knows when its keys have been.
 struct KeyFeedLine {
-  enum class Kind : uint8_t { Key, Frames, Milliseconds, Bad };
+  enum class Kind : uint8_t { Key, Frames, Milliseconds, HitTest, ShootTest, Note, Bad };
   Kind kind = Kind::Bad;
   uint8_t scan = 0;
   bool pressed = true;
   uint64_t count = 0;
+  std::string text;  // a note's text
   std::string problem;
 };
 KeyFeedLine parse_key_feed_line(std::string_view line);
@@ -84,14 +89,17 @@ class TestHooks {
   uint8_t shoot_test_state_ = 0;  // 0 waiting, 1 probe run, 2 report written
   std::mutex key_script_lock_;
   size_t key_script_index_ = 0;
-  // The key feed: how far the file was read, the lines not played yet, and
-  // the frame count and instant before which the next line waits.
+  // The key feed: how far the file was read, the lines not played yet, the
+  // frame count and instant before which the next line waits, and the frame
+  // count of its last look.
   uint64_t feed_offset_ = 0;
   std::string feed_partial_;
   std::vector<std::string> feed_lines_;
   size_t feed_next_ = 0;
   uint64_t feed_wait_frames_ = 0;
   uint64_t feed_wait_ms_ = 0;
+  uint64_t feed_frames_seen_ = UINT64_MAX;
+  std::optional<uint64_t> feed_report_at_;  // the fed shoot test's report
 };
 
 // The program's switches at the current time.

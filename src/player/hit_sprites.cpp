@@ -259,7 +259,8 @@ bool react_by_picture(int16_t h, int16_t s) {  // one case per breakable family:
       return true;
     case 981: hs.picnum = 950; spawn_by_picture(h, SPIN_OFF_PICTURE); sound_at(SMASH_SOUND, h); return true;
     case 1003:
-      if (!(hs.cstat & 1)) return true;
+      // Only the see-through form (bit value 2) breaks; blocking alone is not enough.
+      if (!(hs.cstat & SPRITE_TRANSLUCENT)) return true;
       sound_at(SHATTER_SOUND, h);
       hs.z += 4096;
       hs.cstat = 0;

@@ -3,8 +3,8 @@
 // buttons from the game functions held, turning, looking and moving from the
 // mouse, the gamepad and the keys, the move turned into world axes by his
 // facing. Beside it the small operations the player and the actors share:
-// the automatic aim, the hit-ray distance probes, the screen palette and the
-// view shake. Main thread only.
+// the automatic aim, the hit-ray distance probes and the screen palette (the
+// view shake is actors/player_screen.h). Main thread only.
 #include <cstdint>
 
 #include "actors/input_record.h"
@@ -38,8 +38,6 @@ int32_t hitscan_distance_ahead(int16_t sprite, int16_t* hit_sprite);
 // The player's screen palette by what he sees through: night vision, slime
 // or water.
 void choose_player_palette(int16_t player);
-// Shakes the view: one draw; its byte is returned.
-int32_t shake_player_view(int16_t player);
 
 // Display-only randomness (a sound's choice, the weapon's jitter): never
 // the simulation's generator.

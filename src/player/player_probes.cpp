@@ -1,5 +1,5 @@
-// The automatic aim, the hit-ray distance probes, the screen palette and
-// the view shake: small operations of the player that the actors use too.
+// The automatic aim, the hit-ray distance probes and the screen palette:
+// small operations of the player that the actors use too.
 #include <cstdlib>
 
 #include "actors/actors.h"
@@ -174,15 +174,6 @@ void choose_player_palette(int16_t player) {
   else if (water) palette = alt_palettes[UNDERWATER_PALETTE];
   p.screen_palette = palette;
   palette_changed = 1;
-}
-
-int32_t shake_player_view(int16_t player) {
-  PlayerState& p = players[player];
-  int32_t r = engine_random() & 255;
-  p.pitch += 64;
-  p.recenter_count = 9;
-  p.look_offset = p.view_roll = static_cast<int16_t>((128 - r) >> 1);
-  return r;
 }
 
 void install_player_routines() {

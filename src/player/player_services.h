@@ -4,6 +4,8 @@
 // asked for. The game fills the slots at start-up; tests fill them with
 // fakes. An empty slot does what is said beside it.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tolmar {
 
@@ -19,5 +21,7 @@ struct PlayerServices {
 
 void set_player_services(const PlayerServices& services);
 const PlayerServices& player_services();
+// The slots that hold their stand-ins, as "PlayerServices.name".
+std::vector<std::string> unfilled_player_services();
 
 }  // namespace tolmar

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "util.h"
 
 namespace tolmar {
 
@@ -206,6 +209,7 @@ void cache_report_and_exit(const char* message) {
   std::printf("Cache length sum = %lld\n", static_cast<long long>(sum));
   std::printf("ERROR: %s", message ? message : "");
   std::fflush(stdout);
+  announce_process_end(ProcessEnd::Error, std::string("ERROR: ") + (message ? message : ""));
   // Like the group layer's fatal errors, this end skips the shutdown hook.
   std::exit(1);
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -65,6 +66,17 @@ const char* write_and_rename(int fd, const std::string& temp, const std::string&
   if (::fsync(fd) != 0) return "cannot flush";
   if (::rename(temp.c_str(), path.c_str()) != 0) return "cannot replace";
   return nullptr;
+}
+
+// Moves the finished temporary to the path unless the path is taken; the
+// errno of the failure, or 0.
+int place_without_replacing(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that flag: a hard link never replaces either.
+  if (::link(temp.c_str(), path.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
 }
 
 // Copies the rest of `from` into `to`; the errno of the failure, or 0.
@@ -171,6 +183,33 @@ Status replace_file_contents(const std::string& path, std::string_view bytes) {
   FdCloser folder{::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (folder.fd >= 0) ::fsync(folder.fd);
   return ok_status();
+}
+
+Result<NewFile> create_file_with_contents(const std::string& path, std::string_view bytes) {
+  std::string temp;
+  int fd = create_temporary(path, temp);
+  if (fd < 0) return failure(path, "cannot create a temporary file", errno);
+  const char* what = nullptr;
+  int err = 0;
+  if (!write_all(fd, bytes)) what = "cannot write";
+  else if (::fsync(fd) != 0) what = "cannot flush";
+  if (what) err = errno;
+  ::close(fd);
+  if (!what) {
+    err = place_without_replacing(temp, path);
+    if (err == EEXIST) {
+      ::unlink(temp.c_str());
+      return NewFile::NameTaken;
+    }
+    if (err != 0) what = "cannot name";
+  }
+  if (what) {
+    ::unlink(temp.c_str());
+    return failure(path, what, err);
+  }
+  FdCloser folder{::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd >= 0) ::fsync(folder.fd);
+  return NewFile::Created;
 }
 
 }  // namespace tolmar

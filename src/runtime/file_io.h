@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reading and replacing for the configuration files.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,14 @@ bool path_is_missing(const std::string& path);
 // path, so a crash or a full disk leaves either the old or the new file,
 // never a cut one. An existing file's permission bits are kept.
 Status replace_file_contents(const std::string& path, std::string_view bytes);
+
+enum class NewFile : uint8_t { Created, NameTaken };
+
+// Writes the bytes to a new file beside the path and gives it the path's
+// name only once every byte is on the disk, never replacing what has that
+// name already (NameTaken then): a full disk leaves neither a cut file nor
+// the temporary one.
+Result<NewFile> create_file_with_contents(const std::string& path, std::string_view bytes);
 
 // The folder's entry names in the system's listing order, without "." and
 // "..".

@@ -8,6 +8,7 @@
 #include "bytes.h"
 #include "grp.h"
 #include "rt.h"
+#include "util.h"
 
 namespace tolmar {
 
@@ -33,6 +34,7 @@ constexpr int GROUP_NAME_LENGTH = 12;
 [[noreturn]] void group_fatal(const char* message) {
   std::fputs(message, stdout);
   std::fflush(stdout);
+  announce_process_end(ProcessEnd::Error, message);
   std::exit(1);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -63,9 +64,14 @@ void note_lateness(nanoseconds late) {
 }
 
 // Sleeps until about 1 ms before the deadline, then yields until it comes.
-void wait_for(nanoseconds remaining) {
-  if (remaining > SPIN_BELOW)
-    std::this_thread::sleep_for(remaining - WAKE_EARLY);
+// A task faster than 125 calls a second would yield through most of each
+// period, burning a processor: its stretch of yields shrinks with its
+// period (an eighth of it), as its sleeps' accuracy allows.
+void wait_for(nanoseconds remaining, nanoseconds period) {
+  const nanoseconds wake_early = std::min(WAKE_EARLY, period / 8);
+  const nanoseconds spin_below = std::min(SPIN_BELOW, period * 3 / 16);
+  if (remaining > spin_below)
+    std::this_thread::sleep_for(remaining - wake_early);
   else
     std::this_thread::yield();
 }
@@ -139,7 +145,7 @@ void run_tick_thread(TimerStopFlag stop, TimerTask* task) {
   while (!stop->load(std::memory_order_acquire)) {
     const Clock::time_point now = Clock::now();
     if (now < deadline) {
-      wait_for(deadline - now);
+      wait_for(deadline - now, period);
       continue;
     }
     note_lateness(now - deadline);

@@ -16,15 +16,19 @@ namespace tolmar {
 int32_t c_argc = 0;
 char** c_argv = nullptr;
 uint8_t SETUP_RELAUNCH = 0;
+uint8_t PLAY_STARTED = 0;
 
 namespace {
 
 void (*EXIT_HOOK)() = nullptr;
 GameExitRoutine GAME_EXIT_ROUTINE = nullptr;
+ProcessEndNotice END_NOTICE = nullptr;
+ProcessEnd PROCESS_END = ProcessEnd::Orderly;
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
+  announce_process_end(ProcessEnd::Error, message);
   std::exit(1);
 }
 
@@ -113,6 +117,18 @@ void fatal_exit(const char* message) {
   if (hook) hook();
   fail(decode_name(message));
 }
+
+void set_process_end_notice(ProcessEndNotice notice) { END_NOTICE = notice; }
+
+void announce_process_end(ProcessEnd end, const std::string& text) {
+  PROCESS_END = end;
+  // Taken out before the call: a failure inside the notice ends without it.
+  ProcessEndNotice notice = END_NOTICE;
+  END_NOTICE = nullptr;
+  if (notice) notice(end, text);
+}
+
+ProcessEnd process_end() { return PROCESS_END; }
 
 void set_game_exit_routine(GameExitRoutine routine) { GAME_EXIT_ROUTINE = routine; }
 

@@ -18,6 +18,24 @@ extern char** c_argv;
 // Set by the menus when the next start should open the setup pages.
 extern uint8_t SETUP_RELAUNCH;
 
+// How the process ends, as the relaunch at exit and the user see it: in
+// order (the default), in error (exit code not 0), or after only giving the
+// information asked for on the command line (the help, the version).
+enum class ProcessEnd : uint8_t { Orderly, Error, Information };
+// Set by the game once its frame loop (play or a demo) runs. A start that
+// fails before that would fail again in the relaunched copy, so it is not
+// relaunched.
+extern uint8_t PLAY_STARTED;
+// Where the end's text goes besides standard error: the platform installs
+// the message box for a desktop user here.
+using ProcessEndNotice = void (*)(ProcessEnd end, const std::string& text);
+void set_process_end_notice(ProcessEndNotice notice);
+// Records how the process ends and hands the text to the installed notice.
+// The caller has written the text to standard error (or the log) already
+// and ends the process next.
+void announce_process_end(ProcessEnd end, const std::string& text);
+ProcessEnd process_end();
+
 inline constexpr int32_t HEAP_BUDGET_BYTES = 0x4000000;
 
 void* SafeMalloc(int32_t size);

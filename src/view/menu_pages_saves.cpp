@@ -12,7 +12,6 @@
 #include "engine/world.h"
 #include "runtime/blocks.h"
 #include "runtime/bytes.h"
-#include "runtime/file_io.h"
 #include "runtime/rt.h"
 #include "sound/mixer.h"
 #include "view/fonts.h"
@@ -121,8 +120,7 @@ void load_preview(int32_t slot) {
 void write_save_screen() {
   const uint8_t* pixels = tile_pixels[SAVE_PICTURE_TILE];
   if (!pixels || int32_t{tile_width[SAVE_PICTURE_TILE]} * tile_height[SAVE_PICTURE_TILE] < SAVE_PICTURE_BYTES) return;
-  const std::string bytes(reinterpret_cast<const char*>(pixels), SAVE_PICTURE_BYTES);
-  (void)replace_file_contents(resolve_runtime_path(SAVE_SCREEN_FILE), bytes);
+  (void)menu_services().write_file_block(SAVE_SCREEN_FILE, pixels, SAVE_PICTURE_BYTES);
 }
 
 void back_to_the_game() {
@@ -246,9 +244,12 @@ void run_load_confirm_page() {
   draw_slot_lines();
   const std::string name = quoted_name(slot);
   draw_question("LOAD game:", name.c_str(), "(Y/N)");
+  draw_menu_notice();
   const bool yes = yes_key_down();
   const int16_t answer = probe_question(true);
   if (yes) {
+    // One answer a press: a refused load is not tried again while Y is held.
+    release(Y);
     menu_services().set_last_save_slot(slot);
     flush_key_chars();
     if (!multiplayer_game() || game_settings.demo_state == DEMO_PLAYING) {
@@ -304,9 +305,11 @@ void run_quick_load_page() {
   }
   const std::string name = quoted_name(slot);
   draw_question("LOAD last game:", name.c_str(), "(Y/N)");
+  draw_menu_notice();
   const bool yes = yes_key_down();
   const int16_t answer = probe_question(true);
   if (yes) {
+    release(Y);
     flush_key_chars();
     mixer_drop_all_voices();
     if (multiplayer_game()) {

@@ -1,5 +1,6 @@
 #include "view/menu_services.h"
 
+#include "runtime/service_slots.h"
 #include "view/text_entry.h"
 #include "view/view_common.h"
 
@@ -29,32 +30,43 @@ const MenuServices STAND_INS = {
     [](const char*) { return false; },
     [](const char*) {},
     [](int32_t, const uint8_t*, int32_t) {},
+    [](const char*, const void*, int32_t) -> int32_t { return -1; },
 };
 
 MenuServices installed = STAND_INS;
 
+// Each slot with its name; installing and the start-up check walk it alike.
+constexpr auto EACH_SLOT = [](auto visit) {
+  using S = MenuServices;
+  visit(&S::receive_game_packets, "receive_game_packets");
+  visit(&S::start_new_game, "start_new_game");
+  visit(&S::begin_level, "begin_level");
+  visit(&S::exit_game_with_message, "exit_game_with_message");
+  visit(&S::close_demo_recording, "close_demo_recording");
+  visit(&S::edit_text_line, "edit_text_line");
+  visit(&S::set_typing_position, "set_typing_position");
+  visit(&S::save_game, "save_game");
+  visit(&S::load_saved_game, "load_saved_game");
+  visit(&S::read_save_header, "read_save_header");
+  visit(&S::last_save_slot, "last_save_slot");
+  visit(&S::set_last_save_slot, "set_last_save_slot");
+  visit(&S::clear_save_request, "clear_save_request");
+  visit(&S::controller_type, "controller_type");
+  visit(&S::tics_per_packet, "tics_per_packet");
+  visit(&S::user_map_name, "user_map_name");
+  visit(&S::lock_password_matches, "lock_password_matches");
+  visit(&S::set_lock_password, "set_lock_password");
+  visit(&S::send_packet, "send_packet");
+  visit(&S::write_file_block, "write_file_block");
+};
+static_assert(sizeof(MenuServices) == 20 * sizeof(void (*)()), "a new slot belongs in EACH_SLOT");
+
 }  // namespace
 
-void set_menu_services(const MenuServices& s) {
-  fill_slot(installed.receive_game_packets, s.receive_game_packets, STAND_INS.receive_game_packets);
-  fill_slot(installed.start_new_game, s.start_new_game, STAND_INS.start_new_game);
-  fill_slot(installed.begin_level, s.begin_level, STAND_INS.begin_level);
-  fill_slot(installed.exit_game_with_message, s.exit_game_with_message, STAND_INS.exit_game_with_message);
-  fill_slot(installed.close_demo_recording, s.close_demo_recording, STAND_INS.close_demo_recording);
-  fill_slot(installed.edit_text_line, s.edit_text_line, STAND_INS.edit_text_line);
-  fill_slot(installed.set_typing_position, s.set_typing_position, STAND_INS.set_typing_position);
-  fill_slot(installed.save_game, s.save_game, STAND_INS.save_game);
-  fill_slot(installed.load_saved_game, s.load_saved_game, STAND_INS.load_saved_game);
-  fill_slot(installed.read_save_header, s.read_save_header, STAND_INS.read_save_header);
-  fill_slot(installed.last_save_slot, s.last_save_slot, STAND_INS.last_save_slot);
-  fill_slot(installed.set_last_save_slot, s.set_last_save_slot, STAND_INS.set_last_save_slot);
-  fill_slot(installed.clear_save_request, s.clear_save_request, STAND_INS.clear_save_request);
-  fill_slot(installed.controller_type, s.controller_type, STAND_INS.controller_type);
-  fill_slot(installed.tics_per_packet, s.tics_per_packet, STAND_INS.tics_per_packet);
-  fill_slot(installed.user_map_name, s.user_map_name, STAND_INS.user_map_name);
-  fill_slot(installed.lock_password_matches, s.lock_password_matches, STAND_INS.lock_password_matches);
-  fill_slot(installed.set_lock_password, s.set_lock_password, STAND_INS.set_lock_password);
-  fill_slot(installed.send_packet, s.send_packet, STAND_INS.send_packet);
+void set_menu_services(const MenuServices& s) { install_slots(installed, s, STAND_INS, EACH_SLOT); }
+
+std::vector<std::string> unfilled_menu_services() {
+  return unfilled_slots(installed, STAND_INS, "MenuServices", EACH_SLOT);
 }
 
 const MenuServices& menu_services() { return installed; }

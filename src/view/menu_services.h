@@ -5,6 +5,8 @@
 // slot does what is said beside it, which is also what the tests start
 // from. Main thread only.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tolmar {
 
@@ -43,10 +45,15 @@ struct MenuServices {
   void (*set_lock_password)(const char* typed);
   // An in-game message to another player. Empty: nothing.
   void (*send_packet)(int32_t dest, const uint8_t* bytes, int32_t length);
+  // Creates or replaces the file with the block; 0, or -1 when it could not
+  // be written whole. Empty: nothing written (-1).
+  int32_t (*write_file_block)(const char* name, const void* block, int32_t length);
 };
 
 // Installs the slots; an entry left null keeps doing what an empty slot does.
 void set_menu_services(const MenuServices& services);
 const MenuServices& menu_services();
+// The slots that hold their stand-ins, as "MenuServices.name".
+std::vector<std::string> unfilled_menu_services();
 
 }  // namespace tolmar

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "actors/game_settings.h"
+#include "actors/gamedef_tables.h"
 #include "actors/player_record.h"
 #include "actors/sound_voices.h"
 #include "engine/game_clock.h"
-#include "engine/tables.h"
 #include "engine/tiles.h"
 #include "view/fonts.h"
 #include "view/frame_view.h"
@@ -22,6 +22,7 @@ int32_t menu_page = MENU_MAIN;
 int16_t menu_cursor = 0;
 int16_t menu_cursor_saved[4] = {};
 int32_t menu_prev_page = -1;
+int16_t menu_notice_quote = -1;
 int16_t menu_mouse_buttons = 0;
 AnalogInput menu_analog;
 int32_t menu_mouse_y = 0;
@@ -51,6 +52,8 @@ constexpr int8_t PANEL_SHADE = 16;
 constexpr int32_t FRACTION_ONE = 65536;
 constexpr uint8_t SAVE_PREVIEW_RELEASED = 1;
 constexpr int32_t SLIDER_MOUSE_STEP = 256;
+// The notice line, the row under a three-line question.
+constexpr int32_t NOTICE_ROW = 117;
 
 constexpr int32_t MENU_SOUNDS[17] = {17, 38, 200, 6, 69, 0, 1, 2, 3, 109, 156, 9, 13, 14, 213, 7, 219};
 
@@ -165,7 +168,7 @@ void run_menus() {
   }
   local.flow_flags &= static_cast<uint8_t>(~FLOW_MESSAGE_ENTRY);
   local.quote_timer = 0;
-  menu_cursor_shade = static_cast<int16_t>(4 - (sine_by_angle[(menu_clock() & 127) * 16] >> 11));
+  menu_cursor_shade = spinning_cursor_shade(menu_clock());
   view_services().update_view_window();
   run_page();
   if (!(players[local_player].flow_flags & FLOW_MENU)) {
@@ -177,6 +180,7 @@ void run_menus() {
 
 int16_t set_menu_page(int32_t page) {
   menu_page = page;
+  menu_notice_quote = -1;
   if (page >= MENU_LOAD_CONFIRM && page < MENU_LOAD_CONFIRM + SAVE_SLOT_COUNT) return menu_cursor;
   if (page == MENU_IN_GAME)
     menu_cursor = menu_cursor_saved[SAVED_IN_GAME];
@@ -192,6 +196,7 @@ int16_t set_menu_page(int32_t page) {
 
 void open_menu_page(int32_t page, int16_t cursor) {
   menu_page = page;
+  menu_notice_quote = -1;
   menu_cursor = cursor;
   menu_prev_page = -1;
 }
@@ -317,6 +322,12 @@ void draw_question(const char* line1, const char* line2, const char* line3) {
 int16_t probe_question(bool three_lines) { return probe_menu_cursor(186, three_lines ? 133 : 124, 0, 0); }
 
 bool yes_key_down() { return any_down(SPACE, ENTER, KPAD_ENTER, Y) || (menu_mouse_buttons & 1); }
+
+void draw_menu_notice() {
+  if (menu_notice_quote < 0 || menu_notice_quote >= QUOTE_COUNT) return;
+  const std::string text = table_text(quote_texts[menu_notice_quote], QUOTE_BYTES);
+  draw_proportional_text(SCREEN_CENTRE_X, NOTICE_ROW, text.c_str(), 0, TEXT_FLAGS);
+}
 
 int32_t menu_clock() { return game_clock.load(std::memory_order_relaxed); }
 

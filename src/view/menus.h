@@ -61,6 +61,10 @@ extern uint8_t menu_sound_index;
 extern int32_t quit_timeout;
 // The header values of the slot in menu_prev_page.
 extern int32_t preview_players, preview_episode, preview_level, preview_skill;
+// Why the load asked for on this page was refused: the quote the load
+// pages show under their question, -1 for none. The game flow sets it when
+// it refuses a file; every page change clears it.
+extern int16_t menu_notice_quote;
 
 // The menus' part of every drawn frame, run by the overlay pass.
 void run_menus();
@@ -101,6 +105,8 @@ bool in_level();
 int16_t probe_question(bool three_lines);
 void draw_question(const char* line1, const char* line2, const char* line3);
 bool yes_key_down();
+// The load pages' notice line, when there is one.
+void draw_menu_notice();
 // A no on a question page: N, a right click, or back from the cursor.
 bool no_answer(int16_t answer);
 bool master_mode();

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/game_clock.h"
-#include "engine/tables.h"
 #include "platform/input.h"
 #include "view/fonts.h"
 #include "view/screen_calls.h"
+#include "view/view_common.h"
 
 namespace tolmar {
 
@@ -31,8 +31,7 @@ void draw_line_and_cursor(int16_t x, int16_t y, const char* text, int16_t mode) 
   int32_t end = (x == SCREEN_CENTRE_X ? x - (width >> 1) : x) + width;
   int32_t clock = game_clock.load(std::memory_order_relaxed);
   auto picture = static_cast<int16_t>(CURSOR_PICTURE + ((clock >> 3) % CURSOR_FRAMES));
-  auto cursor_shade = static_cast<int8_t>(4 - (sine_by_angle[clock & 127] * 16 >> 11));
-  put_tile(end + 8, y + 4, picture, cursor_shade, 0, CURSOR_FLAGS, whole_frame(), 0, 32768);
+  put_tile(end + 8, y + 4, picture, spinning_cursor_shade(clock), 0, CURSOR_FLAGS, whole_frame(), 0, 32768);
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include "actors/game_settings.h"
 #include "actors/player_record.h"
+#include "engine/tables.h"
 #include "engine/tiles.h"
 #include "engine/world.h"
 
 namespace tolmar {
 
 int32_t players_connected() { return connection_list[0]; }
+
+int8_t spinning_cursor_shade(int32_t clock) {
+  return static_cast<int8_t>(4 - (sine_by_angle[(clock & 127) * 16] >> 11));
+}
 
 bool multiplayer() { return players_connected() > 1; }
 

@@ -36,6 +36,10 @@ void fill_slot(F& slot, F given, F stand_in) {
   slot = given ? given : stand_in;
 }
 
+// The shade of the turning cursor of the menus and the line editor at the
+// clock: a pulse over 128 clock counts, from -4 to 12 about 4.
+int8_t spinning_cursor_shade(int32_t clock);
+
 // The shade that shows a picture at full brightness.
 inline constexpr int8_t FULL_BRIGHT = -127;
 

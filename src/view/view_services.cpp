@@ -2,6 +2,7 @@
 
 #include "actors/player_screen.h"
 #include "engine/game_clock.h"
+#include "runtime/service_slots.h"
 #include "view/view_common.h"
 
 namespace tolmar {
@@ -23,17 +24,26 @@ const ViewServices STAND_INS = {
 
 ViewServices installed = STAND_INS;
 
+// Each slot with its name; installing and the start-up check walk it alike.
+constexpr auto EACH_SLOT = [](auto visit) {
+  using S = ViewServices;
+  visit(&S::update_view_window, "update_view_window");
+  visit(&S::enter_chat_message, "enter_chat_message");
+  visit(&S::input_enabled, "input_enabled");
+  visit(&S::set_input_enabled, "set_input_enabled");
+  visit(&S::last_tic_clock, "last_tic_clock");
+  visit(&S::predicted_view, "predicted_view");
+  visit(&S::logo_shown, "logo_shown");
+  visit(&S::wait_until_all_ready, "wait_until_all_ready");
+};
+static_assert(sizeof(ViewServices) == 8 * sizeof(void (*)()), "a new slot belongs in EACH_SLOT");
+
 }  // namespace
 
-void set_view_services(const ViewServices& s) {
-  fill_slot(installed.update_view_window, s.update_view_window, STAND_INS.update_view_window);
-  fill_slot(installed.enter_chat_message, s.enter_chat_message, STAND_INS.enter_chat_message);
-  fill_slot(installed.input_enabled, s.input_enabled, STAND_INS.input_enabled);
-  fill_slot(installed.set_input_enabled, s.set_input_enabled, STAND_INS.set_input_enabled);
-  fill_slot(installed.last_tic_clock, s.last_tic_clock, STAND_INS.last_tic_clock);
-  fill_slot(installed.predicted_view, s.predicted_view, STAND_INS.predicted_view);
-  fill_slot(installed.logo_shown, s.logo_shown, STAND_INS.logo_shown);
-  fill_slot(installed.wait_until_all_ready, s.wait_until_all_ready, STAND_INS.wait_until_all_ready);
+void set_view_services(const ViewServices& s) { install_slots(installed, s, STAND_INS, EACH_SLOT); }
+
+std::vector<std::string> unfilled_view_services() {
+  return unfilled_slots(installed, STAND_INS, "ViewServices", EACH_SLOT);
 }
 
 const ViewServices& view_services() { return installed; }

@@ -6,6 +6,8 @@
 // an empty slot does what is said beside it, which is also what the tests
 // start from. Main thread only.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tolmar {
 
@@ -44,5 +46,7 @@ struct ViewServices {
 // Installs the slots; an entry left null keeps doing what an empty slot does.
 void set_view_services(const ViewServices& services);
 const ViewServices& view_services();
+// The slots that hold their stand-ins, as "ViewServices.name".
+std::vector<std::string> unfilled_view_services();
 
 }  // namespace tolmar

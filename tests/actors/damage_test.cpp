@@ -352,7 +352,15 @@ TEST_F(Damage, QuotesOnTheStatusBar) {
   show_player_quote(0, 10);
   EXPECT_EQ(p.quote_number, 115) << "115 holds the bar while it shows";
   show_player_quote(0, 116);
-  EXPECT_EQ(p.quote_number, 116);
+  EXPECT_EQ(p.quote_number, 115) << "not even 116 replaces it";
+  p.quote_timer = 7;
+  show_player_quote(0, 115);
+  EXPECT_EQ(p.quote_timer, 100) << "asking for 115 again renews it";
+  p.quote_timer = 0;
+  show_player_quote(0, 116);
+  EXPECT_EQ(p.quote_number, 116) << "once it has gone, anything shows";
+  show_player_quote(0, 115);
+  EXPECT_EQ(p.quote_number, 116) << "and 116 holds the bar the same way";
   p.quote_timer = 0;
   show_player_quote(0, 10);
   EXPECT_EQ(p.quote_number, 10);

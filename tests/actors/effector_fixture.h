@@ -136,15 +136,8 @@ class EffectorTest : public testing::Test {
   // spawning does before a picture's own set-up.
   static int16_t map_sprite(const MapSprite& m) {
     using namespace tolmar;
-    int16_t i = allocate_sprite(m.sector, m.status);
+    int16_t i = testworld::add_sprite(m.sector, m.status, m.x, m.y, m.z, m.picture);
     SpriteRecord& s = sprites[i];
-    s = SpriteRecord{};
-    s.sector_index = m.sector;
-    s.statnum = m.status;
-    s.x = m.x;
-    s.y = m.y;
-    s.z = m.z;
-    s.picnum = m.picture;
     s.lotag = m.lotag;
     s.hitag = m.hitag;
     s.ang = m.ang;

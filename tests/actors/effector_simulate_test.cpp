@@ -41,6 +41,9 @@ TEST(EffectorSimulation, EveryEffectorMapRunsAlikeInEveryBuild) {
     EXPECT_EQ(plain.ticks, optimised.ticks);
     EXPECT_EQ(plain.world, optimised.world);
     // The effectors that run by themselves have moved or lit their sectors.
+    // The second level's all wait for the player (its shot-down ceiling for
+    // the blast of the barrel under it).
+    if (std::string(map) == "E1L2.MAP") continue;
     SimRun loaded = simulate(TOLMAR_SIMULATE_O2, map, 0);
     ASSERT_FALSE(loaded.world.empty());
     EXPECT_NE(loaded.world, plain.world);

@@ -183,6 +183,44 @@ TEST_F(FamilyMovers, ShotDownFlyerSpinsSinksAndExplodesBelowItsFloor) {
   EXPECT_GE(effects_of(SCRAP_PICTURE, SCRAP_PICTURE + 15), 16);
 }
 
+// Every hit it takes rings (sound 128) and throws one burst piece; only the
+// hit that leaves its health below 0 shoots it down, with its health set to 0.
+TEST_F(FamilyMovers, EveryHitOnTheFlyerRingsAndChipsOnlyTheFatalOneDownsIt) {
+  struct Case {
+    int16_t health;
+    int16_t damage;
+    int16_t state_before;
+    int64_t state_after;
+    int16_t health_after;
+  };
+  const Case cases[] = {
+      {130, 20, 1, 1, 110},
+      {130, 130, 1, 1, 0},                             // down to 0 exactly: still flying
+      {130, 131, 1, FLYER_SHOT_DOWN, 0},               // below 0: shot down
+      {130, 200, 4, FLYER_SHOT_DOWN, 0},               // from the attack run too
+      {0, 20, FLYER_SHOT_DOWN, FLYER_SHOT_DOWN, -20},  // hit again while it falls
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.health) + " hit by " + std::to_string(c.damage));
+    build_hall();
+    calls().clear();
+    add_target(1024, 15360, -9728);
+    add_locator(4096, 4096, -20480, 0);
+    int16_t f = add_flyer(8192, 8192, -30000);
+    sprites[f].extra = c.health;
+    temp(f, FLYER_STATE) = c.state_before;
+    actor_states[f].hit_damage = c.damage;
+    actor_states[f].hit_weapon_picture = 2605;
+    int32_t pieces_before = effects_of(SCRAP_PICTURE, SCRAP_PICTURE + 15);
+    run_ticks();
+    EXPECT_EQ(temp(f, FLYER_STATE), c.state_after);
+    EXPECT_EQ(sprites[f].extra, c.health_after);
+    EXPECT_EQ(std::count(calls().begin(), calls().end(), "sound 128 " + std::to_string(f)), 1);
+    EXPECT_EQ(effects_of(SCRAP_PICTURE, SCRAP_PICTURE + 15) - pieces_before, 1);
+    if (sprites[f].statnum != FREE_LIST) delete_sprite(f);
+  }
+}
+
 // Two crawlers within reach of a free face: the first of the walk latches,
 // the second finds the face taken. Just out of reach nothing latches.
 TEST_F(FamilyMovers, CrawlerLatchesWithinItsReachAndASecondDoesNot) {

@@ -240,6 +240,39 @@ TEST_F(Interpreter, AddweaponGivesAndSwitchesFromTheKick) {
   EXPECT_EQ(players[0].ammo[5], 3);
 }
 
+// Both commands add through the one capped routine: the sum is kept to 16
+// bits before it is compared with the limit.
+TEST_F(Interpreter, AmmunitionIsAddedInSixteenBitsThenCapped) {
+  struct Case {
+    const char* command;
+    int16_t have;
+    int32_t limit;
+    int16_t after;
+  };
+  const Case cases[] = {
+      {"addammo 2 30", 10, 200, 40},
+      {"addammo 2 300", 10, 200, 200},
+      {"addammo 2 65541", 10, 200, 15},
+      {"addammo 2 -70", 50, 200, -20},
+      {"addammo 2 10000", 30000, 32767, -25536},
+      {"addweapon 2 65536", 0, 200, 0},
+      {"addweapon 2 70000", 5, 5000, 5 + 70000 - 65536},
+      {"addweapon 2 400", 5, 200, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    compile_actor(c.command);
+    add_player();
+    int16_t a = add_actor();
+    players[0].ammo[2] = c.have;
+    ammo_limit[2] = c.limit;
+    tick(a);
+    EXPECT_EQ(players[0].ammo[2], c.after);
+    delete_sprite(a);
+  }
+  ammo_limit[2] = 50;
+}
+
 TEST_F(Interpreter, ActorOutsideEverySectorIsRemovedAndCounted) {
   compile_actor("debug 1");
   add_player();

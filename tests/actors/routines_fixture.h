@@ -53,16 +53,8 @@ class RoutinesTest : public interptest::InterpreterTest {
   int16_t add_map_sprite(int16_t picture, int32_t x = 2048, int32_t y = 2048, int32_t z = 0, uint16_t cstat = 0,
                          int16_t sector = 0, int16_t status = 0) {
     using namespace tolmar;
-    int16_t i = allocate_sprite(sector, status);
+    int16_t i = testworld::add_sprite(sector, status, x, y, z, picture);
     SpriteRecord& s = sprites[i];
-    int16_t keep_sector = s.sector_index, keep_status = s.statnum;
-    s = SpriteRecord{};
-    s.sector_index = keep_sector;
-    s.statnum = keep_status;
-    s.x = x;
-    s.y = y;
-    s.z = z;
-    s.picnum = picture;
     s.cstat = cstat;
     s.xrepeat = s.yrepeat = 64;
     return i;

@@ -36,7 +36,8 @@ TEST(SampleScript, CompilesCleanlyToItsPinnedDump) {
   ASSERT_EQ(run_tool(SAMPLE_ARCHIVE, &dump), 0) << dump;
   EXPECT_FALSE(has(dump, "WARNING")) << dump.substr(0, 2000);
   EXPECT_FALSE(has(dump, "ERROR")) << dump.substr(0, 2000);
-  EXPECT_EQ(dump.rfind("Compiling: 'GAME.CON'.\nIncluding: 'DEFS.CON'.\nIncluding: 'USER.CON'.\nIncluding: 'EPISODE.CON'.\nIncluding: 'EFFECTS.CON'.\nCode Size:", 0), 0u);
+  EXPECT_EQ(dump.rfind("Compiling: 'GAME.CON'.\nIncluding: 'DEFS.CON'.\nIncluding: 'USER.CON'.\n"
+                        "Including: 'SOUNDS.CON'.\nIncluding: 'EPISODE.CON'.\nIncluding: 'EFFECTS.CON'.\nCode Size:", 0), 0u);
   std::string pinned = testsupport::read_text(PINNED_DUMP);
   EXPECT_TRUE(dump == pinned) << "the sample script's dump differs from " << PINNED_DUMP
                               << "; regenerate it if the change is meant";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/player_screen.h"
 #include "interpreter_fixture.h"
 
 using namespace tolmar;
@@ -199,6 +200,39 @@ TEST_F(ScriptCommands, ShovesAndKicks) {
   EXPECT_EQ(p.tint_amount, 16);
   EXPECT_EQ(p.tint_color[0], 32);
   EXPECT_EQ(p.tint_color[1], 0);
+}
+
+// 'wackplayer' is the view shake: from the same generator state it leaves
+// the player and the generator as one call of shake_player_view does, and
+// the shake is half the distance of the drawn byte from 128.
+TEST_F(ScriptCommands, WackplayerIsTheViewShake) {
+  compile_actor("wackplayer");
+  add_player();
+  int16_t a = add_actor();
+  for (uint32_t seed : {17u, 4242u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(seed);
+    PlayerState& p = players[0];
+    p.pitch = 100;
+    p.recenter_count = 0;
+    random_state = seed;
+    tick(a);
+    const PlayerState by_script = p;
+    const uint32_t state_after_script = random_state;
+    p.pitch = 100;
+    p.recenter_count = 0;
+    random_state = seed;
+    int32_t drawn = shake_player_view(0);
+    EXPECT_EQ(random_state, state_after_script) << "one draw each";
+    EXPECT_EQ(drawn, static_cast<int32_t>((random_state >> 16) & 0xFF));
+    EXPECT_EQ(p.pitch, 164);
+    EXPECT_EQ(p.recenter_count, 9);
+    EXPECT_EQ(p.look_offset, (128 - drawn) >> 1);
+    EXPECT_EQ(p.view_roll, p.look_offset);
+    EXPECT_EQ(by_script.pitch, p.pitch);
+    EXPECT_EQ(by_script.look_offset, p.look_offset);
+    EXPECT_EQ(by_script.view_roll, p.view_roll);
+    EXPECT_EQ(by_script.recenter_count, p.recenter_count);
+  }
 }
 
 TEST_F(ScriptCommands, AddinventoryByCode) {

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,7 +185,10 @@ TEST(Simulate, FlyerAndCrawlerStagesLogTheSameStatesEverywhere) {
   auto [flyer, flyer_log] = logged(TOLMAR_SIMULATE_O0, "TFLYER.MAP GAME.CON", 600, "flyer0.log");
   auto [flyer2, flyer_log2] = logged(TOLMAR_SIMULATE_O2, "TFLYER.MAP GAME.CON", 600, "flyer2.log");
   EXPECT_NE(flyer.find("actors 1960 1"), std::string::npos) << flyer;
-  EXPECT_EQ(std::count(flyer_log.begin(), flyer_log.end(), '\n'), 600) << "a line a tick";
+  std::istringstream flyer_lines(flyer_log);
+  int ticks = 0;
+  for (std::string line; std::getline(flyer_lines, line);) ticks += line.starts_with("#") ? 0 : 1;
+  EXPECT_EQ(ticks, 600) << "a line a tick, beside the event lines";
   EXPECT_EQ(flyer_log, flyer_log2);
   auto [crawl, crawl_log] = logged(TOLMAR_SIMULATE_O0, "TCRAWL.MAP GAME.CON", 300, "crawl0.log");
   auto [crawl2, crawl_log2] = logged(TOLMAR_SIMULATE_O2, "TCRAWL.MAP GAME.CON", 300, "crawl2.log");
@@ -198,6 +202,33 @@ TEST(Simulate, FlyerAndCrawlerStagesLogTheSameStatesEverywhere) {
   }
   EXPECT_EQ(crawlers, 2) << crawl;
   EXPECT_EQ(crawl_log, crawl_log2);
+}
+
+// The game's own switches after "--": four players on one machine, three
+// of them computer players building their records from their own
+// generator; both builds log the same states, and the game differs from the
+// one of the first player alone and from four players who do nothing.
+TEST(Simulate, FourPlayersWithComputerPlayersLogTheSameStatesInEveryBuild) {
+  testsupport::TempDir dir;
+  auto logged = [&dir](const char* program, const std::string& switches, const std::string& log) {
+    std::string out;
+    std::string command = "TOLMAR_RANDOM_INPUT=1 TOLMAR_STATELOG=" + dir.file(log) + " " + program +
+                          " " TOLMAR_SAMPLE_DIR "/TOLMAR.GRP E1L1.MAP GAME.CON 300" + switches + " 2>&1";
+    EXPECT_EQ(testsupport::run_command(command, &out), 0) << out;
+    return testsupport::read_text(dir.file(log));
+  };
+  std::string bots = logged(TOLMAR_SIMULATE_O0, " -- /q4 /a", "bots0.log");
+  std::istringstream lines(bots);
+  int ticks = 0;
+  for (std::string line; std::getline(lines, line);) ticks += !line.empty() && line[0] != '#' ? 1 : 0;
+  EXPECT_EQ(ticks, 300) << "a line a tick, and the frags between";
+  EXPECT_EQ(bots, logged(TOLMAR_SIMULATE_O2, " -- /q4 /a", "bots2.log"));
+  EXPECT_NE(bots, logged(TOLMAR_SIMULATE_O2, " -- /q4", "idle.log"));
+  EXPECT_NE(bots, logged(TOLMAR_SIMULATE_O2, "", "alone.log"));
+  std::string out;
+  EXPECT_EQ(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " " TOLMAR_SAMPLE_DIR
+                                     "/TOLMAR.GRP E1L1.MAP GAME.CON 5 -- /q0 2>&1", &out), 2)
+      << "a switch the game refuses ends the run";
 }
 
 TEST(Simulate, RefusesWhatItCannotLoad) {
@@ -238,6 +269,71 @@ TEST(Simulate, TheCraneCarriesAWalkerHomeAlikeInEveryBuild) {
   }
   EXPECT_GE(std::count(logs[0].begin(), logs[0].end(), '\n'), 400) << "a line a tick";
   EXPECT_EQ(logs[0], logs[1]);
+}
+
+// The state log's "# health PLAYER H" lines of player 0, as (tick, health):
+// the tick is the one whose line follows.
+std::vector<std::pair<int, int>> health_lines(const std::string& log) {
+  std::vector<std::pair<int, int>> out;
+  std::istringstream lines(log);
+  std::optional<int> pending;
+  for (std::string line; std::getline(lines, line);) {
+    int player = 0, health = 0, tick = 0;
+    if (std::sscanf(line.c_str(), "# health %d %d", &player, &health) == 2 && player == 0) pending = health;
+    if (pending && std::sscanf(line.c_str(), "%d ", &tick) == 1) {
+      out.emplace_back(tick, *pending);
+      pending.reset();
+    }
+  }
+  return out;
+}
+
+// A game of one on the stage under the plan, with the state log: the
+// driver's output, and the health lines of the log.
+struct PlannedRun {
+  SimulationOutput output;
+  std::vector<std::pair<int, int>> health;
+  std::string log;
+};
+
+PlannedRun run_planned(const char* stage, int ticks, const std::string& plan) {
+  testsupport::TempDir dir;
+  testsupport::write_text(dir.file("plan.txt"), plan);
+  std::string log = dir.file("state.log");
+  std::string program = "TOLMAR_STATELOG=" + log + " " + TOLMAR_SIMULATE_O2;
+  PlannedRun run{simulate(program.c_str(), ticks, stage, dir.file("plan.txt")), {}, testsupport::read_text(log)};
+  run.health = health_lines(run.log);
+  return run;
+}
+
+// A game of one on the third level: the player walks east into the crusher
+// and stops under it; the piston ceiling comes down on him and he dies, as
+// the state log shows, where he began the level with full health.
+TEST(Simulate, TheThirdLevelsCrusherKillsAPlayerWhoStopsUnderIt) {
+  PlannedRun run = run_planned("E1L3.MAP GAME.CON", 200, "1 70 0 2000 0\n");
+  int x = 0, y = 0, sector = -1;
+  ASSERT_EQ(std::sscanf(run.output.player.c_str(), "player %d %d %d", &x, &y, &sector), 3) << run.output.player;
+  ASSERT_EQ(sector, 2) << "the walk ends under the crusher";
+  ASSERT_EQ(run.health.size(), 2u) << run.log.substr(0, 400);
+  EXPECT_EQ(run.health[0], std::make_pair(1, 100));
+  EXPECT_EQ(run.health[1].second, 0) << "crushed";
+  EXPECT_GT(run.health[1].first, 70) << "after he stopped";
+}
+
+// Alone on the first level, the player aims down at his feet and fires one
+// rocket: its blast takes health from him, and nothing did before it.
+TEST(Simulate, APlayerAlonesOwnRocketAtHisFeetHurtsHim) {
+  // The launcher (its key 5) from tick 45, aimed down for a second and a
+  // half, one shot at tick 110.
+  PlannedRun run = run_planned("E1L1.MAP GAME.CON", 200, "arm\n45 45 1280\n46 100 16\n110 110 4\n");
+  std::vector<int> ammo = ammo_of(run.output.ammo);
+  ASSERT_EQ(ammo.size(), 12u) << run.output.ammo;
+  EXPECT_EQ(ammo[4], 39) << "one rocket of the forty the plan gives";
+  ASSERT_GE(run.health.size(), 2u) << run.log.substr(0, 400);
+  EXPECT_EQ(run.health[0], std::make_pair(1, 100));
+  EXPECT_GT(run.health[1].first, 110) << "not before the shot";
+  EXPECT_LT(run.health.back().second, 100);
+  EXPECT_GT(run.health.back().second, 0);
 }
 
 }  // namespace

@@ -237,6 +237,17 @@ TEST_F(Spawn, SpawnedEnemiesCountFaceTheParentAndMakeTheirSound) {
   EXPECT_EQ(sprites[none].xrepeat, 0);
 }
 
+// Whichever machine runs the level, the count lands in every player's
+// record alike: a joiner (player 1) counts for player 0 too.
+TEST_F(Spawn, AnEnemyCountsForEveryPlayerOnEveryMachine) {
+  std::string out = compile_text("actor 2000 30\nenda\n");
+  ASSERT_EQ(script_errors, 0) << out;
+  local_player = 1;
+  spawn_by_picture(add_parent(), 2000);
+  local_player = 0;
+  for (int16_t p : {0, 1, 15}) EXPECT_EQ(players[p].enemies_total, 1) << "player " << p;
+}
+
 TEST_F(Spawn, BossesFromARespawnTriggerTakeItsColours) {
   int16_t trigger = add_parent(9);
   sprites[trigger].remap = 1;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "game_run.h"
 #include "key_feed.h"
 #include "process.h"
 #include "temp_dir.h"
@@ -14,16 +15,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string LSAN = std::string("suppressions=") + TOLMAR_SOURCE_DIR + "/tests/e2e/lsan.supp";
-
 struct AutomatedRun {
   explicit AutomatedRun(const std::string& script, const e2e::Env& extra = {}) {
     fs::create_directories(data);
     fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
-    e2e::Env env = {{"SDL_VIDEODRIVER", "dummy"},
-                    {"SDL_AUDIODRIVER", "dummy"},
-                    {"LSAN_OPTIONS", LSAN},
-                    {"TOLMAR_AUTOKEYS", script}};
+    e2e::Env env = e2e::joined(e2e::headless_env(), {{"TOLMAR_AUTOKEYS", script}});
     env.insert(env.end(), extra.begin(), extra.end());
     // "/l1": straight into the first level, where the key sheet answers.
     program.emplace(std::vector<std::string>{TOLMAR_PROGRAM, "--data", data, "/l1"}, env, dir.file("stderr.txt"));
@@ -54,12 +50,26 @@ size_t count_of(const std::string& log, const std::string& text) {
 
 }  // namespace
 
+// The entries are due from the program's start, whenever it gets to them: a
+// slow start plays them late, but in order, once, and never early.
 TEST(AutomationProgram, TheKeyScriptPlaysOnTimeAndOnce) {
-  AutomatedRun run("100:1c,50:01,200:3b,300:3b-,400:zz,700:3b");
-  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: off"); }, 30s)) << run.log();
-  std::this_thread::sleep_for(300ms);  // the script is spent: nothing more may follow
-  run.program->signal(SIGTERM);
-  EXPECT_EQ(run.program->wait_exit(30s), std::optional<int>(0)) << run.log();
+  testsupport::TempDir work;
+  e2e::KeyFeed keys(work.file("keys"));
+  AutomatedRun run("100:1c,50:01,200:3b,300:3b-,400:zz,700:3b", keys.env());
+  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: off"); }, 120s)) << run.log();
+  // The script is spent: nothing more may follow. The hook plays the script
+  // before the feed, so once the note is logged the script had its turn
+  // again (unless Escape, still held, ended the game first).
+  keys.note("script spent");
+  std::optional<int> exit;
+  ASSERT_TRUE(e2e::wait_until(
+      [&] { return run.logged("keyfeed: script spent") || (exit = run.program->wait_exit(0ms)).has_value(); }, 120s))
+      << run.log();
+  if (!exit) {
+    run.program->signal(SIGTERM);
+    exit = run.program->wait_exit(60s);
+  }
+  EXPECT_EQ(exit, std::optional<int>(0)) << run.log();
 
   std::string log = run.log();
   EXPECT_EQ(count_of(log, "key sheet: on"), 1u) << log;
@@ -79,16 +89,14 @@ TEST(AutomationProgram, TheKeyScriptPlaysOnTimeAndOnce) {
 TEST(AutomationProgram, TheSheetShowsInTheScreenshots) {
   testsupport::TempDir shots;
   AutomatedRun run("200:3b", {{"TOLMAR_SHOTS", shots.path()}, {"TOLMAR_SHOT_MS", "150"}});
-  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: on"); }, 30s)) << run.log();
-  // Two intervals later a shot has certainly been taken with the sheet up.
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: on"); }, 120s)) << run.log();
+  // Shots taken after the line was seen are taken with the sheet up.
+  const size_t before = e2e::files_in(shots.path()).size();
+  ASSERT_TRUE(e2e::wait_until([&] { return e2e::files_in(shots.path()).size() >= before + 2; }, 60s));
   run.program->signal(SIGTERM);
-  EXPECT_EQ(run.program->wait_exit(30s), std::optional<int>(0)) << run.log();
+  EXPECT_EQ(run.program->wait_exit(60s), std::optional<int>(0)) << run.log();
 
-  std::vector<std::string> files;
-  for (const auto& e : fs::directory_iterator(shots.path())) files.push_back(e.path().string());
-  ASSERT_FALSE(files.empty());
-  std::sort(files.begin(), files.end());
+  std::vector<std::string> files = e2e::files_in(shots.path());
   // The sheet's title is in its own yellow, which no palette colour makes.
   std::string out;
   testsupport::run_command("convert '" + files.back() + "' -depth 8 -unique-colors txt:- | grep -c '#F0D060'", &out);

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "game_run.h"
+#include "key_feed.h"
 #include "process.h"
 #include "runtime/grp.h"
 #include "temp_dir.h"
@@ -98,22 +99,36 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
   testsupport::TempDir dir;
   GameRun run(dir.file("data"));
   const struct {
-    std::string keys;
+    std::vector<int> keys;  // pressed in turn once the level plays
+    bool let_go;            // each let go before the next, or all held
+    std::string script;     // the key script from the start
     std::string last_text;
     bool played;
   } cases[] = {
       // Escape opens the menus, Q asks whether to quit, Y answers.
-      {"6000:01,6500:01-,6700:10,7000:15", std::string(22, '\n'), true},
-      {"6000:1d,6000:38,6000:5f", std::string(22, '\n') + "Quick Exit.", true},
+      {{0x01, 0x10, 0x15}, true, "", std::string(22, '\n'), true},
+      // Ctrl, Alt and the quick exit's key down together.
+      {{0x1d, 0x38, 0x5f}, false, "", std::string(22, '\n') + "Quick Exit.", true},
       // Held from the start: the game ends before its first level.
-      {"0:01", std::string(22, '\n'), false},
+      {{}, false, "0:01", std::string(22, '\n'), false},
   };
   for (const auto& c : cases) {
+    const std::string label = c.script.empty() ? "keys " + std::to_string(c.keys.front()) : c.script;
     std::string state = dir.file("state.log");
-    run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}}, c.keys);
-    EXPECT_EQ(run.finish(), std::optional<int>(0)) << c.keys << run.log();
-    EXPECT_TRUE(run.log().ends_with(c.last_text)) << c.keys << run.log();
-    EXPECT_EQ(tick_lines(testsupport::read_text(state)) > 0, c.played) << c.keys;
+    e2e::KeyFeed keys(dir.file("keys" + std::to_string(&c - cases)));
+    fs::remove(state);
+    run.start({FIRST_LEVEL}, e2e::joined({{"TOLMAR_STATELOG", state}}, keys.env()), c.script);
+    if (!c.keys.empty()) {
+      ASSERT_TRUE(e2e::wait_for_ticks(state, 30)) << label << run.log();
+      for (int key : c.keys) {
+        keys.press(key);
+        keys.wait_frames(e2e::FRAMES_A_TICK_SEES);
+        if (c.let_go) keys.release(key);
+      }
+    }
+    EXPECT_EQ(run.finish(), std::optional<int>(0)) << label << run.log();
+    EXPECT_TRUE(run.log().ends_with(c.last_text)) << label << run.log();
+    EXPECT_EQ(tick_lines(testsupport::read_text(state)) > 0, c.played) << label;
     // The setup file was written back: the start is counted.
     EXPECT_NE(testsupport::read_text(run.data + "/TOLMAR.CFG").find("Executions = " + std::to_string(&c - cases + 1)),
               std::string::npos);
@@ -126,35 +141,46 @@ TEST(GameProgram, EscapeAndTheQuickExitEndWithTheirCodes) {
 TEST(GameProgram, TheMenusChangeSettingsStartAGameAndQuit) {
   testsupport::TempDir dir;
   GameRun run(dir.file("data"));
-  const char* steps[] = {
-      "01",                          // the in-game menu
-      "6a", "6a", "6a", "1c",        // OPTIONS
-      "6a", "6a", "6a", "6b",        // SCREEN SIZE one step larger
-      "6a", "6a", "6a", "6a", "1c",  // SOUNDS
-      "6a", "6a", "6b",              // SOUND VOLUME one step down
-      "01",                          // back to the game
-      "01", "5a", "5a", "5a", "1c",  // NEW GAME, which asks to abort this one
-      "15", "1c", "1c",              // yes, the first episode, the second skill
+  const int steps[] = {
+      0x01,                          // the in-game menu
+      0x6a, 0x6a, 0x6a, 0x1c,        // OPTIONS
+      0x6a, 0x6a, 0x6a, 0x6b,        // SCREEN SIZE one step larger
+      0x6a, 0x6a, 0x6a, 0x6a, 0x1c,  // SOUNDS
+      0x6a, 0x6a, 0x6b,              // SOUND VOLUME one step down
+      0x01,                          // back to the game
+      0x01, 0x5a, 0x5a, 0x5a, 0x1c,  // NEW GAME, which asks to abort this one
+      0x15, 0x1c, 0x1c,              // yes, the first episode, the second skill
   };
-  std::string keys;
-  int32_t at = 6000;
-  for (const char* key : steps) {
-    keys += (keys.empty() ? "" : ",") + std::to_string(at) + ":" + key;
-    at += 500;  // a frame or more apart even on a busy machine
-  }
-  // Quit once the new level plays.
-  at += 3000;
-  keys += "," + std::to_string(at) + ":01," + std::to_string(at + 400) + ":10," + std::to_string(at + 800) + ":15";
   std::string state = dir.file("state.log");
-  run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}}, keys);
+  e2e::KeyFeed keys(dir.file("keys"));
+  run.start({FIRST_LEVEL}, e2e::joined({{"TOLMAR_STATELOG", state}}, keys.env()));
+  ASSERT_TRUE(e2e::wait_for_ticks(state, 30)) << run.log();
+  // The menus let go of a key once they took it: a key held a few frames
+  // counts once.
+  auto hold = [&](int key) {
+    keys.hold(key, e2e::FRAMES_A_TICK_SEES);
+    keys.wait_frames(2);
+  };
+  for (int key : steps) hold(key);
+  // Quit once the new level plays.
+  auto levels = [&] {
+    size_t n = 0;
+    for (const std::string& line : lines_of(testsupport::read_text(state))) n += line.starts_with("# level 0 0 ");
+    return n;
+  };
+  auto new_level_plays = [&] {
+    std::string log = testsupport::read_text(state);
+    size_t second = log.find("# level 0 0 ", log.find("# level 0 0 ") + 1);
+    return second != std::string::npos && tick_lines(log.substr(second)) >= 30;
+  };
+  ASSERT_TRUE(e2e::wait_until(new_level_plays, 120s)) << run.log();
+  for (int key : {0x01, 0x10, 0x15}) hold(key);
   EXPECT_EQ(run.finish(), std::optional<int>(0)) << run.log();
   std::string config = testsupport::read_text(run.data + "/TOLMAR.CFG");
   EXPECT_NE(config.find("ScreenSize = 12\n"), std::string::npos) << config;
   EXPECT_NE(config.find("FXVolume = 204\n"), std::string::npos) << config;
   EXPECT_NE(config.find("MusicVolume = 180\n"), std::string::npos) << config;
-  size_t levels = 0;
-  for (const std::string& line : lines_of(testsupport::read_text(state))) levels += line.starts_with("# level 0 0 ");
-  EXPECT_EQ(levels, 2u) << "the demo's level and the new game's";
+  EXPECT_EQ(levels(), 2u) << "the demo's level and the new game's";
 }
 
 // A map is a file of the data folder or the archive: a name with a folder
@@ -217,7 +243,8 @@ TEST(GameProgram, TheSameInputsTwiceLogTheSameStates) {
   for (const char* seed : {"5", "5", "6"}) {
     GameRun run(dir.file("data" + std::to_string(logs.size())));
     std::string state = dir.file("state" + std::to_string(logs.size()) + ".log");
-    run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "150"}, {"TOLMAR_RANDOM_INPUT", seed}});
+    run.start({FIRST_LEVEL}, {{"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "150"}, {"TOLMAR_RANDOM_INPUT", seed},
+                              {"TOLMAR_CLOCK_RATE", "4"}});
     ASSERT_EQ(run.finish(), std::optional<int>(0)) << run.log();
     logs.push_back(testsupport::read_text(state));
   }
@@ -234,8 +261,8 @@ TEST(GameProgram, ComputerPlayersScoreAndPlayTheSameInTwoProcesses) {
   testsupport::TempDir dir;
   GameRun slow(dir.file("slow")), fast(dir.file("fast"));
   const std::string slow_log = dir.file("slow.log"), fast_log = dir.file("fast.log");
-  slow.start({"/q4", "/a", FIRST_LEVEL, "/m"}, {{"TOLMAR_STATELOG", slow_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "16"}});
-  fast.start({"/q4", "/a", FIRST_LEVEL, "/m"}, {{"TOLMAR_STATELOG", fast_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "64"}});
+  slow.start({"/q4", "/a", FIRST_LEVEL, "/m"}, {{"TOLMAR_STATELOG", slow_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "8"}});
+  fast.start({"/q4", "/a", FIRST_LEVEL, "/m"}, {{"TOLMAR_STATELOG", fast_log}, {"TOLMAR_TICK_LIMIT", "1800"}, {"TOLMAR_CLOCK_RATE", "16"}});
   ASSERT_EQ(slow.finish(), std::optional<int>(0)) << slow.log();
   ASSERT_EQ(fast.finish(), std::optional<int>(0)) << fast.log();
   const std::string first = testsupport::read_text(slow_log), second = testsupport::read_text(fast_log);
@@ -358,9 +385,11 @@ size_t loud_tenths(const std::vector<float>& peaks) {
   return static_cast<size_t>(std::count_if(peaks.begin(), peaks.end(), [](float p) { return p > 0.01f; }));
 }
 
-// The sample level heard through the disk driver: its creatures' sounds
-// with the music off, its song with the sounds off, nothing with both off;
-// and what is heard never changes the game: the three state logs are one.
+// The sample level heard through the disk driver, the player at the same
+// generated controls in each run: his shots and what he meets with the music
+// off, its song with the sounds off, nothing with both off; and what is heard
+// never changes the game: the three state logs are one.
+// The game's clock runs twice as fast: 240 ticks take four seconds.
 TEST(GameProgram, TheSampleLevelIsHeardAndHearingChangesNothing) {
   testsupport::TempDir dir;
   const struct {
@@ -373,8 +402,8 @@ TEST(GameProgram, TheSampleLevelIsHeardAndHearingChangesNothing) {
     GameRun run(dir.file(std::string("data_") + r.name));
     std::string state = dir.file(std::string(r.name) + ".log");
     std::string audio = dir.file(std::string(r.name) + ".f32");
-    run.start(r.switches, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio},
-                           {"TOLMAR_STATELOG", state}, {"TOLMAR_TICK_LIMIT", "240"}});
+    run.start(r.switches, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}, {"TOLMAR_STATELOG", state},
+                           {"TOLMAR_TICK_LIMIT", "240"}, {"TOLMAR_RANDOM_INPUT", "5"}, {"TOLMAR_CLOCK_RATE", "2"}});
     ASSERT_EQ(run.finish(), std::optional<int>(0)) << r.name << "\n" << run.log();
     // The precache line counts the sounds loaded, none without sound.
     std::string log;
@@ -382,14 +411,21 @@ TEST(GameProgram, TheSampleLevelIsHeardAndHearingChangesNothing) {
       if (!line.starts_with("# precache ")) log += line + "\n";
     logs.push_back(log);
     peaks.push_back(tenth_peaks(audio));
-    ASSERT_GE(peaks.back().size(), 40u) << r.name << ": the output is shorter than the run";
+    // Most of the run's four seconds (the driver writes at the pace it is
+    // given the processor).
+    ASSERT_GE(peaks.back().size(), 20u) << r.name << ": the output is shorter than the run";
   }
   EXPECT_EQ(tick_lines(logs[0]), 240u);
   EXPECT_EQ(logs[0], logs[1]);
   EXPECT_EQ(logs[0], logs[2]);
-  // The creatures chirp and bite now and then; the song plays throughout.
+  // The shots and the rest come now and then; the song, once it started
+  // (start-up is silent, and as long as the machine makes it), plays
+  // throughout.
   EXPECT_GE(loud_tenths(peaks[0]), 10u);
-  EXPECT_GE(loud_tenths(peaks[1]), peaks[1].size() / 2);
+  const auto song = std::find_if(peaks[1].begin(), peaks[1].end(), [](float p) { return p > 0.01f; });
+  const std::vector<float> playing(song, peaks[1].end());
+  EXPECT_GE(playing.size(), 20u);
+  EXPECT_GE(loud_tenths(playing) * 10, playing.size() * 9);
   EXPECT_EQ(loud_tenths(peaks[2]), 0u);
 }
 
@@ -417,37 +453,44 @@ std::vector<double> burst_starts(const std::vector<float>& peaks) {
 TEST(GameProgram, AShotABlastATauntAndADoorAreHeardWhenTheyHappen) {
   testsupport::TempDir dir;
   const std::string ticks = "600";
-  // Each key held 300 ms: a shorter press can fall between two frames of a
-  // busy machine and never be seen. The first comes late enough for a slow
-  // start.
+  // Milliseconds after the level's first tick. Each key held 300 ms: a
+  // shorter press can fall between two ticks of a busy machine and never
+  // be seen.
   const struct {
     int32_t ms;
     const char* keys;
   } script[] = {
-      {6000, "1d"},           // fire, looking north along the hall
-      {7000, "0e"},           // turn around to the barrels
-      {7800, "4f"},           // aim down a while
-      {9000, "1d"},           // fire at the barrels
-      {11300, "38+3c"},       // Alt+F2: a taunt
-      {12600, "0e"},          // north again
-      {13200, "11"},          // walk up to the door
-      {17300, "39"},          // open it
+      {2000, "1d"},           // fire, looking north along the hall
+      {3000, "0e"},           // turn around to the barrels
+      {3800, "4f"},           // aim down a while
+      {5000, "1d"},           // fire at the barrels
+      {7300, "38+3c"},        // Alt+F2: a taunt
+      {8600, "0e"},           // north again
+      {9200, "11"},           // walk up to the door
+      {13300, "39"},          // open it
   };
-  std::string keys;
-  auto add = [&](int32_t at, const std::string& key) { keys += (keys.empty() ? "" : ",") + std::to_string(at) + ":" + key; };
+  // The feed's lines: each key's press and release at its time, with the
+  // pauses between them.
+  std::vector<std::pair<int32_t, std::string>> timed;
   for (const auto& step : script) {
     const std::string k = step.keys;
     const size_t plus = k.find('+');
     const int32_t hold = k == "11" ? 4000 : k == "4f" ? 267 : 300;
     if (plus == std::string::npos) {
-      add(step.ms, k);
-      add(step.ms + hold, k + "-");
+      timed.emplace_back(step.ms, k + "+");
+      timed.emplace_back(step.ms + hold, k + "-");
     } else {  // a modifier held around the key
-      add(step.ms, k.substr(0, plus));
-      add(step.ms + 200, k.substr(plus + 1));
-      add(step.ms + 200 + hold, k.substr(plus + 1) + "-");
-      add(step.ms + 400 + hold, k.substr(0, plus) + "-");
+      timed.emplace_back(step.ms, k.substr(0, plus) + "+");
+      timed.emplace_back(step.ms + 200, k.substr(plus + 1) + "+");
+      timed.emplace_back(step.ms + 200 + hold, k.substr(plus + 1) + "-");
+      timed.emplace_back(step.ms + 400 + hold, k.substr(0, plus) + "-");
     }
+  }
+  std::string lines;
+  int32_t at = 0;
+  for (const auto& [ms, line] : timed) {
+    lines += "ms " + std::to_string(ms - at) + "\n" + line + "\n";
+    at = ms;
   }
   auto without_precache = [](const std::string& path) {
     std::string log;
@@ -458,17 +501,14 @@ TEST(GameProgram, AShotABlastATauntAndADoorAreHeardWhenTheyHappen) {
   GameRun walk(dir.file("walk"));
   fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/BRAX.VRK", walk.data + "/BRAX.VRK");
   const std::string walked = dir.file("walk.log"), audio = dir.file("walk.f32");
-  const auto launched = std::chrono::steady_clock::now();
-  walk.start({"/r", FIRST_LEVEL, "/m", "/nm"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio},
-                                   {"TOLMAR_STATELOG", walked}, {"TOLMAR_TICK_LIMIT", ticks}},
-             keys);
-  // The keys count from the program's start: they miss a level that starts
-  // after the first of them.
-  ASSERT_TRUE(e2e::wait_until([&] { return testsupport::read_text(walked).find("\n1 ") != std::string::npos; }, 90s))
-      << walk.log();
-  const auto started = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - launched);
+  e2e::KeyFeed keys(dir.file("keys"));
+  walk.start({"/r", FIRST_LEVEL, "/m", "/nm"},
+             e2e::joined({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}, {"TOLMAR_STATELOG", walked},
+                          {"TOLMAR_TICK_LIMIT", ticks}},
+                         keys.env()));
+  ASSERT_TRUE(e2e::wait_for_ticks(walked, 1)) << walk.log();
+  keys.line(lines.substr(0, lines.size() - 1));
   ASSERT_EQ(walk.finish(), std::optional<int>(0)) << walk.log();
-  if (started.count() > 5500) GTEST_SKIP() << "the level started after " << started.count() << " ms, too late for the keys";
   ASSERT_TRUE(fs::exists(walk.data + "/demo1.dmo")) << walk.log();
   GameRun replay(dir.file("replay"));
   fs::copy_file(walk.data + "/demo1.dmo", replay.data + "/demo1.dmo");

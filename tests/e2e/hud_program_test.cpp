@@ -133,7 +133,7 @@ TEST(HudProgram, TheStatisticsPanelShowsTheFrameTimesOfTheRun) {
   EXPECT_GT(std::stoi(figures[1]), 0) << panel->frames;
   EXPECT_GT(std::stoi(figures[2]), 0) << panel->frames;
   program.signal(SIGTERM);
-  program.wait_exit(20s);
+  program.wait_exit(120s);
   EXPECT_NE(testsupport::read_text(log).find("hud: on"), std::string::npos);
 }
 

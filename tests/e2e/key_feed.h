@@ -8,7 +8,9 @@
 //   ASSERT_TRUE(e2e::wait_until([&] { return ...state reached...; }, 120s));
 //   keys.tap(0x01);                  // Escape: pressed, shown a frame, let go
 //   keys.hold(0x11, 10);             // W held for ten frames
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "process.h"
@@ -36,6 +38,8 @@ class KeyFeed {
     release(scan);
   }
   void wait_frames(int frames) { line("frames " + std::to_string(frames)); }
+  // The program logs "keyfeed: TEXT" once it has played the lines before.
+  void note(const std::string& text) { line("note " + text); }
   void wait_ms(int ms) { line("ms " + std::to_string(ms)); }
   // Several lines at once, so the program reads them as one piece.
   void line(const std::string& text) { write(text + "\n", "a"); }
@@ -55,5 +59,25 @@ class KeyFeed {
 
   std::string path_;
 };
+
+// Game functions are read from the keyboard once a tick, and a frame can come
+// several times a tick: a key held this many frames is seen by a tick.
+inline constexpr int FRAMES_A_TICK_SEES = 10;
+
+// Presses the key (held a few frames) again and again until `done` holds,
+// each press only once the program has played the one before, which
+// `logged` tells from its log. False when `done` never came.
+inline bool press_until(KeyFeed& keys, int scan, const std::function<bool(const std::string& text)>& logged,
+                        const std::function<bool()>& done, int most = 10,
+                        std::chrono::milliseconds limit = std::chrono::seconds(120)) {
+  for (int press = 0; press < most && !done(); ++press) {
+    const std::string note = "press " + std::to_string(press) + " played";
+    keys.hold(scan, FRAMES_A_TICK_SEES);
+    keys.wait_frames(3);
+    keys.note(note);
+    if (!wait_until([&] { return done() || logged("keyfeed: " + note); }, limit)) return false;
+  }
+  return wait_until(done, limit);
+}
 
 }  // namespace e2e

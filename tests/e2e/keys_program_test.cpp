@@ -8,7 +8,10 @@
 #include <regex>
 
 #include "game_run.h"
+#include "key_feed.h"
 #include "temp_dir.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -30,11 +33,25 @@ std::string palette_sum(const std::string& pcx) {
 TEST(KeysProgram, ScreenshotsBrightnessAndProbesOnTheFirstLevel) {
   testsupport::TempDir dir;
   GameRun run(dir.path() + "/data");
+  const std::string state = dir.file("state.log");
+  e2e::KeyFeed keys(dir.file("keys"));
+  run.start({e2e::FIRST_LEVEL}, e2e::joined({{"TOLMAR_STATELOG", state}}, keys.env()));
+  ASSERT_TRUE(e2e::wait_for_ticks(state, 30)) << run.log();
   // F12 (58) twice with the brightness key F11 (57) between; the game lets
-  // go of each key itself, so the presses need no release.
-  run.start({e2e::FIRST_LEVEL},
-            {{"TOLMAR_TICK_LIMIT", "180"}, {"TOLMAR_HITTEST", "2500"}, {"TOLMAR_SHOOTTEST", "2500"}},
-            "2000:58,3500:57,4500:58");
+  // go of each key itself. Then the probes, and once the shoot test has
+  // reported, Escape, Q and Y end the game, which writes its set-up.
+  for (int key : {0x58, 0x57, 0x58}) {
+    keys.hold(key, e2e::FRAMES_A_TICK_SEES);
+    keys.wait_frames(2);
+  }
+  keys.line("hittest");
+  keys.line("shoottest");
+  ASSERT_TRUE(e2e::wait_until([&] { return run.log().find("shoottest: 2s later") != std::string::npos; }, 60s))
+      << run.log();
+  for (int key : {0x01, 0x10, 0x15}) {
+    keys.hold(key, e2e::FRAMES_A_TICK_SEES);
+    keys.wait_frames(2);
+  }
   ASSERT_EQ(run.finish(), 0) << run.log();
   const std::string first = run.data + "/brax0000.pcx";
   const std::string second = run.data + "/brax0001.pcx";

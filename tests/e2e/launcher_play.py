@@ -18,6 +18,9 @@ namespaces):
             holds the five lines, Ctrl+C in the lobby puts the invitation on
             the display's clipboard (read with xclip), and Ctrl+V on JOIN
             INTERNET GAME takes the code out of a friend's message
+  readonly  the SETUP pages on a data folder mounted read-only: a change
+            is not saved, the page says so and shows what the file holds,
+            and "TOLMAR.CFG" stays as it was
 """
 import argparse
 import glob
@@ -39,7 +42,7 @@ import relay_play  # noqa: E402
 
 GLYPHS = pictures.read_font8x8()
 # Seconds a sanitized program may take to show its first picture on a busy machine.
-STARTING = 45
+STARTING = 120
 WRAP = 288
 
 
@@ -55,7 +58,7 @@ class Instance:
     could take a display number in use. The program reaches the server
     through its socket file."""
 
-    def __init__(self, ns, role, work, archive, env, args, hosts=None, scale=1):
+    def __init__(self, ns, role, work, archive, env, args, hosts=None, scale=1, config=None):
         self.role = role
         # Screenshots this many times the frame's size in each direction.
         self.scale = scale
@@ -65,6 +68,9 @@ class Instance:
         os.makedirs(self.data)
         os.makedirs(self.shots)
         os.symlink(archive, os.path.join(self.data, "TOLMAR.GRP"))
+        if config is not None:
+            with open(os.path.join(self.data, "TOLMAR.CFG"), "w") as f:
+                f.write(config)
         self.children = []
         self.ns = ns
         self.display = self._start_desktop()
@@ -79,6 +85,10 @@ class Instance:
             # A hosts file of the run's own over /etc/hosts, in the mount
             # namespace that `ip netns exec` makes for the program.
             argv = ["sh", "-c", 'mount --bind "$0" /etc/hosts && exec "$@"', hosts, *argv]
+        if config is not None:
+            # The data folder read-only to the program, in the same namespace.
+            argv = ["sh", "-c", 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && exec "$@"', self.data,
+                    *argv]
         self.program = self._spawn(in_namespace(ns, argv), extra=self.env,
                                    stderr=open(os.path.join(self.folder, "stderr.txt"), "w"))
 
@@ -200,7 +210,7 @@ class Instance:
             return None
         return shot if whole else shot.frame_rows(self.scale)
 
-    def wait_shot(self, what, check, limit=20, since=None, every=False, whole=False):
+    def wait_shot(self, what, check, limit=90, since=None, every=False, whole=False):
         """A screenshot taken from `since` on (by default: the first new one)
         for which check(rows) holds, or check(shot) with `whole` (a
         pictures.Shot at its own size). Only the newest shot is looked at each
@@ -236,7 +246,7 @@ class Instance:
             shutil.copy(last, os.path.join(keep, f"{self.role}-last.bmp"))
         raise AssertionError(f"{self.role}: no screenshot shows {what}\n{self.report()}")
 
-    def wait_log(self, text, limit=20):
+    def wait_log(self, text, limit=90):
         deadline = time.monotonic() + limit
         while time.monotonic() < deadline:
             if text in self.log():
@@ -412,10 +422,10 @@ def menus(args, art, work):
         one.wait_shot("the search", shows(art, searching, art.big_text("LOCAL GAMES", 24, 0)))
         hint_shown = shows_somewhere(art, "NOTHING YET? BOTH COMPUTERS MUST BE ON THE SAME NETWORK, AND THEIR "
                                      "FIREWALLS MUST LET THE GAME THROUGH.", 8, 0, range(100, 200))
-        _, rows = one.wait_shot("the search again", shows(art, searching), 5)
+        _, rows = one.wait_shot("the search again", shows(art, searching), 30)
         if time.monotonic() - entered < 5:
             expect(not hint_shown(rows), "the hint came before 6 s", one)
-        one.wait_shot("the hint", hint_shown, 15)
+        one.wait_shot("the hint", hint_shown, 60)
         expect(time.monotonic() - entered > 5.5, "the hint came too early", one)
         one.keys("Escape")
 
@@ -580,9 +590,33 @@ def clipboard(args, art, work):
         ns.close()
 
 
+def readonly(args, art, work):
+    ns = Namespace("readonly")
+    one = None
+    config = "[Screen Setup]\nFullscreen = 0\nMessages = 1\n"
+    try:
+        one = Instance(ns, "readonly", work, args.archive, {}, [args.program, "--launcher", "--setup"],
+                       config=config)
+        one.wait_shot("the setup screen", shows(art, art.big_text("SETUP", 24, 0)), STARTING)
+        # Up from CONTROLS to SCREEN, its page, MESSAGES, and a change.
+        one.keys("Up", "Return")
+        one.wait_shot("the screen page", shows(art, art.big_text("SCREEN", 24, 0)))
+        one.keys("Down", "Down", "Down", "Right")
+        notice = "TOLMAR.CFG NOT SAVED: READ-ONLY FILE SYSTEM"
+        one.wait_shot("the setting unchanged and the notice", shows(
+            art, art.small_text("MESSAGES", 34, 48 + 14 * 3, 0), art.small_text("< ON >", 176, 48 + 14 * 3, 0, 2),
+            wrapped_at(art, notice, 150, 0, 2)))
+        with open(os.path.join(one.data, "TOLMAR.CFG")) as f:
+            expect(f.read() == config, "TOLMAR.CFG changed", one)
+    finally:
+        if one:
+            one.close()
+        ns.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["menus", "skip", "address", "lan", "clipboard"])
+    parser.add_argument("scenario", choices=["menus", "skip", "address", "lan", "clipboard", "readonly"])
     parser.add_argument("--program", required=True)
     parser.add_argument("--archive", required=True)
     args = parser.parse_args()
@@ -595,6 +629,8 @@ def main():
             skip(args, art, work)
         elif args.scenario == "clipboard":
             clipboard(args, art, work)
+        elif args.scenario == "readonly":
+            readonly(args, art, work)
         elif args.scenario == "address":
             two_players(args, art, work, by_address(art))
         else:

@@ -6,18 +6,11 @@
 
 #include <string>
 
-#include "temp_dir.h"
+#include "game_run.h"
 
 namespace {
 
-void play(const std::string& scenario) {
-  std::string output;
-  int status = testsupport::run_command("python3 " TOLMAR_SOURCE_DIR "/tests/e2e/launcher_play.py " + scenario +
-                                            " --program " TOLMAR_PROGRAM " --archive " TOLMAR_SAMPLE_DIR
-                                            "/TOLMAR.GRP 2>&1",
-                                        &output);
-  EXPECT_EQ(status, 0) << output;
-}
+void play(const std::string& scenario) { e2e::run_program_driver("launcher_play.py", scenario); }
 
 }  // namespace
 
@@ -30,3 +23,5 @@ TEST(LauncherProgram, JoinerByAddressAndHostStartATwoPlayerGame) { play("address
 TEST(LauncherProgram, JoinerFindsTheHostOnTheLocalNetworkAndBothGamesStart) { play("lan"); }
 
 TEST(LauncherProgram, HostedCodeIsSavedCopiedAndAFriendsMessagePastesItsCode) { play("clipboard"); }
+
+TEST(LauncherProgram, ASettingOnAReadOnlyDataFolderIsShownAsNotSaved) { play("readonly"); }

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "game_run.h"
+#include "key_feed.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -74,23 +75,27 @@ TEST(LevelProgram, EachSampleLevelLoadsFromTheLauncher) {
     fs::create_directories(data);
     fs::copy_file(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
     fs::remove(state);
-    std::string keys;
-    for (int second = 2; second <= 40; ++second) {
-      keys += (keys.empty() ? "" : ",") + std::to_string(second * 1000) + ":1c," + std::to_string(second * 1000 + 100) + ":1c-";
-    }
-    e2e::Env env = {{"SDL_VIDEODRIVER", "dummy"},  {"SDL_AUDIODRIVER", "dummy"},
-                    {"LSAN_OPTIONS", e2e::LSAN},   {"TOLMAR_AUTOKEYS", keys},
-                    {"TOLMAR_STATELOG", state},    {"TOLMAR_TICK_LIMIT", std::to_string(TICKS)}};
+    e2e::KeyFeed keys(dir.file("keys"));
+    e2e::Env env = e2e::joined(e2e::headless_env(), {{"TOLMAR_AUTOKEYS", ""},
+                                                     {"TOLMAR_STATELOG", state},
+                                                     {"TOLMAR_TICK_LIMIT", std::to_string(TICKS)}});
     std::vector<std::string> argv{"unshare", "-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
                                   TOLMAR_PROGRAM, "--data", data, "--launcher"};
     argv.insert(argv.end(), c->args.begin(), c->args.end());
-    e2e::Process program(argv, env, e2e::Launch{dir.file("stderr.txt"), -1, "", {"DISPLAY", "WAYLAND_DISPLAY"}});
-    bool entered = e2e::wait_until([&] { return tick_lines(testsupport::read_text(state)) >= TICKS; }, 120s);
+    e2e::Process program(argv, e2e::joined(env, keys.env()),
+                         e2e::Launch{dir.file("stderr.txt"), -1, "", {"DISPLAY", "WAYLAND_DISPLAY"}});
+    // Enter until the level plays: however far the title card has got, it
+    // ends it or chooses SINGLE PLAYER.
+    auto logged = [&](const std::string& text) {
+      return testsupport::read_text(data + "/tolmar.log").find(text) != std::string::npos;
+    };
+    bool entered = e2e::press_until(keys, 0x1c, logged,
+                                    [&] { return tick_lines(testsupport::read_text(state)) >= TICKS; });
     std::string log = testsupport::read_text(state);
-    EXPECT_TRUE(entered) << c->entered << testsupport::read_text(data + "/tolmar.log");
+    ASSERT_TRUE(entered) << c->entered << testsupport::read_text(data + "/tolmar.log");
     EXPECT_TRUE(log.starts_with(c->entered + "\n")) << log.substr(0, 200);
     program.signal(SIGTERM);
-    program.wait_exit(30s);
+    program.wait_exit(120s);
   }
 }
 

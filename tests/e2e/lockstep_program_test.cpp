@@ -6,47 +6,62 @@
 #include <ostream>
 #include <string>
 
-#include "temp_dir.h"
+#include "game_run.h"
 
 namespace {
 
-void play(const std::string& scenario) {
-  std::string output;
-  int status = testsupport::run_command("python3 " TOLMAR_SOURCE_DIR "/tests/e2e/lockstep_play.py " + scenario +
-                                            " --program " TOLMAR_PROGRAM " --archive " TOLMAR_SAMPLE_DIR
-                                            "/TOLMAR.GRP 2>&1",
-                                        &output);
-  EXPECT_EQ(status, 0) << output;
-}
+void play(const std::string& scenario) { e2e::run_program_driver("lockstep_play.py", scenario); }
 
 }  // namespace
 
-// One game per case: the players, the packet rate and the path.
+// One game per case on the first level with its creatures: the path, the
+// players, the packet rate and the network mode.
 struct Game {
-  const char* path;  // "loopback", or "impaired": 10% loss and 30 ms delay
+  const char* path;  // "loopback", or "impaired": a fifth lost, 30 ms delay, a tenth overtaking
   int players;
   int rate;
+  const char* mode;  // "peer": each sends to all; "relay" ("/i0"): through the first player
 };
 
-void PrintTo(const Game& g, std::ostream* out) { *out << g.path << " " << g.players << " players rate " << g.rate; }
+void PrintTo(const Game& g, std::ostream* out) {
+  *out << g.path << " " << g.players << " players rate " << g.rate << " " << g.mode;
+}
 
 class LockstepGames : public testing::TestWithParam<Game> {};
 
 TEST_P(LockstepGames, EveryInstanceRunsTheSameTicks) {
   const Game& g = GetParam();
-  play(std::string(g.path) + " --players " + std::to_string(g.players) + " --rates " + std::to_string(g.rate));
+  play(std::string(g.path) + " --monsters --ticks 1000 --players " + std::to_string(g.players) + " --rates " +
+       std::to_string(g.rate) + " --topology " + g.mode);
 }
 
+// Every two of path, players, rate and mode meet in some case: eight games
+// where all combinations would take twenty-four.
 INSTANTIATE_TEST_SUITE_P(Paths, LockstepGames,
-                         testing::Values(Game{"loopback", 2, 1}, Game{"loopback", 2, 2}, Game{"loopback", 2, 4},
-                                         Game{"loopback", 3, 1}, Game{"loopback", 3, 2}, Game{"loopback", 3, 4},
-                                         Game{"impaired", 2, 1}, Game{"impaired", 2, 2}, Game{"impaired", 2, 4},
-                                         Game{"impaired", 3, 1}, Game{"impaired", 3, 2}, Game{"impaired", 3, 4}),
+                         testing::Values(Game{"impaired", 2, 1, "peer"}, Game{"loopback", 3, 2, "peer"},
+                                         Game{"impaired", 3, 4, "peer"}, Game{"loopback", 2, 4, "peer"},
+                                         Game{"loopback", 3, 1, "relay"}, Game{"impaired", 2, 2, "relay"},
+                                         Game{"impaired", 3, 4, "relay"}, Game{"loopback", 2, 1, "relay"}),
                          [](const testing::TestParamInfo<Game>& info) {
-                           return std::string(info.param.path) + std::to_string(info.param.players) + "PlayersRate" +
-                                  std::to_string(info.param.rate);
+                           const Game& g = info.param;
+                           return std::string(g.path) + std::to_string(g.players) + "PlayersRate" +
+                                  std::to_string(g.rate) + (std::string(g.mode) == "relay" ? "Relay" : "Peer");
                          });
 
-TEST(LockstepProgram, AStateChangedOnOneMachineIsReportedByBoth) { play("difference"); }
+// Three machines in a cooperative game, through two level changes, for
+// three seeds of their generated controls.
+class CooperativeLevels : public testing::TestWithParam<int> {};
+
+TEST_P(CooperativeLevels, EveryLevelIsTheSameOnEveryMachineToItsLastTick) {
+  play("coop --clock-rate 4 --ticks 300 --seeds " + std::to_string(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CooperativeLevels, testing::Values(11, 12, 13));
+
+TEST(LockstepProgram, ALinkCutForSecondsShowsTheWaitingNoticeAndTheGameGoesOn) {
+  play("outage --clock-rate 4 --ticks 900");
+}
+
+TEST(LockstepProgram, AStateChangedOnOneMachineIsReportedByBoth) { play("difference --ticks 1000"); }
 
 TEST(LockstepProgram, AChatLineReachesTheOtherMachine) { play("chat --ticks 900"); }

@@ -12,6 +12,8 @@
 #include <optional>
 #include <set>
 
+#include "game_run.h"
+#include "key_feed.h"
 #include "process.h"
 #include "temp_dir.h"
 
@@ -20,15 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string LSAN = std::string("suppressions=") + TOLMAR_SOURCE_DIR + "/tests/e2e/lsan.supp";
-
-std::vector<std::string> files_in(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using e2e::files_in;
 
 struct Shot {
   size_t width = 0, height = 0;
@@ -39,11 +33,25 @@ struct Shot {
   }
 };
 
+// The picture of a bitmap screenshot of the size; empty when it is not one.
+Shot read_shot(const std::string& path, size_t width, size_t height) {
+  Shot shot{width, height, {}};
+  std::vector<uint8_t> bmp = testsupport::read_file(path);
+  const size_t pixels = bmp.size() > 10 ? bmp[10] | bmp[11] << 8 : 0;
+  if (bmp.size() == pixels + width * height * 3)
+    shot.bytes.assign(bmp.begin() + static_cast<std::ptrdiff_t>(pixels), bmp.end());
+  return shot;
+}
+
 // What a run presses and when its picture counts.
 struct Play {
-  std::string keys;          // the key script
+  std::vector<int> keys;     // held in turn once the level has settled
   std::string key_bindings;  // lines of the configuration's key section
   int settled_tick = 30;     // the shots that count come after this tick
+  // How many times as fast as in play the game's clock runs: the level
+  // settles sooner. A level whose creatures may come for the player (and
+  // change the status bar) runs at the pace of play.
+  int clock_rate = 4;
 };
 
 // The map's view in a frame of the size at the view size, as the program's
@@ -60,66 +68,45 @@ Shot screenshot(const testsupport::TempDir& dir, const std::string& name, const 
                               "\nScreenSize = " + std::to_string(view_size) + "\n" +
                               (play.key_bindings.empty() ? "" : "[KeyDefinitions]\n" + play.key_bindings));
   const std::string state = dir.file(name + "-state.log");
-  e2e::Env env = {{"TOLMAR_AUTOKEYS", play.keys},   {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
-                  {"TOLMAR_SHOTS", shots},   {"TOLMAR_SHOT_MS", "150"},    {"TOLMAR_STATELOG", state},
-                  {"LSAN_OPTIONS", LSAN}};
-  e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", map}, env, dir.file(name + "-log.txt"));
-  // The shots that count come once the level has run its first second: the
-  // standing player's eye and the status bar have settled by then.
-  const std::string settled_line = "\n" + std::to_string(play.settled_tick) + " ";
-  auto settled = [&] { return testsupport::read_text(state).find(settled_line) != std::string::npos; };
-  EXPECT_TRUE(e2e::wait_until(settled, 60s)) << "the level never started";
+  e2e::KeyFeed keys(dir.file(name + "-keys"));
+  e2e::Env env = e2e::joined(e2e::headless_env(), {{"TOLMAR_AUTOKEYS", ""},
+                                                   {"TOLMAR_SHOTS", shots},
+                                                   {"TOLMAR_SHOT_MS", "150"},
+                                                   {"TOLMAR_STATELOG", state},
+                                                   {"TOLMAR_CLOCK_RATE", std::to_string(play.clock_rate)}});
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", map}, e2e::joined(env, keys.env()),
+                       dir.file(name + "-log.txt"));
+  // The shots that count come once the level has run a while: the
+  // standing player's eye and the status bar have settled by then. An
+  // empty picture when the level never got so far.
+  if (!e2e::wait_for_ticks(state, static_cast<size_t>(play.settled_tick))) {
+    ADD_FAILURE() << "the level never started";
+    return Shot{width, height, {}};
+  }
+  if (!play.keys.empty()) {
+    // Each key held long enough for a tick to sample it; what it started
+    // has two seconds of the game to come to rest.
+    for (int key : play.keys) {
+      keys.hold(key, e2e::FRAMES_A_TICK_SEES);
+      keys.wait_frames(2);
+    }
+    keys.note("keys played");
+    const bool played = e2e::wait_until(
+        [&] { return testsupport::read_text(data + "/tolmar.log").find("keyfeed: keys played") != std::string::npos; },
+        60s);
+    if (!played || !e2e::wait_for_ticks(state, e2e::tick_lines(testsupport::read_text(state)) + 60)) {
+      ADD_FAILURE() << "the keys were never played";
+      return Shot{width, height, {}};
+    }
+  }
   const size_t before = files_in(shots).size();
-  EXPECT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 2; }, 30s)) << "no screenshots";
+  if (!e2e::wait_until([&] { return files_in(shots).size() >= before + 2; }, 60s)) {
+    ADD_FAILURE() << "no screenshots";
+    return Shot{width, height, {}};
+  }
   program.signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0));
-  Shot shot{width, height, {}};
-  const std::vector<std::string> taken = files_in(shots);
-  if (taken.empty()) return shot;
-  std::vector<uint8_t> bmp = testsupport::read_file(taken.back());
-  const size_t pixels = bmp.size() > 10 ? bmp[10] | bmp[11] << 8 : 0;
-  if (bmp.size() == pixels + width * height * 3)
-    shot.bytes.assign(bmp.begin() + static_cast<std::ptrdiff_t>(pixels), bmp.end());
-  return shot;
-}
-
-// The time a screenshot was taken, from its file name: milliseconds since
-// the program started.
-uint64_t shot_time(const std::string& path) {
-  const std::string name = fs::path(path).stem().string();
-  return name.size() > 5 ? std::stoull(name.substr(5)) : 0;
-}
-
-Shot read_shot(const std::string& path, size_t width, size_t height) {
-  Shot shot{width, height, {}};
-  std::vector<uint8_t> bmp = testsupport::read_file(path);
-  const size_t pixels = bmp.size() > 10 ? bmp[10] | bmp[11] << 8 : 0;
-  if (bmp.size() == pixels + width * height * 3)
-    shot.bytes.assign(bmp.begin() + static_cast<std::ptrdiff_t>(pixels), bmp.end());
-  return shot;
-}
-
-// The last shot taken before `ms`.
-std::string last_shot_before(const std::vector<std::string>& shots, uint64_t ms) {
-  std::string found;
-  for (const std::string& s : shots)
-    if (shot_time(s) < ms) found = s;
-  return found;
-}
-
-// The time of the program's newest screenshot once the level has played
-// its first second (state-log tick 30): when the level settled, on the
-// program's clock. None when it never did.
-std::optional<uint64_t> settled_at(const std::string& state, const std::string& shots) {
-  std::optional<uint64_t> at;
-  auto settled = [&] {
-    if (testsupport::read_text(state).find("\n30 ") == std::string::npos) return false;
-    const std::vector<std::string> taken = files_in(shots);
-    if (!taken.empty()) at = shot_time(taken.back());
-    return true;
-  };
-  if (!e2e::wait_until(settled, 90s)) return std::nullopt;
-  return at;
+  EXPECT_EQ(program.wait_exit(60s), std::optional<int>(0));
+  return read_shot(files_in(shots).back(), width, height);
 }
 
 uint32_t pixel(const Shot& s, size_t i) {
@@ -133,9 +120,9 @@ TEST(PresentationProgram, TheStatusBarShowsUnderTheViewAtViewSizeFive) {
     const size_t bar_rows = height - height * 166 / 200;
     const std::string size = std::to_string(width);
     // Compared once the weapon in hand has stopped swaying.
-    const Shot room = screenshot(dir, "room" + size, "TROOM", width, height, 5, {"", "", 90});
-    const Shot level = screenshot(dir, "level" + size, "LEVEL1", width, height, 5);
-    const Shot no_bar = screenshot(dir, "nobar" + size, "TROOM", width, height, 3, {"", "", 90});
+    const Shot room = screenshot(dir, "room" + size, "TROOM", width, height, 5, {{}, "", 90});
+    const Shot level = screenshot(dir, "level" + size, "LEVEL1", width, height, 5, {{}, "", 30, 1});
+    const Shot no_bar = screenshot(dir, "nobar" + size, "TROOM", width, height, 3, {{}, "", 90});
     ASSERT_EQ(room.bytes.size(), width * height * 3);
     ASSERT_EQ(level.bytes.size(), width * height * 3);
     ASSERT_EQ(no_bar.bytes.size(), width * height * 3);
@@ -152,31 +139,59 @@ TEST(PresentationProgram, TheStatusBarShowsUnderTheViewAtViewSizeFive) {
 }
 
 // The sample room played at the default set-up (640 x 480, which binds the
-// map key; a set-up file without key lines would leave it unbound) with a key
-// script, until a screenshot later than `until` ms: its screenshots, oldest
-// first, or none when the level settled later than `latest` ms (too late
-// for the keys: the test is skipped then).
-std::optional<std::vector<std::string>> keyed_room_shots(const testsupport::TempDir& dir, const std::string& keys,
-                                                         uint64_t latest, uint64_t until) {
+// map key; a set-up file without key lines would leave it unbound), the
+// game's clock four times as fast, its groups of keys fed one after another
+// once the room has settled: the
+// screenshot taken before the first group and one taken after each, or none
+// when the room never settled or no shot came.
+std::vector<std::string> keyed_room_shots(const testsupport::TempDir& dir, const std::vector<std::vector<int>>& groups) {
   const std::string data = dir.file("data"), shots = dir.file("shots"), state = dir.file("state.log");
   fs::create_directories(data);
   fs::create_directories(shots);
   fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
-  e2e::Env env = {{"TOLMAR_AUTOKEYS", keys},        {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
-                  {"TOLMAR_SHOTS", shots},          {"TOLMAR_SHOT_MS", "250"},    {"TOLMAR_STATELOG", state},
-                  {"LSAN_OPTIONS", LSAN}};
-  e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", "TROOM"}, env, dir.file("log.txt"));
-  const std::optional<uint64_t> settled = settled_at(state, shots);
-  auto done = [&] {
-    const std::vector<std::string> taken = files_in(shots);
-    return !taken.empty() && shot_time(taken.back()) > until;
+  e2e::KeyFeed keys(dir.file("keys"));
+  e2e::Env env = e2e::joined(e2e::headless_env(), {{"TOLMAR_AUTOKEYS", ""},
+                                                   {"TOLMAR_SHOTS", shots},
+                                                   {"TOLMAR_SHOT_MS", "250"},
+                                                   {"TOLMAR_STATELOG", state},
+                                                   {"TOLMAR_CLOCK_RATE", "4"}});
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data, "-map", "TROOM"}, e2e::joined(env, keys.env()),
+                       dir.file("log.txt"));
+  const std::string log = data + "/tolmar.log";
+  // The newest screenshot once two more were taken: one wholly after the
+  // moment this is called.
+  auto next_shot = [&]() -> std::optional<std::string> {
+    const size_t before = files_in(shots).size();
+    if (!e2e::wait_until([&] { return files_in(shots).size() >= before + 2; }, 60s)) return std::nullopt;
+    return files_in(shots).back();
   };
-  EXPECT_TRUE(e2e::wait_until(done, 90s)) << "no screenshots after the last key";
-  program.signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0));
+  // Settled: the pistol raised and at rest, three seconds into the level.
+  std::vector<std::string> taken;
+  bool settled = e2e::wait_for_ticks(state, 90);
   EXPECT_TRUE(settled) << "the level never played";
-  if (!settled || *settled > latest) return std::nullopt;
-  return files_in(shots);
+  std::optional<std::string> shot = settled ? next_shot() : std::nullopt;
+  for (size_t g = 0; shot && g <= groups.size(); ++g) {
+    taken.push_back(*shot);
+    if (g == groups.size()) break;
+    // Each key held for ten frames, long enough for a tick to sample it
+    // (the map key is a game function), as a person's would be; the note
+    // says when the group has been played.
+    for (int key : groups[g]) {
+      keys.hold(key, e2e::FRAMES_A_TICK_SEES);
+      keys.wait_frames(3);
+    }
+    const std::string note = "group " + std::to_string(g) + " played";
+    keys.note(note);
+    const bool played =
+        e2e::wait_until([&] { return testsupport::read_text(log).find("keyfeed: " + note) != std::string::npos; }, 60s);
+    EXPECT_TRUE(played) << note;
+    shot = played ? next_shot() : std::nullopt;
+  }
+  EXPECT_EQ(taken.size(), groups.size() + 1) << "no screenshots after the keys";
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.wait_exit(60s), std::optional<int>(0));
+  if (taken.size() != groups.size() + 1) return {};
+  return taken;
 }
 
 // The map key: once for the lines over the view, twice for the map alone.
@@ -185,14 +200,12 @@ std::optional<std::vector<std::string>> keyed_room_shots(const testsupport::Temp
 TEST(PresentationProgram, TheMapKeyDrawsTheLinesOverTheViewThenAlone) {
   testsupport::TempDir dir;
   const size_t width = 640, height = 480, count = width * height;
-  // Keys at times by which the level has long been playing, held long
-  // enough for a frame of a busy machine to see them, a few seconds apart.
-  const auto shots = keyed_room_shots(dir, "9000:0f,9300:0f-,13000:0f,13300:0f-", 8500, 14500);
-  if (!shots) GTEST_SKIP() << "the level settled too late for the keys";
-  const std::vector<std::string>& taken = *shots;
-  const Shot view = read_shot(last_shot_before(taken, 9000), width, height);
-  const Shot over = read_shot(last_shot_before(taken, 13000), width, height);
-  const Shot alone = read_shot(taken.back(), width, height);
+  // Tab once, then once more.
+  const std::vector<std::string> taken = keyed_room_shots(dir, {{0x0f}, {0x0f}});
+  ASSERT_EQ(taken.size(), 3u);
+  const Shot view = read_shot(taken[0], width, height);
+  const Shot over = read_shot(taken[1], width, height);
+  const Shot alone = read_shot(taken[2], width, height);
   ASSERT_EQ(view.bytes.size(), count * 3);
   ASSERT_EQ(over.bytes.size(), count * 3);
   ASSERT_EQ(alone.bytes.size(), count * 3);
@@ -225,13 +238,12 @@ TEST(PresentationProgram, TheMapKeyDrawsTheLinesOverTheViewThenAlone) {
 TEST(PresentationProgram, TheSavePageShowsAPictureOfTheGame) {
   testsupport::TempDir dir;
   const size_t width = 640, height = 480;
-  // The menu, SAVE GAME, the list of slots; later the first slot's name.
-  const auto shots = keyed_room_shots(dir, "8000:01,8600:6a,9200:1c,11400:1c", 7500, 12400);
-  if (!shots) GTEST_SKIP() << "the level settled too late for the keys";
-  const std::vector<std::string>& taken = *shots;
-  const Shot game = read_shot(last_shot_before(taken, 8000), width, height);
-  const Shot listed = read_shot(last_shot_before(taken, 11400), width, height);
-  const Shot typing = read_shot(taken.back(), width, height);
+  // The menu, SAVE GAME, the list of slots; then the first slot's name.
+  const std::vector<std::string> taken = keyed_room_shots(dir, {{0x01, 0x6a, 0x1c}, {0x1c}});
+  ASSERT_EQ(taken.size(), 3u);
+  const Shot game = read_shot(taken[0], width, height);
+  const Shot listed = read_shot(taken[1], width, height);
+  const Shot typing = read_shot(taken[2], width, height);
   ASSERT_EQ(game.bytes.size(), width * height * 3);
   ASSERT_EQ(listed.bytes.size(), width * height * 3);
   ASSERT_EQ(typing.bytes.size(), width * height * 3);
@@ -252,17 +264,15 @@ TEST(PresentationProgram, TheSavePageShowsAPictureOfTheGame) {
   EXPECT_GT(share_of_view(typing), 0.9) << "the picture is not of the view";
 }
 
-// The level starts with the pistol in hand; with the kick's key tapped now and
-// then the kick, which shows nothing at rest, takes its place. What differs
-// between the two pictures is the pistol, in the lower middle of the view.
+// The level starts with the pistol in hand; with the kick's key pressed the
+// kick, which shows nothing at rest, takes its place. What differs between
+// the two pictures is the pistol, in the lower middle of the view.
 TEST(PresentationProgram, ThePistolIsInHandAtTheStart) {
   testsupport::TempDir dir;
   constexpr size_t W = 320, H = 200;
-  std::string taps;
-  for (int ms = 500; ms <= 30000; ms += 500) taps += std::to_string(ms) + ":02+," + std::to_string(ms + 100) + ":02-,";
   const std::string kick_key = "Weapon_1 = \"1\" \"\"\n";
-  const Shot pistol = screenshot(dir, "pistol", "TROOM", W, H, 3, {"", kick_key, 90});
-  const Shot kick = screenshot(dir, "kick", "TROOM", W, H, 3, {taps, kick_key, 90});
+  const Shot pistol = screenshot(dir, "pistol", "TROOM", W, H, 3, {{}, kick_key, 90});
+  const Shot kick = screenshot(dir, "kick", "TROOM", W, H, 3, {{0x02}, kick_key, 90});
   ASSERT_EQ(pistol.bytes.size(), W * H * 3);
   ASSERT_EQ(kick.bytes.size(), W * H * 3);
   size_t changed = 0, outside = 0;

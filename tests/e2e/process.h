@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "wait_until.h"
+
 namespace e2e {
 
 using Env = std::vector<std::pair<std::string, std::string>>;
@@ -61,19 +63,20 @@ class Process {
 
   pid_t pid() const { return pid_; }
   void signal(int sig) const { kill(pid_, sig); }
-  // The exit code, or none when it did not exit normally within the limit.
+  // The exit code, or none when it did not exit normally within the limit
+  // (looked at once at least, so a limit of 0 asks whether it has ended).
   std::optional<int> wait_exit(std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
+    for (;;) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
         if (WIFEXITED(status)) return WEXITSTATUS(status);
         return std::nullopt;
       }
+      if (std::chrono::steady_clock::now() >= end) return std::nullopt;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return std::nullopt;
   }
 
  private:
@@ -81,13 +84,9 @@ class Process {
   bool exited_ = false;
 };
 
+// Looks at files the program writes: not more often than every 50 ms.
 inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
+  return testsupport::wait_until(done, limit, std::chrono::milliseconds(50));
 }
 
 }  // namespace e2e

@@ -54,7 +54,7 @@ struct ProgramRun {
     std::string shots = dir.file(name);
     fs::create_directories(shots);
     auto program = start({}, {{"TOLMAR_SHOTS", shots}, {"TOLMAR_SHOT_MS", "100"}});
-    bool shown = e2e::wait_until([&] { return !fs::is_empty(shots); }, 30s);
+    bool shown = e2e::wait_until([&] { return !fs::is_empty(shots); }, 120s);
     EXPECT_TRUE(shown) << stderr_text();
     return program;
   }
@@ -111,7 +111,7 @@ std::optional<std::string> newest_file(const std::string& folder) {
 TEST(StartupProgram, MissingDataWithoutAPerUserFolder) {
   ProgramRun run;
   auto program = run.start();
-  EXPECT_EQ(program->wait_exit(20s), std::optional<int>(1));
+  EXPECT_EQ(program->wait_exit(120s), std::optional<int>(1));
   EXPECT_EQ(run.stderr_text(), MISSING_LINE);
 }
 
@@ -119,8 +119,9 @@ TEST(StartupProgram, MissingDataUnderAutomationAsksNobody) {
   ProgramRun run;
   run.set("HOME", run.home);
   run.set("TOLMAR_AUTOKEYS", "");
-  auto program = run.start({"--data", run.dir.file("nowhere")});
-  EXPECT_EQ(program->wait_exit(20s), std::optional<int>(1));
+  run.set("TOLMAR_DATA", run.dir.file("nowhere"));
+  auto program = run.start();
+  EXPECT_EQ(program->wait_exit(120s), std::optional<int>(1));
   EXPECT_EQ(run.stderr_text(), MISSING_LINE);
   EXPECT_FALSE(fs::exists(run.per_user() + "/TOLMAR.GRP"));
 }
@@ -148,7 +149,7 @@ TEST(StartupProgram, DataFolderThatCannotBeEntered) {
                                 : "cannot run a program without the capabilities: " + runner);
   }
   auto program = run.start({"--data", data});
-  EXPECT_EQ(program->wait_exit(20s), std::optional<int>(1));
+  EXPECT_EQ(program->wait_exit(120s), std::optional<int>(1));
   EXPECT_EQ(run.stderr_text(), "cannot enter data folder " + data + ": Permission denied\n");
   // Start-up stopped before the log and the configuration.
   fs::permissions(data, fs::perms::owner_all);
@@ -164,7 +165,7 @@ TEST(StartupProgram, LowerCaseArchiveLogAndDefaultConfiguration) {
   for (int start = 0; start < 2; ++start) {
     auto program = run.start_with_window("shots" + std::to_string(start));
     program->signal(SIGTERM);
-    EXPECT_EQ(program->wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(log);
+    EXPECT_EQ(program->wait_exit(120s), std::optional<int>(0)) << testsupport::read_text(log);
     EXPECT_EQ(testsupport::read_text(log).rfind(first_line, 0), 0u) << testsupport::read_text(log);
     EXPECT_EQ(run.stderr_text(), "") << "everything after the log opened is in the log";
   }
@@ -186,9 +187,9 @@ TEST(StartupProgram, DroppedArchiveIsCopiedOnce) {
   for (int start = 0; start < 2; ++start) {
     auto program = run.start_with_window("shots" + std::to_string(start));
     // The first-run window shows first; the log is there once the game runs.
-    ASSERT_TRUE(e2e::wait_until([&] { return has_text(log, first_line); }, 30s)) << run.stderr_text();
+    ASSERT_TRUE(e2e::wait_until([&] { return has_text(log, first_line); }, 120s)) << run.stderr_text();
     program->signal(SIGTERM);
-    EXPECT_EQ(program->wait_exit(30s), std::optional<int>(0));
+    EXPECT_EQ(program->wait_exit(120s), std::optional<int>(0));
     EXPECT_EQ(run.stderr_text(), start == 0 ? "game data copied from " + archive + "\n" : "") << "start " << start;
   }
   EXPECT_EQ(fs::file_size(run.per_user() + "/TOLMAR.GRP"), SUPPORTED_SIZE);
@@ -215,7 +216,7 @@ TEST(StartupProgram, ADroppedArchiveOfAnotherSizeIsRefusedInRed) {
       60s))
       << run.stderr_text();
   program->signal(SIGTERM);
-  EXPECT_EQ(program->wait_exit(30s), std::optional<int>(0));
+  EXPECT_EQ(program->wait_exit(120s), std::optional<int>(0));
   EXPECT_FALSE(fs::exists(run.dir.file("appdata/Tolmarian/TOLMAR.GRP")));
   // The window counts its frames every 10 s, which a busy machine can reach;
   // nothing else is written.
@@ -230,7 +231,7 @@ TEST(StartupProgram, SideToolsComeFirst) {
   // The tile browser runs before anything else, even with the song renderer
   // asked for: it finds the archive in the current folder and dumps a tile.
   auto tiles = run.start({"--render-music", "song", "--tiles", "--dump", "0", "tile.bmp"});
-  EXPECT_EQ(tiles->wait_exit(20s), std::optional<int>(0));
+  EXPECT_EQ(tiles->wait_exit(120s), std::optional<int>(0));
   EXPECT_EQ(run.stderr_text(), "");
   EXPECT_EQ(fs::file_size(run.cwd + "/tile.bmp"), 192054u);
   EXPECT_FALSE(fs::exists(run.cwd + "/TOLMAR.CFG")) << "the browser writes no configuration";

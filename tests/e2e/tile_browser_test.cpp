@@ -172,7 +172,7 @@ class BrowserWindow {
     display_ = e2e::start_xvfb(xvfb_);
     if (!display_) return;
     wm_.emplace(std::vector<std::string>{"openbox", "--sm-disable"}, e2e::Env{{"DISPLAY", *display_}});
-    if (!e2e::wait_until([&] { return x("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }, 30s))
+    if (!e2e::wait_until([&] { return x("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }, 120s))
       return;
     program_.emplace(std::vector<std::string>{TOLMAR_PROGRAM, "art.grp", "--tiles"},
                      e2e::Env{{"DISPLAY", *display_}, {"LSAN_OPTIONS", LSAN}},
@@ -191,7 +191,7 @@ class BrowserWindow {
     return quote == std::string::npos ? out : out.substr(quote + 1, out.rfind('"') - quote - 1);
   }
   bool title_becomes(const std::string& wanted) {
-    return e2e::wait_until([&] { return title() == wanted; }, 30s);
+    return e2e::wait_until([&] { return title() == wanted; }, 120s);
   }
   void key(const std::string& name) { x("xdotool key --window " + window() + " " + name); }
   void close() { x("wmctrl -i -c " + window()); }
@@ -227,7 +227,7 @@ class BrowserWindow {
   // first window it opens with another, so for a moment there may be none.
   std::string window() {
     std::string id;
-    e2e::wait_until([&] { return !(id = find_window()).empty(); }, 10s);
+    e2e::wait_until([&] { return !(id = find_window()).empty(); }, 60s);
     return id;
   }
   std::string find_window() {
@@ -263,7 +263,7 @@ TEST(TileBrowserProgram, WindowStepsThroughTilesAndPalettes) {
   // The 960 x 720 window shows the frame three times as wide and 3.6 times
   // as tall: frame pixel (160, 100) is tile 2493's pixel (32, 32).
   std::string shot = dir.file("screen.png");
-  EXPECT_TRUE(e2e::wait_until([&] { return window.screen_pixel(shot, 481, 361) == colour(3, tile_pixel(2493, 32, 32)); }, 30s))
+  EXPECT_TRUE(e2e::wait_until([&] { return window.screen_pixel(shot, 481, 361) == colour(3, tile_pixel(2493, 32, 32)); }, 120s))
       << std::hex << window.screen_pixel(shot, 481, 361);
   EXPECT_EQ(window.screen_pixel(shot, 5, 5), colour(3, 0)) << "the black frame around the tile";
 
@@ -285,11 +285,11 @@ TEST(TileBrowserProgram, WindowStepsThroughTilesAndPalettes) {
   window.key("Right");
   ASSERT_TRUE(window.title_becomes(title_of(2493, "64x64", 3)));
   window.key("p");
-  EXPECT_TRUE(e2e::wait_until([&] { return window.screen_pixel(shot, 481, 361) == colour(4, tile_pixel(2493, 32, 32)); }, 30s));
+  EXPECT_TRUE(e2e::wait_until([&] { return window.screen_pixel(shot, 481, 361) == colour(4, tile_pixel(2493, 32, 32)); }, 120s));
 
   // Closing the window ends the program with 0.
   window.close();
-  EXPECT_EQ(window.program().wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(dir.file("stderr.txt"));
+  EXPECT_EQ(window.program().wait_exit(120s), std::optional<int>(0)) << testsupport::read_text(dir.file("stderr.txt"));
 }
 
 TEST(TileBrowserProgram, EscapeEndsTheWindow) {
@@ -303,7 +303,7 @@ TEST(TileBrowserProgram, EscapeEndsTheWindow) {
   // The key goes to the window that shows the tile, not one the window
   // library is about to replace.
   std::string shot = dir.file("screen.png");
-  EXPECT_TRUE(e2e::wait_until([&] { return window.screen_pixel(shot, 481, 361) == colour(3, tile_pixel(2493, 32, 32)); }, 30s));
+  EXPECT_TRUE(e2e::wait_until([&] { return window.screen_pixel(shot, 481, 361) == colour(3, tile_pixel(2493, 32, 32)); }, 120s));
   window.key("Escape");
-  EXPECT_EQ(window.program().wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(dir.file("stderr.txt"));
+  EXPECT_EQ(window.program().wait_exit(120s), std::optional<int>(0)) << testsupport::read_text(dir.file("stderr.txt"));
 }

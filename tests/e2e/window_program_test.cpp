@@ -10,18 +10,21 @@
 #include <sstream>
 
 #include "desktop.h"
+#include "game_run.h"
+#include "key_feed.h"
 #include "process.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using e2e::files_in;
 using e2e::pixels_at;
 using e2e::unique_colours;
 using testsupport::run_command;
 
 namespace {
 
-const std::string LSAN = std::string("suppressions=") + TOLMAR_SOURCE_DIR + "/tests/e2e/lsan.supp";
+using e2e::LSAN;
 
 // A data folder holding the sample archive and, when given, a configuration.
 std::string make_data_folder(const testsupport::TempDir& dir, const std::string& config) {
@@ -30,14 +33,6 @@ std::string make_data_folder(const testsupport::TempDir& dir, const std::string&
   fs::create_symlink(std::string(TOLMAR_SAMPLE_DIR) + "/TOLMAR.GRP", data + "/TOLMAR.GRP");
   if (!config.empty()) testsupport::write_text(data + "/TOLMAR.CFG", config);
   return data;
-}
-
-std::vector<std::string> files_in(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Runs the program on the dummy drivers until it has taken three
@@ -51,13 +46,10 @@ void run_until_three_shots(const testsupport::TempDir& dir, const std::string& d
   fs::create_directories(shots);
   std::string state = dir.file("state.log");
   // An empty key script skips the launcher: straight to the game's window.
-  e2e::Env env = {{"TOLMAR_AUTOKEYS", ""},
-                  {"SDL_VIDEODRIVER", "dummy"},
-                  {"SDL_AUDIODRIVER", "dummy"},
-                  {"TOLMAR_SHOTS", shots},
-                  {"TOLMAR_SHOT_MS", interval_ms},
-                  {"TOLMAR_STATELOG", state},
-                  {"LSAN_OPTIONS", LSAN}};
+  e2e::Env env = e2e::joined(e2e::headless_env(), {{"TOLMAR_AUTOKEYS", ""},
+                                                   {"TOLMAR_SHOTS", shots},
+                                                   {"TOLMAR_SHOT_MS", interval_ms},
+                                                   {"TOLMAR_STATELOG", state}});
   env.insert(env.end(), more.begin(), more.end());
   std::vector<std::string> argv{TOLMAR_PROGRAM, "--data", data};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -67,11 +59,11 @@ void run_until_three_shots(const testsupport::TempDir& dir, const std::string& d
     std::string log = testsupport::read_text(state);
     return log.starts_with(tick) || log.find("\n" + tick) != std::string::npos;
   };
-  ASSERT_TRUE(e2e::wait_until(ticked, 60s)) << "the level never started";
+  ASSERT_TRUE(e2e::wait_until(ticked, 120s)) << "the level never started";
   size_t before = files_in(shots).size();
-  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 3; }, 30s)) << "no screenshots";
+  ASSERT_TRUE(e2e::wait_until([&] { return files_in(shots).size() >= before + 3; }, 60s)) << "no screenshots";
   program.signal(SIGTERM);
-  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
+  EXPECT_EQ(program.wait_exit(120s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
 }
 
 std::vector<uint8_t> read_bytes(const std::string& path) {
@@ -236,20 +228,23 @@ TEST(WindowProgram, TheFirstLevelsShotsShowItsHallAndItsCreaturesMoving) {
 TEST(WindowProgram, EscapeEndsTheProgramInOrder) {
   testsupport::TempDir dir;
   std::string data = make_data_folder(dir, "");
-  std::string shots = dir.file("shots");
+  std::string shots = dir.file("shots"), state = dir.file("state.log");
   fs::create_directories(shots);
-  // Escape once the view has been shown for a while, then Q and Y to quit,
-  // each held: a busy machine may still be starting the level at 3 s, and a
-  // short press would be lost.
-  e2e::Process program({TOLMAR_PROGRAM, "--data", data},
-                       {{"SDL_VIDEODRIVER", "dummy"},
-                        {"SDL_AUDIODRIVER", "dummy"},
-                        {"TOLMAR_SHOTS", shots},
-                        {"TOLMAR_SHOT_MS", "100"},
-                        {"TOLMAR_AUTOKEYS", "3000:01,3400:10,3800:15"},
-                        {"LSAN_OPTIONS", LSAN}},
+  e2e::KeyFeed keys(dir.file("keys"));
+  e2e::Process program({TOLMAR_PROGRAM, "--data", data, "/l1"},
+                       e2e::joined(e2e::headless_env(), e2e::joined({{"TOLMAR_SHOTS", shots},
+                                                                     {"TOLMAR_SHOT_MS", "100"},
+                                                                     {"TOLMAR_STATELOG", state},
+                                                                     {"TOLMAR_AUTOKEYS", ""}},
+                                                                    keys.env())),
                        dir.file("log.txt"));
-  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
+  // Escape once the view has been shown for a while, then Q and Y to quit.
+  ASSERT_TRUE(e2e::wait_for_ticks(state, 30)) << testsupport::read_text(data + "/tolmar.log");
+  for (int key : {0x01, 0x10, 0x15}) {
+    keys.hold(key, e2e::FRAMES_A_TICK_SEES);
+    keys.wait_frames(2);
+  }
+  EXPECT_EQ(program.wait_exit(120s), std::optional<int>(0)) << testsupport::read_text(data + "/tolmar.log");
   EXPECT_GE(files_in(shots).size(), 3u);
 }
 
@@ -261,7 +256,7 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
   std::string x = "DISPLAY=" + *display + " ";
   e2e::Process wm({"openbox", "--sm-disable"}, {{"DISPLAY", *display}});
   ASSERT_TRUE(e2e::wait_until(
-      [&] { return run_command(x + "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }, 30s))
+      [&] { return run_command(x + "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }, 120s))
       << "no window manager";
 
   std::string data = make_data_folder(dir, "[Screen Setup]\nFullscreen = 1\n");
@@ -272,7 +267,7 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
                        dir.file("stderr.txt"));
   ASSERT_TRUE(e2e::wait_until(
       [&] { return run_command(x + "xwininfo -root -tree | grep 'Brax Zolta 3D' | grep -q '1920x1080+0+0'") == 0; },
-      30s))
+      120s))
       << "no fullscreen window: " << [&] {
            std::string tree;
            run_command(x + "xwininfo -root -tree | grep -i brax", &tree);
@@ -292,7 +287,7 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
         px = pixels_at(shot, points);
         return px.size() == points.size() && px[5] != 0;
       },
-      30s))
+      120s))
       << "the picture was never drawn";
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(px[i], 0u) << "bar at " << points[i].first << "," << points[i].second;
   for (size_t i = 5; i < points.size(); ++i)
@@ -301,16 +296,16 @@ TEST(WindowProgram, FullscreenWindowOnARealDisplay) {
   // F1 shows the key sheet: logged, and its yellow header is on the screen.
   run_command(x + "xdotool key F1");
   EXPECT_TRUE(e2e::wait_until(
-      [&] { return testsupport::read_text(log).find("] key sheet: on\n") != std::string::npos; }, 30s))
+      [&] { return testsupport::read_text(log).find("] key sheet: on\n") != std::string::npos; }, 120s))
       << testsupport::read_text(log);
   EXPECT_TRUE(e2e::wait_until(
       [&] {
         run_command(x + "import -window root '" + shot + "'");
         return unique_colours(shot).count(0xF0D060) == 1;
       },
-      30s));
+      120s));
 
   // Closing the window through the window manager ends the program with 0.
   run_command(x + "wmctrl -c 'Brax Zolta 3D'");
-  EXPECT_EQ(program.wait_exit(30s), std::optional<int>(0)) << testsupport::read_text(log);
+  EXPECT_EQ(program.wait_exit(120s), std::optional<int>(0)) << testsupport::read_text(log);
 }

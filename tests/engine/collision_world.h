@@ -37,21 +37,13 @@ inline int16_t west_wall(int32_t room) { return static_cast<int16_t>(4 * room + 
 
 inline int16_t add_sprite(int16_t sector, int32_t x, int32_t y, int32_t z, uint16_t cstat,
                           int16_t angle = 0, uint8_t repeat = 8) {
-  int16_t i = tolmar::allocate_sprite(sector, 0);
+  int16_t i = testworld::add_sprite(sector, 0, x, y, z, PICTURE);
   tolmar::SpriteRecord& sp = tolmar::sprites[i];
-  sp = tolmar::SpriteRecord{};
-  sp.x = x;
-  sp.y = y;
-  sp.z = z;
   sp.cstat = cstat;
-  sp.picnum = PICTURE;
   sp.xrepeat = repeat;
   sp.yrepeat = repeat;
   sp.clipdist = 16;
   sp.ang = angle;
-  sp.sector_index = sector;
-  sp.statnum = 0;
-  sp.owner_sprite = -1;
   return i;
 }
 

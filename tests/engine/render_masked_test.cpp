@@ -53,20 +53,12 @@ class MaskedPass : public RenderTest {
 
   static SpriteRecord& put_sprite(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t tile, uint16_t cstat,
                                   int16_t statnum = 0, int16_t ang = 0) {
-    int16_t i = allocate_sprite(sector, statnum);
+    int16_t i = testworld::add_sprite(sector, statnum, x, y, z, tile);
     EXPECT_GE(i, 0);
     SpriteRecord& s = sprites[i];
-    s = SpriteRecord{};
-    s.sector_index = sector;
-    s.statnum = statnum;
-    s.x = x;
-    s.y = y;
-    s.z = z;
     s.cstat = cstat;
-    s.picnum = tile;
     s.xrepeat = s.yrepeat = 32;
     s.ang = ang;
-    s.owner_sprite = -1;
     return s;
   }
 

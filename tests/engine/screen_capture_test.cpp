@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,8 @@ TEST_F(ScreenCapture, FailuresLeaveTheCounter) {
   EXPECT_EQ(capture_screen_pcx(in_missing_folder, 0), -1);
   EXPECT_EQ(capture_number, 0);
 
-  // A write that falls short: the file is kept as written, the counter stays.
+  // A write that falls short (a full disk): no file is left, not even the
+  // temporary one, and the counter stays.
   fill_pattern();
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -159,5 +161,8 @@ TEST_F(ScreenCapture, FailuresLeaveTheCounter) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(read("brax0000.pcx").size(), 5000u);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(file("")))
+    if (entry.path().filename().string().starts_with("brax")) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{});
 }

@@ -8,6 +8,7 @@
 #include "frontend/launcher_loop.h"
 #include "frontend/launcher_screens.h"
 #include "frontend/launcher_settings.h"
+#include "file_size_limit.h"
 #include "launcher_fixture.h"
 #include "platform/controls.h"
 #include "platform/pad.h"
@@ -145,6 +146,47 @@ TEST_F(SettingsPages, AStepChangesOneLineOfTheFileAndKeepsEveryOtherByteForByte)
   go(LauncherScreen::Main, 0);
   save_launcher_settings(state, 1);
   EXPECT_EQ(file(), expected);
+}
+
+// The pages promise that every change is saved at once: one that cannot be
+// is taken back, so the page shows what the file holds, and the page says
+// why in the help line's place. The file stays as it was, byte for byte.
+TEST_F(SettingsPages, AChangeThatCannotBeSavedIsShownAsNotSaved) {
+  const std::string before = "[Screen Setup]\nFullscreen = 0\nMessages = 1\n";
+  config_file(before);
+  go(LauncherScreen::Screen, 3);
+  {
+    testsupport::FileSizeLimit full(0);
+    key(SCAN_RIGHT);
+  }
+  EXPECT_EQ(file(), before);
+  EXPECT_EQ(shown(LauncherScreen::Screen, 3), "ON");
+  const std::string notice = "TOLMAR.CFG NOT SAVED: FILE TOO LARGE";
+  EXPECT_EQ(state.notice, notice);
+  LauncherFrame frame = draw_launcher_screen(state);
+  EXPECT_TRUE(small_at(frame, 176, 48 + 14 * 3, 0, 2, "< ON >"));
+  EXPECT_TRUE(shows(frame, state, [&](LauncherFrame& f) { draw_wrapped_text(state, f, 150, 0, 2, notice); }));
+  // The next key clears it; a change that is saved says nothing.
+  key(SCAN_RIGHT);
+  EXPECT_EQ(state.notice, std::nullopt);
+  EXPECT_EQ(shown(LauncherScreen::Screen, 3), "OFF");
+  EXPECT_NE(file().find("Messages = 0\n"), std::string::npos);
+
+  // A key bound on CONTROLS: taken back too, with the notice in its line.
+  config_file("[KeyDefinitions]\nJump = \"A\" \"\"\n");
+  const std::string keys = file();
+  go(LauncherScreen::Controls, 8);
+  key(SCAN_ENTER);
+  {
+    testsupport::FileSizeLimit full(0);
+    key(16);  // Q
+  }
+  EXPECT_EQ(file(), keys);
+  EXPECT_EQ(config_key_bindings(state.config, "Jump").first, "A");
+  EXPECT_EQ(state.notice, notice);
+  EXPECT_TRUE(shows(draw_launcher_screen(state), state, [&](LauncherFrame& f) {
+    draw_menu_text_at(state, f, CENTRE_X, 166, 0, 2, shorten_text(state.launcher_tiles, notice, 288));
+  }));
 }
 
 TEST_F(SettingsPages, ResettingTheKeysWritesTheDefaultsAndABoundKeyReachesTheControlsHelp) {

@@ -85,7 +85,11 @@ void SeedWriter::add_text(std::string_view label, std::string_view text) {
 Bytes SeedWriter::sample_archive() const { return read_file(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP"); }
 
 std::vector<std::pair<std::string, Bytes>> SeedWriter::sample_members(std::string_view suffix) const {
-  Result<GroupArchive> archive = parse_group_archive(sample_archive());
+  return sample_archive_members(suffix);
+}
+
+std::vector<std::pair<std::string, Bytes>> sample_archive_members(std::string_view suffix) {
+  Result<GroupArchive> archive = parse_group_archive(read_file(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP"));
   if (!archive) broken(("sample archive: " + archive.error().text).c_str(), __FILE__, __LINE__);
   std::vector<std::pair<std::string, Bytes>> members;
   for (const std::string& name : archive.value().names) {

@@ -43,6 +43,9 @@ class SeedWriter {
 
 // A member of the generated sample archive by name; empty when it has none.
 Bytes sample_member(std::string_view name);
+// The members of the generated sample archive whose names end with the
+// suffix (ignoring case), in directory order; there must be at least one.
+std::vector<std::pair<std::string, Bytes>> sample_archive_members(std::string_view suffix);
 
 // Closes every archive and handle of the group layer and empties its tables.
 void reset_group_layer();

@@ -28,8 +28,6 @@ using namespace tolmar::fuzz;
 namespace {
 
 const char* const PART_NAMES[] = {"GAME.CON", "DEFS.CON", "USER.CON", "A.CON", "B.CON"};
-// The sample script's files: GAME.CON and the files it includes.
-const char* const SAMPLE_NAMES[] = {"GAME.CON", "DEFS.CON", "USER.CON", "EPISODE.CON", "EFFECTS.CON"};
 constexpr size_t PART_COUNT = std::size(PART_NAMES);
 
 struct ExitCall {
@@ -148,10 +146,17 @@ void check_tables() {
   FUZZ_CHECK(dead_body_limit >= 0 && dead_body_limit <= DEAD_BODY_LIMIT_MAX);
 }
 
+// The sample script's files: GAME.CON and every file it may include, that
+// is every script file of the sample archive.
+const std::vector<Member>& sample_script() {
+  static const std::vector<Member> files = sample_archive_members(".CON");
+  return files;
+}
+
 void clear_folder() {
   reset_group_layer();
   for (const char* name : PART_NAMES) remove_file(name);
-  for (const char* name : SAMPLE_NAMES) remove_file(name);
+  for (const auto& [name, bytes] : sample_script()) remove_file(name.c_str());
   remove_file("fuzz.grp");
 }
 
@@ -161,15 +166,6 @@ std::vector<Member> members_of(const std::vector<std::span<const uint8_t>>& part
   return members;
 }
 
-const std::vector<Member>& sample_script() {
-  static const std::vector<Member> files = [] {
-    std::vector<Member> found;
-    for (const char* name : SAMPLE_NAMES)
-      if (Bytes bytes = sample_member(name); !bytes.empty()) found.emplace_back(name, bytes);
-    return found;
-  }();
-  return files;
-}
 
 // Lays the files out as the input says and runs the start-up's compile.
 enum class Layout { loose_files, archive_copies };

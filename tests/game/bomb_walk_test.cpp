@@ -14,6 +14,7 @@
 #include "player/hit_reactions.h"
 #include "player/local_input.h"
 #include "player/shooting.h"
+#include "weapon_in_hand.h"
 
 namespace {
 
@@ -66,16 +67,7 @@ class BombWalk : public walk::MapWalk {
     blast_radii[1] = blast_radii[3] = blast_radii[5] = 0;
     MapWalk::TearDown();
   }
-  void hold(int16_t weapon, int16_t ammo) {
-    PlayerState& p = players[0];
-    p.weapon = weapon;
-    p.has_weapon[weapon] = 1;
-    p.ammo[weapon] = ammo;
-    p.prev_weapon = -1;
-    p.wanted_weapon = -1;
-    p.weapon_raise = 0;
-    p.weapon_frame = 0;
-  }
+  static void hold(int16_t weapon, int16_t ammo) { testsupport::put_weapon_in_hand(0, weapon, ammo); }
   // The placed bomb, woken by a player who sees it from afar.
   int16_t wake_placed_bomb() {
     stand(12288 - 1600, 6144, EAST);

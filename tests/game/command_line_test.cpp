@@ -140,6 +140,34 @@ TEST(CommandLine, HelpAndVersionTexts) {
   EXPECT_EQ(read({"/xNOSUCH.CON"}).printed, "Could not find con file 'NOSUCH.CON'.\n");
 }
 
+// What a user who does not see the log is shown when a switch ends the
+// program: the help or the version as information, a refused value or a
+// missing script as an error.
+TEST(CommandLine, EndsCarryTheirTextForTheUser) {
+  const std::string help = read({"?"}).printed;
+  const struct {
+    std::string arg;
+    ProcessEnd kind;
+    std::string text;
+  } cases[] = {
+      {"?", ProcessEnd::Information, help},
+      {"/?", ProcessEnd::Information, help},
+      {"/l0", ProcessEnd::Error, help},
+      {"/j", ProcessEnd::Information, "Brax Zolta 3D (FULL VERSION) v1.4"},
+      {"/xNOSUCH.CON", ProcessEnd::Error, "Could not find con file 'NOSUCH.CON'."},
+  };
+  for (const auto& c : cases) {
+    std::string arg = c.arg;
+    char* argv[] = {const_cast<char*>("tolmar"), arg.data(), nullptr};
+    testing::internal::CaptureStdout();
+    std::optional<CommandLineEnd> end = read_command_line_end(2, argv);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(end.has_value()) << c.arg;
+    EXPECT_EQ(end->kind, c.kind) << c.arg;
+    EXPECT_EQ(end->text, c.text) << c.arg;
+  }
+}
+
 TEST(CommandLine, ALongRunOfDigitsDoesNotOverflow) {
   SwitchRun run = read({"/s99999999999999999999"});
   EXPECT_FALSE(run.exit.has_value());

@@ -6,9 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "actors/gamedef_tables.h"
 #include "actors/pictures.h"
+#include "game/saves.h"
+#include "game/view_hooks.h"
 #include "level_fixture.h"
 #include "map_walk_fixture.h"
+#include "view/menu_services.h"
+#include "view/menus.h"
+#include "view/view_services.h"
 
 namespace {
 
@@ -158,17 +164,40 @@ TEST_F(EpisodeWalk, PumpWorksMirrorReflectsTheHallAndThePlayer) {
   EXPECT_GT(changed_in_middle(reflected.picture, no_body.picture), 200) << "the player is not in the mirror";
 }
 
+// Pump Works' wing: the shot-down ceiling stays up until the barrel under it
+// is blown up, and then comes down on the floor with its quote.
+TEST_F(EpisodeWalk, PumpWorksWingCeilingComesDownWhenItsBarrelIsBlownUp) {
+  constexpr int16_t ROOM = 18;  // the wing's fifth room: the door is 12, the hall 13
+  enter("E1L2.MAP");
+  ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
+  game_settings.show_messages = 1;
+  enter("E1L2.MAP");
+  int16_t barrel = -1;
+  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
+    const SpriteRecord& s = sprites[i];
+    if (s.statnum < MAX_STATUS && s.picnum == EXPLOSIVE_BARREL_PICTURE && s.hitag == 78) barrel = i;
+  }
+  ASSERT_GE(barrel, 0);
+  ASSERT_EQ(sprites[barrel].sector_index, ROOM);
+  const int32_t up = sectors[ROOM].ceiling_height;
+  ticks(60);
+  EXPECT_EQ(sectors[ROOM].ceiling_height, up) << "waits for the blast";
+  EXPECT_EQ(players[0].quote_number, 0);
+  actor_states[barrel].hit_weapon_picture = PLAYER_PICTURE;
+  actor_states[barrel].hit_damage = 100;
+  // Its fuse burns a few ticks; the ceiling starts down when the blast comes.
+  for (int32_t n = 0; n < 120 && players[0].quote_number != 8; ++n) tick(0);
+  EXPECT_EQ(players[0].quote_number, 8) << "the ceiling's quote";
+  EXPECT_GT(sectors[ROOM].ceiling_height, up) << "starting down";
+  ticks(300);
+  EXPECT_EQ(sectors[ROOM].ceiling_height, sectors[ROOM].floor_height) << "down on the floor";
+}
+
 // Beacon Shaft: the door on a timer shuts by itself after it opened, and
 // the level-end switch ends the level.
 TEST_F(EpisodeWalk, BeaconShaftsTimedDoorAndLevelEndSwitch) {
   enum : int16_t { DOOR = 4 };
   enter("E1L3.MAP");
-  // The mite in the run-out would slide a player standing by it away; its
-  // script does not run here, so it is taken out.
-  for (int16_t i = 0; i < MAX_SPRITES; ++i) {
-    if (sprites[i].statnum < MAX_STATUS && sprites[i].picnum == GRAVEL_MITE_PICTURE && sprites[i].x == 7168)
-      remove_sprite(i);
-  }
   stand(7424, 2048, EAST);
   tick(OPEN);
   ticks(60);
@@ -219,6 +248,58 @@ TEST_F(EpisodeWalk, ADeadPlayerComesBackWithOpenInAGameOfSeveral) {
   // The level's start and its three player starts.
   const std::vector<std::pair<int32_t, int32_t>> spots = {{1024, 2048}, {1024, 512}, {1024, 3584}, {3072, 3584}};
   EXPECT_NE(std::find(spots.begin(), spots.end(), std::make_pair(p.x, p.y)), spots.end()) << p.x << "," << p.y;
+}
+
+// Alone, a dead player stays dead until he presses Open; then the body's
+// script sends him where the game's own slot says: to the question whether
+// to load his last save when he saved in this game, else to the level's start.
+TEST_F(EpisodeWalk, AloneADeadPlayersOpenAsksToLoadHisSaveOrStartsTheLevelAgain) {
+  enter("E1L1.MAP");
+  ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
+  const ViewServices view = view_services();
+  const MenuServices menus = menu_services();
+  install_view_hooks();  // the game's own slots, the last save among them
+  struct Case {
+    int32_t saved;  // what the save page leaves in last_save_slot
+    uint8_t flow;
+    int32_t page;
+  };
+  for (Case c : {Case{-1, FLOW_RESTART, 0}, Case{3, FLOW_MENU, MENU_QUICK_LOAD}}) {
+    SCOPED_TRACE(c.saved);
+    enter("E1L1.MAP");
+    last_save_slot = c.saved;
+    menu_page = 0;
+    PlayerState& p = players[0];
+    p.flow_flags = FLOW_IN_GAME;
+    sprites[p.sprite].extra = 0;
+    ticks(60);
+    ASSERT_TRUE(player_is_dead(p));
+    EXPECT_EQ(p.flow_flags, FLOW_IN_GAME) << "dead until he asks";
+    tick(OPEN);
+    EXPECT_EQ(p.flow_flags, c.flow);
+    EXPECT_EQ(menu_page, c.page);
+  }
+  last_save_slot = -1;
+  set_view_services(view);
+  set_menu_services(menus);
+}
+
+// Each level of the episode starts quiet and safe: a player who stands still
+// where it puts him sees no message and keeps his health for ten seconds.
+TEST_F(EpisodeWalk, EachLevelStartsQuietAndSafe) {
+  enter("E1L1.MAP");
+  ASSERT_NO_FATAL_FAILURE(compile_sample_script_for_one_player());
+  game_settings.show_messages = 1;
+  for (const char* map : {"E1L1.MAP", "E1L2.MAP", "E1L3.MAP"}) {
+    SCOPED_TRACE(map);
+    enter(map);
+    const PlayerState& p = players[0];
+    for (int32_t n = 1; n <= 300; ++n) {
+      tick(0);
+      ASSERT_EQ(p.quote_number, 0) << "tick " << n << ": " << quote_texts[p.quote_number & 127];
+      ASSERT_EQ(sprites[p.sprite].extra, max_health) << "tick " << n;
+    }
+  }
 }
 
 // Each level's wing: Open raises the door in the south wall of its room,

@@ -5,15 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "actors/actors.h"
 #include "actors/gamedef_tables.h"
 #include "engine/automap_bits.h"
+#include "engine/engine_startup.h"
+#include "engine/screen_capture.h"
+#include "engine/video.h"
+#include "file_size_limit.h"
 #include "game/chat_entry.h"
 #include "game/demos.h"
 #include "game/saves.h"
 #include "platform/input.h"
+#include "runtime/grp.h"
+#include "temp_dir.h"
 #include "tick_fixture.h"
 #include "view/menus.h"
 #include "view/text_entry.h"
@@ -25,6 +32,7 @@ using namespace tolmar;
 constexpr uint8_t SCAN_B = 48;
 constexpr uint8_t SCAN_Z = 44;
 constexpr uint8_t SCAN_T = 20;
+constexpr uint8_t SCAN_F12 = 88;
 
 class GameKeys : public TickFixture {
  protected:
@@ -153,14 +161,25 @@ TEST_F(GameKeys, CheatsAreRefusedInNetworkGamesDemosAndOnTheHardestSkill) {
   type_cheat("coords");
   EXPECT_EQ(game_settings.show_coordinates, 0);
   game_settings.demo_state = 0;
-  game_settings.player_count = 2;
+  // Two machines connected: refused.
+  connection_list[0] = 2;
   type_cheat("coords");
   EXPECT_EQ(game_settings.show_coordinates, 0);
-  game_settings.player_count = 1;
+  connection_list[0] = 1;
   game_settings.skill = 4;
   type_cheat("coords");
   EXPECT_EQ(game_settings.show_coordinates, 0);
   EXPECT_EQ(me().quote_number, 22);
+}
+
+// Computer players on one machine ("/q2 /a") leave this machine the only
+// one connected: the words work.
+TEST_F(GameKeys, CheatsWorkWithComputerPlayersOnOneMachine) {
+  game_settings.player_count = 2;
+  game_settings.computer_opponents = 1;
+  ASSERT_EQ(connection_list[0], 1);
+  type_cheat("coords");
+  EXPECT_EQ(game_settings.show_coordinates, 1);
 }
 
 TEST_F(GameKeys, AWordIsTakenOneCharacterPerFrameAndAMismatchEndsIt) {
@@ -276,6 +295,38 @@ TEST_F(GameKeys, QuickSaveBeforeAnySaveOpensTheSaveMenu) {
   handle_function_keys();
   EXPECT_FALSE(me().flow_flags & FLOW_MENU);
   EXPECT_EQ(me().quote_number, 118);
+}
+
+// F12 writes the picture under the next free number; on a full disk it
+// leaves no file, cut or temporary, and the message line says so.
+TEST_F(GameKeys, ScreenshotKeyAndAFullDisk) {
+  static bool ready = group_add_archive(TOLMAR_SAMPLE_DIR "/TOLMAR.GRP") >= 0 && start_engine() == 0 &&
+                      set_video_mode(1, 320, 200) == 0;
+  ASSERT_TRUE(ready);
+  testsupport::TempDir dir;
+  testsupport::ScopedCwd here(dir.path());
+  capture_number = 0;
+  key_down[SCAN_F12] = 1;
+  handle_function_keys();
+  EXPECT_EQ(key_down[SCAN_F12], 0);
+  EXPECT_EQ(me().quote_number, 103);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("brax0000.pcx")));
+
+  me().quote_number = 0;
+  key_down[SCAN_F12] = 1;
+  testing::internal::CaptureStdout();
+  {
+    testsupport::FileSizeLimit full(1000);
+    handle_function_keys();
+  }
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(me().quote_number, 122);
+  EXPECT_STREQ(quote_texts[122], "SCREENSHOT NOT SAVED");
+  EXPECT_EQ(printed, "brax0001.pcx: cannot write: File too large\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"brax0000.pcx"});
 }
 
 TEST_F(GameKeys, KeysWaitWhileAMessageIsTyped) {

@@ -332,4 +332,20 @@ TEST_F(SampleLevel, TheLevelsCarryTheirSecretsExitsAndMirror) {
   EXPECT_EQ(players[0].exit_point_x, 14320) << "the level-end switch";
 }
 
+// The host (player 0) and a joiner (player 1) of one network game enter the
+// same level: every player of the chain counts its creatures on both.
+TEST_F(SampleLevel, EveryMachineCountsTheLevelsEnemiesForEveryPlayer) {
+  start_player_chain(2);
+  game_settings.player_count = 2;
+  for (int16_t machine : {0, 1}) {
+    SCOPED_TRACE("local player " + std::to_string(machine));
+    std::memset(players, 0, sizeof players);
+    local_player = viewed_player = machine;
+    ASSERT_TRUE(enter_level_map("E1L1.MAP", FLOW_IN_GAME));
+    EXPECT_EQ(players[0].enemies_total, 3);
+    EXPECT_EQ(players[1].enemies_total, 3);
+  }
+  local_player = viewed_player = 0;
+}
+
 }  // namespace

@@ -47,19 +47,11 @@ class LevelFixture : public ::testing::Test {
   static int16_t map_sprite(int16_t sector, int32_t x, int32_t y, int16_t picture, int16_t lotag = 0,
                             int16_t hitag = 0, int16_t status = 0) {
     using namespace tolmar;
-    int16_t i = allocate_sprite(sector, status);
+    int16_t i = testworld::add_sprite(sector, status, x, y, sectors[sector].floor_height, picture);
     SpriteRecord& s = sprites[i];
-    s = SpriteRecord{};
-    s.sector_index = sector;
-    s.statnum = status;
-    s.x = x;
-    s.y = y;
-    s.z = sectors[sector].floor_height;
-    s.picnum = picture;
     s.xrepeat = s.yrepeat = 32;
     s.lotag = lotag;
     s.hitag = hitag;
-    s.owner_sprite = -1;
     return i;
   }
 };
@@ -74,6 +66,10 @@ inline void compile_sample_script_for_one_player() {
     if (input_state().key_chars.empty()) push_key_char('n');
   });
   compile_startup_script("GAME.CON");
+  // Answered: a later test that reads typed characters must not get an
+  // endless run of 'n'.
+  set_platform_service_hook(nullptr);
+  flush_key_chars();
   ASSERT_EQ(script_errors, 0);
   install_player_resets();
   game_settings = GameSettings{};

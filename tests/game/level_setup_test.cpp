@@ -13,6 +13,7 @@
 #include "actors/gamedef_tables.h"
 #include "actors/player_record.h"
 #include "engine/game_clock.h"
+#include "view/automap.h"
 #include "engine/palette.h"
 #include "engine/tiles.h"
 #include "engine_fixture.h"
@@ -36,6 +37,7 @@ class LevelSetup : public ::testing::Test {
     game_settings = GameSettings{};
     std::memset(players, 0, sizeof players);
     std::memset(ready_count, 0, sizeof ready_count);
+    input_ready_mark = 0;
     std::memset(connection_list, 0, sizeof connection_list);
     connection_list[0] = 1;
     start_player_chain(1);
@@ -116,6 +118,7 @@ class SampleLevelEntry : public enginetest::EngineTest {
 TEST_F(SampleLevelEntry, ANewGamesLevelStartsEveryClockAndTableAtZero) {
   start_new_game(0, 1, 2);
   game_clock = 77;
+  cloud_clock = 1234;
   frag_limit_winner = 3;
   frag_table[1][2] = 5;
   player_present[4] = 0;
@@ -125,6 +128,7 @@ TEST_F(SampleLevelEntry, ANewGamesLevelStartsEveryClockAndTableAtZero) {
   EXPECT_EQ(game_settings.return_level, 2);
   EXPECT_EQ(players[0].flow_flags, FLOW_IN_GAME);
   EXPECT_EQ(game_clock, 0);
+  EXPECT_EQ(cloud_clock, 0) << "the clouds start with the level's clock";
   EXPECT_EQ(input_enabled, 1);
   EXPECT_EQ(frag_limit_winner, -1);
   EXPECT_EQ(frag_table[1][2], 0);

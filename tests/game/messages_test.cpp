@@ -191,5 +191,56 @@ TEST_F(Messages, AFirstPeerInputRestartsTheTickCount) {
   EXPECT_EQ(input_ring[0][2].move_y, 5);
 }
 
+// A level's end (or a load) empties the ring before the machines wait for
+// each other. Input a peer sent before his ready message of that wait was
+// meant for the old rows: it fills no new row and restarts nothing, of any
+// input type; what he sends after it counts. Counts wrap at 256.
+TEST_F(Messages, InputSentBeforeAPeersReadyNeverReachesTheNextLevel) {
+  const struct {
+    int16_t local;
+    int16_t sender;
+    uint8_t topology;
+    Bytes message;
+  } earlier[] = {
+      {0, 1, NET_TOPOLOGY_PEER, {MSG_PEER_INPUT, DELTA_MOVE_X, 7, 0}},
+      {0, 1, NET_TOPOLOGY_PEER, {MSG_PEER_INPUT_FIRST, DELTA_MOVE_X, 7, 0}},
+      {0, 1, NET_TOPOLOGY_RELAY, {MSG_INPUT_TO_RELAY, DELTA_MOVE_X, 7, 0}},
+      {2, 0, NET_TOPOLOGY_RELAY, {MSG_RELAYED_INPUTS, 0, 0, DELTA_MOVE_X, 0, 0, 7, 0}},
+  };
+  for (uint8_t count_before : {uint8_t{0}, uint8_t{255}}) {
+    for (const auto& c : earlier) {
+      SCOPED_TRACE("ready counts at " + std::to_string(count_before) + ", type " + std::to_string(c.message[0]));
+      start(3);
+      local_player = c.local;
+      net_topology = c.topology;
+      std::fill(std::begin(player_present), std::end(player_present), 1);
+      std::memset(ready_count, count_before, sizeof ready_count);
+      clear_input_ring();
+      take_input_from_next_ready();
+      ready_count[local_player] += 1;  // this machine's ready message went out
+      tics_run = 0;
+      Bytes before = snapshot();
+      send(c.sender, c.message);
+      EXPECT_EQ(snapshot(), before);
+      // The sender's ready message; what follows it fills the new rows.
+      const uint8_t ready[1] = {MSG_READY};
+      count_ready_message(c.sender, ready, 1);
+      send(c.sender, c.message);
+      EXPECT_EQ(input_ring_end[c.sender], 1);
+      EXPECT_EQ(input_ring[0][c.sender].move_x, 7);
+    }
+  }
+  net_topology = NET_TOPOLOGY_PEER;
+}
+
+// The waits of a save empty nothing: a peer's input sent before his ready
+// message still fills the rows it was meant for.
+TEST_F(Messages, InputBeforeAReadyOfASaveStillCounts) {
+  ready_count[local_player] += 1;
+  send(1, {MSG_PEER_INPUT, DELTA_MOVE_X, 7, 0});
+  EXPECT_EQ(input_ring_end[1], 41);
+  EXPECT_EQ(input_ring[40][1].move_x, 7);
+}
+
 }  // namespace
 }  // namespace tolmar

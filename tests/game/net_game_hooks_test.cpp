@@ -70,5 +70,12 @@ TEST_F(NetGameSlots, TheDepartureSetsQuickExit) {
   EXPECT_EQ(quick_exit, 1);
 }
 
+// Outside the frame loop no tick is wanted: the network layer reads no wait.
+TEST_F(NetGameSlots, TheFrameLoopsWaitForATickReachesTheWaitingNotice) {
+  install_net_game_slots();
+  ASSERT_NE(net_game_hooks().tick_wait_ms, nullptr);
+  EXPECT_EQ(net_game_hooks().tick_wait_ms(), 0u);
+}
+
 }  // namespace
 }  // namespace tolmar

@@ -4,6 +4,7 @@
 // written whole keeps the old file.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "engine/tables.h"
 #include "engine/tiles.h"
 #include "engine/video.h"
+#include "game/game_keys.h"
 #include "game/level_entry.h"
 #include "game/player_resets.h"
 #include "game/save_file.h"
@@ -30,6 +32,8 @@
 #include "player/sector.h"
 #include "runtime/grp.h"
 #include "temp_dir.h"
+#include "view/frame_view.h"
+#include "view/menus.h"
 #include "tick_fixture.h"
 
 namespace {
@@ -46,6 +50,22 @@ Bytes read_bytes(const std::string& name) {
 
 void write_bytes(const std::string& name, const Bytes& bytes) {
   std::ofstream(name, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs `work` as if on a disk that takes no more than a few bytes of a new
+// file; false when the limit could not be set.
+template <typename Work>
+bool on_a_small_disk(Work work) {
+  rlimit was{};
+  if (getrlimit(RLIMIT_FSIZE, &was) != 0) return false;
+  auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = was;
+  small.rlim_cur = 4096;
+  bool limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  if (limited) work();
+  setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, handler);
+  return limited;
 }
 
 // Moves, turns and fires by the tick number, the same in every run.
@@ -126,6 +146,11 @@ TEST_F(Saves, ScriptReferencesTravelAsOffsetsAndComeBackAsCells) {
   auto game = std::make_unique<SavedGame>();
   capture_saved_game(*game, "REFS");
   ASSERT_TRUE(check_saved_game(*game).empty());
+  // The name's field is NUL-padded; a name as long as the field keeps no NUL.
+  EXPECT_EQ(std::string(game->name, sizeof game->name), std::string("REFS") + std::string(sizeof game->name - 4, '\0'));
+  auto named = std::make_unique<SavedGame>();
+  capture_saved_game(*named, "NINETEEN LETTERS AND MORE");
+  EXPECT_EQ(std::string(named->name, sizeof named->name), "NINETEEN LETTERS AN");
   std::string bytes;
   ASSERT_TRUE(write_saved_game(*game, bytes));
   write_bytes("game5.sav", Bytes(bytes.begin(), bytes.end()));
@@ -175,6 +200,85 @@ TEST_F(Saves, RefusedFilesChangeNothing) {
   EXPECT_EQ(simulation_state_hash(), now);
 }
 
+// Each refusal says why in the log and leaves its quote for an open load
+// page, which hides the quote line.
+TEST_F(Saves, ARefusedLoadSaysWhyInTheLogAndOnTheLoadPage) {
+  ticks(20);
+  ASSERT_EQ(save_game(1), 0);
+  const Bytes good = read_bytes("game1.sav");
+  auto other = std::make_unique<SavedGame>();
+  capture_saved_game(*other, "OTHER");
+  other->version = SAVE_FORMAT_VERSION - 1;
+  std::string older;
+  ASSERT_TRUE(write_saved_game(*other, older));
+  struct Case {
+    const char* file;
+    Bytes bytes;
+    int32_t player_count;
+    int16_t quote;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"cut", Bytes(good.begin(), good.begin() + 300), 1, 114, "Saved game game2.sav not loaded: "},
+      {"older", Bytes(older.begin(), older.end()), 1, 114, "Saved game game2.sav not loaded: version 115, not 116.\n"},
+      {"one player's", good, 2, 124,
+       "Saved game game2.sav not loaded: saved by 1 players, this game has 2.\n"},
+  };
+  for (const Case& c : cases) {
+    write_bytes("game2.sav", c.bytes);
+    game_settings.player_count = c.player_count;
+    menu_notice_quote = -1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(load_saved_game(2), 1) << c.file;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(out.starts_with(c.line)) << c.file << ": " << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.file << ": " << out;
+    EXPECT_EQ(menu_notice_quote, c.quote) << c.file;
+  }
+  game_settings.player_count = 1;
+  menu_notice_quote = -1;
+}
+
+// The save key keeps the picture of the game in the save-screen file, and
+// a disk too full for it leaves the old file whole.
+TEST_F(Saves, TheSaveKeyKeepsTheSaveScreenWholeOrNotAtAll) {
+  ticks(5);
+  players[0].flow_flags = FLOW_IN_GAME;
+  last_save_slot = -1;
+  key_down[60] = 1;  // F2
+  handle_function_keys();
+  ASSERT_EQ(menu_page, 350);
+  const Bytes picture = read_bytes("tolmar.tmp");
+  ASSERT_EQ(picture.size(), size_t{SAVE_PICTURE_BYTES});
+  ASSERT_NE(tile_pixels[SAVE_PICTURE_TILE], nullptr);
+  EXPECT_EQ(std::memcmp(picture.data(), tile_pixels[SAVE_PICTURE_TILE], SAVE_PICTURE_BYTES), 0);
+  const Bytes old(SAVE_PICTURE_BYTES, 'x');
+  write_bytes("tolmar.tmp", old);
+  players[0].flow_flags = FLOW_IN_GAME;
+  ASSERT_TRUE(on_a_small_disk([] {
+    key_down[60] = 1;
+    handle_function_keys();
+  }));
+  EXPECT_EQ(read_bytes("tolmar.tmp"), old);
+  players[0].flow_flags = FLOW_IN_GAME;
+}
+
+TEST_F(Saves, TheFileWriterReplacesWholeFilesByTheirNameInAnyCase) {
+  const char block[] = "ABCDEF";
+  EXPECT_EQ(write_file_block("Block.Bin", block, 6), 0);
+  EXPECT_EQ(read_bytes("Block.Bin"), Bytes(block, block + 6));
+  EXPECT_EQ(write_file_block("BLOCK.BIN", block, 3), 0) << "the file of that name, in the data folder's case";
+  EXPECT_EQ(read_bytes("Block.Bin"), Bytes(block, block + 3));
+  EXPECT_FALSE(fs::exists("BLOCK.BIN"));
+  EXPECT_EQ(write_file_block("empty.bin", nullptr, 0), 0);
+  EXPECT_TRUE(fs::exists("empty.bin"));
+  EXPECT_EQ(write_file_block(nullptr, block, 6), -1);
+  EXPECT_EQ(write_file_block("x.bin", nullptr, 6), -1);
+  EXPECT_EQ(write_file_block("x.bin", block, -1), -1);
+  EXPECT_EQ(write_file_block("no-such-folder/x.bin", block, 6), -1);
+  EXPECT_FALSE(fs::exists("x.bin"));
+}
+
 // What a damaged file holds that its blocks decode fine: each refused.
 TEST_F(Saves, ContentsThatNameNothingAreRefused) {
   ticks(30);
@@ -219,16 +323,8 @@ TEST_F(Saves, ASaveThatCannotBeWrittenWholeKeepsTheOldOne) {
   ASSERT_EQ(save_game(4), 0);
   const Bytes old = read_bytes("game4.sav");
   ticks(20);
-  // A disk that takes no more than a few bytes of a new file.
-  rlimit was{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-  auto handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = was;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  int32_t result = save_game(4);
-  setrlimit(RLIMIT_FSIZE, &was);
-  std::signal(SIGXFSZ, handler);
+  int32_t result = 0;
+  ASSERT_TRUE(on_a_small_disk([&result] { result = save_game(4); }));
   EXPECT_EQ(result, -1);
   EXPECT_STREQ(quote_texts[122], "GAME NOT SAVED");
   EXPECT_EQ(read_bytes("game4.sav"), old);

@@ -55,6 +55,7 @@ class TickFixture : public ::testing::Test {
     redraw_border = redraw_status_bar = 0;
     net_topology = NET_TOPOLOGY_PEER;
     std::memset(ready_count, 0, sizeof ready_count);
+    input_ready_mark = 0;
     clear_input_ring();
     zero_frag_counts();
     stop_all_sounds();

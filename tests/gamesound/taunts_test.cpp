@@ -95,6 +95,15 @@ TEST_F(Taunts, ElevenLumpsGiveTauntsOneToTen) {
   EXPECT_EQ(taunt_cache_locks[0], 0);
 }
 
+// A name of eight letters fills its field and has no NUL after it (the
+// names are of the taunts, which count from the lump after the first).
+TEST_F(Taunts, ANameFillsItsEightBytes) {
+  start(vrk_file({{"TAUNT0", wave(10)}, {"EIGHTCHR", wave(10)}, {"SHORT", wave(10)}}));
+  ASSERT_EQ(numlumps, 3);
+  EXPECT_EQ(std::string(VRK_GetSoundName(0)->name, TAUNT_NAME_BYTES), "EIGHTCHR");
+  EXPECT_EQ(std::string(VRK_GetSoundName(1)->name, TAUNT_NAME_BYTES), std::string("SHORT\0\0\0", 8));
+}
+
 TEST_F(Taunts, CachedLumpIsSharedAndPinnedOnceMore) {
   start(vrk_file(numbered_lumps(3)));
   uint8_t* first = VRK_GetSound(1);

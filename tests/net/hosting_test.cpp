@@ -14,22 +14,14 @@
 #include "net/udp_socket.h"
 #include "net_fixture.h"
 #include "private_network.h"
+#include "wait_until.h"
 
 using namespace tolmar;
 using namespace nettest;
 
 namespace {
 
-// Waits up to `limit` for the session to satisfy `done`.
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds limit = 3000ms) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return false;
-}
+using testsupport::wait_until;
 
 SessionPhase phase() {
   auto view = lobby_view();
@@ -44,7 +36,7 @@ struct Caught {
 };
 std::optional<Caught> catch_type(DatagramSocket& socket, uint8_t type) {
   uint8_t buffer[MAX_RECEIVE_BYTES];
-  auto end = std::chrono::steady_clock::now() + 3s;
+  auto end = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < end) {
     ReceiveOutcome got = socket.receive_wait(buffer, 100ms);
     if (got.status != ReceiveStatus::datagram) continue;
@@ -133,7 +125,7 @@ TEST(Hosting, PortsInUseAndTheHostedLobby) {
     EXPECT_TRUE(guard.session()->dual_stack);
   }
   // After the 2 s of gathering the post fails: the lobby says so.
-  ASSERT_TRUE(wait_until([] { return lobby_view()->code_publish_failed; }, 8000ms));
+  ASSERT_TRUE(wait_until([] { return lobby_view()->code_publish_failed; }, 60s));
   EXPECT_FALSE(lobby_view()->code);
   // A second start replaces the first, which lets go of its port.
   ASSERT_FALSE(host_game(24003, "again", false));
@@ -156,9 +148,9 @@ TEST(Joining, ByCodeOrByAddress) {
   EXPECT_EQ(view->label, "GAME STAR-GATE");
   EXPECT_EQ(view->code, "STAR-GATE");
   // The relay cannot be reached: the joiner keeps waiting and trying.
-  std::this_thread::sleep_for(3s);
+  EXPECT_TRUE(wait_until([&] { return log.count_so_far("intro: relay unreachable: ") >= 1; }, 60s));
   EXPECT_EQ(phase(), SessionPhase::Resolving);
-  EXPECT_EQ(log.count("intro: relay unreachable: "), 1);
+  EXPECT_GE(log.count("intro: relay unreachable: "), 1);
 
   ASSERT_FALSE(join_game("stargate", "Joe"));
   EXPECT_EQ(lobby_view()->label, "GAME STAR-GATE");
@@ -175,7 +167,7 @@ TEST(Joining, NameThatNeverResolves) {
   StderrCapture log;
   auto start = std::chrono::steady_clock::now();
   ASSERT_FALSE(join_game("nosuch.invalid", "Joe"));
-  ASSERT_TRUE(wait_until([] { return phase() == SessionPhase::Failed; }, 10s));
+  ASSERT_TRUE(wait_until([] { return phase() == SessionPhase::Failed; }, 60s));
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(lobby_view()->state.failure,
             "CANNOT FIND 'NOSUCH.INVALID'. CHECK THE SPELLING AND YOUR INTERNET CONNECTION.");

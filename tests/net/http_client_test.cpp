@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "fake_servers.h"
 #include "private_network.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -116,19 +118,29 @@ TEST(HttpClient, ConnectAndResolveFailuresCarryTheSystemsText) {
 }
 
 TEST(HttpClient, AServerThatNeverEndsGivesWhatArrivedAfterTheIdleWait) {
-  FakeHttpServer server([](int fd, const std::string&) {
+  // The server keeps the connection open until the client lets go of it:
+  // only the client's idle wait can end the reply.
+  std::atomic<bool> client_closed{false};
+  FakeHttpServer server([&](int fd, const std::string&) {
     write_all(fd, "HTTP/1.1 200 OK\r\n\r\npartial");
-    std::this_thread::sleep_for(1500ms);
+    pollfd p{fd, POLLIN, 0};
+    char byte;
+    while (::poll(&p, 1, 60000) > 0 && ::recv(fd, &byte, 1, 0) > 0) {
+    }
+    client_closed = true;
   });
   HttpLimits limits;
   limits.idle_timeout = 400ms;
+  limits.overall_deadline = 60s;
   auto start = std::chrono::steady_clock::now();
   HttpResult result = http_request(server.url("/"), "GET", std::nullopt, {}, limits);
   auto took = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(result.reply) << result.failure;
   EXPECT_EQ(result.reply->body, "partial");
   EXPECT_GE(took, 400ms);
-  EXPECT_LT(took, 1400ms);
+  // Well before the overall deadline, however slow the machine.
+  EXPECT_LT(took, 30s);
+  EXPECT_TRUE(testsupport::wait_until([&] { return client_closed.load(); }));
 }
 
 TEST(HttpClient, EndlessRepliesAreCutOffByTheDeadlineOrTheSizeBound) {

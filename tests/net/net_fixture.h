@@ -58,14 +58,23 @@ class StderrCapture {
     return out;
   }
   // How many lines hold `needle`.
-  int count(const std::string& needle) {
-    std::string all = text();
+  int count(const std::string& needle) { return count_in(text(), needle); }
+  // The same while the capture goes on: what was written so far is read
+  // without moving the shared file position the writers use.
+  int count_so_far(const std::string& needle) const {
+    std::string all;
+    char buf[512];
+    off_t at = 0;
+    for (ssize_t n; (n = pread(fileno(file_), buf, sizeof buf, at)) > 0; at += n) all.append(buf, static_cast<size_t>(n));
+    return count_in(all, needle);
+  }
+
+ private:
+  static int count_in(const std::string& all, const std::string& needle) {
     int n = 0;
     for (size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) ++n;
     return n;
   }
-
- private:
   void restore() {
     if (saved_ < 0) return;
     std::fflush(stderr);

@@ -98,8 +98,10 @@ class Child:
             for stamp, line in list(self.lines):
                 if text in line:
                     return stamp
-            if self.proc.poll() is not None and not any(text in line for _, line in self.lines):
-                time.sleep(0.1)  # let the readers finish
+            if self.proc.poll() is not None:
+                # Ended: once the readers have read all it wrote, look once more.
+                for reader in self._readers:
+                    reader.join(timeout=30)
                 if not any(text in line for _, line in self.lines):
                     break
             time.sleep(0.01)
@@ -149,15 +151,29 @@ def relay_main(args):
     that later ones overtake earlier ones. With --delay-share only that
     share is delayed and the rest goes at once; with --drop-type the first
     --drop-count game datagrams of that type (0: all of them) are lost as
-    well."""
+    well. With --cut-file, every datagram from or to a joiner whose address
+    that file lists is lost while the file is there: the joiner's link is
+    cut."""
     rnd = random.Random(args.seed)
     front = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     front.bind(("0.0.0.0", args.listen))
     upstream = (args.host, GAME_PORT)
     by_client, client_of = {}, {}
     queue, counter = [], 0
-    stats = {"forwarded": 0, "dropped": 0, "overtaken": 0, "dropped_by_type": 0}
+    stats = {"forwarded": 0, "dropped": 0, "overtaken": 0, "dropped_by_type": 0, "cut": 0}
     last_order = {}
+    cut = {"read": 0.0, "addresses": set()}
+
+    def cut_off(address):
+        now = time.monotonic()
+        if args.cut_file and now - cut["read"] > 0.05:
+            cut["read"] = now
+            try:
+                with open(args.cut_file) as f:
+                    cut["addresses"] = set(f.read().split())
+            except OSError:
+                cut["addresses"] = set()
+        return address in cut["addresses"]
 
     def stop(*_):
         with open(args.stats, "w") as f:
@@ -169,6 +185,9 @@ def relay_main(args):
     def schedule(sock, data, dest, direction):
         nonlocal counter
         counter += 1
+        if cut_off(direction[1][0]):
+            stats["cut"] += 1
+            return
         if (args.drop_type is not None and data[:2] == b"TL" and len(data) >= 3 and data[2] == args.drop_type
                 and (args.drop_count == 0 or stats["dropped_by_type"] < args.drop_count)):
             stats["dropped_by_type"] += 1
@@ -445,6 +464,7 @@ def main():
     p.add_argument("--delay-share", type=float, default=1.0)
     p.add_argument("--drop-type", type=int)
     p.add_argument("--drop-count", type=int, default=1)
+    p.add_argument("--cut-file")
     p = sub.add_parser("query")
     p.add_argument("--port", type=int, required=True)
     p.add_argument("--hex", required=True)

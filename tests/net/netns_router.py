@@ -82,6 +82,19 @@ def run_in(ns, *args, timeout=15):
     return out.stdout + out.stderr
 
 
+def wait_listening(ns, kind, port, limit=60):
+    """Waits until a socket of the kind ("u" UDP, "t" TCP) listens on the
+    port inside the namespace."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        for line in run_in(ns, "ss", "-Hln" + kind).splitlines():
+            fields = line.split()
+            if len(fields) > 3 and fields[3].endswith(f":{port}"):
+                return
+        time.sleep(0.05)
+    raise AssertionError(f"nothing listens on {port} in {ns.name}")
+
+
 def pair(a, a_if, a_addr, b, b_if, b_addr):
     ip("-n", a.name, "link", "add", a_if, "type", "veth", "peer", "name", b_if, "netns", b.name)
     ip("-n", a.name, "addr", "add", a_addr + "/24", "dev", a_if)
@@ -122,7 +135,11 @@ class HomeNetwork:
                                   "--pidfile", os.path.join(self.dir.name, "turn.pid"), "--log-file", "stdout"],
                    "coturn")
         self.start(self.outside, [sys.executable, SCRIPT, "echo", "--address", OUTSIDE], "echo")
-        time.sleep(1.0)  # the daemons open their sockets
+        # The daemons have opened their sockets: NAT-PMP (and SSDP with UPnP
+        # on) on the router, STUN and the echo service outside.
+        for ns, kind, port in ((self.router, "u", 5351), (self.outside, "u", 3478), (self.outside, "t", 80),
+                               *([(self.router, "u", 1900)] if upnp else [])):
+            wait_listening(ns, kind, port)
 
     def nft(self, ruleset, ns=None):
         subprocess.run(["ip", "netns", "exec", (ns or self.router).name, "nft", "-f", "-"], input=ruleset,
@@ -198,7 +215,10 @@ def natpmp(args):
         expect(f"dnat ip to {CLIENT}:{GAME_PORT}" in rules, "router rules:\n" + rules, host)
         expect(f"router: NAT-PMP router {LAN_ROUTER} now forwards UDP {GAME_PORT}" in log, "no NAT-PMP line", host)
         expect("router: no UPnP router answered" in log, "UPnP answered", host)
-        time.sleep(0.5)
+        # The router drops the rule once it has handled the unmapping.
+        deadline = time.monotonic() + 30
+        while f"to {CLIENT}:{GAME_PORT}" in net.mappings(ask_upnp=False)[1] and time.monotonic() < deadline:
+            time.sleep(0.05)
         _, after = net.mappings(ask_upnp=False)
         expect(f"to {CLIENT}:{GAME_PORT}" not in after, "still mapped after the stop:\n" + after, host)
         print("natpmp: mapped without UPnP and unmapped at stop")

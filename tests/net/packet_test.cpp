@@ -23,6 +23,7 @@ const SocketAddress MAY = SocketAddress::ipv4(10, 0, 0, 12, 40000);
 // What the fake layers above saw.
 struct Seen {
   static inline uint64_t frame_age_ms = 0;
+  static inline uint64_t tick_wait_ms = 0;
   static inline bool escape_down = false;
   static inline int presents = 0;
   static inline int idles = 0;
@@ -31,6 +32,7 @@ struct Seen {
   static inline std::optional<NetPlayerSet> players;
   static void reset() {
     frame_age_ms = 0;
+    tick_wait_ms = 0;
     escape_down = false;
     presents = idles = quick_exits = 0;
     lines.clear();
@@ -53,6 +55,7 @@ void install_fake_layers() {
   NetGameHooks game;
   game.set_players = [](const NetPlayerSet& set) { Seen::players = set; };
   game.set_quick_exit = [] { ++Seen::quick_exits; };
+  game.tick_wait_ms = [] { return Seen::tick_wait_ms; };
   install_net_game_hooks(game);
 }
 
@@ -257,6 +260,33 @@ TEST_F(Packet, WaitingNoticeWhileTheGameStandsStill) {
   EXPECT_EQ(Seen::quick_exits, 1);
   Seen::escape_down = true;
   EXPECT_EQ(net_receive_packet(&sender, buffer), 0);  // posted once only
+}
+
+// The frame loop keeps showing frames while a player's input is missing:
+// the ticks it could not run count as much as the frames not shown.
+TEST_F(Packet, WaitingNoticeWhileFramesGoOnButNoTickRuns) {
+  store_host_game();
+  int16_t sender;
+  uint8_t buffer[MAX_GAME_MESSAGE];
+  StderrCapture log;
+  Seen::tick_wait_ms = 1499;
+  (void)net_receive_packet(&sender, buffer);
+  EXPECT_TRUE(Seen::lines.empty());
+  Seen::tick_wait_ms = 1500;
+  (void)net_receive_packet(&sender, buffer);
+  EXPECT_EQ(Seen::lines, std::vector<std::string>{"WAITING FOR THE OTHER PLAYERS..."});
+  Seen::tick_wait_ms = 8000;
+  Seen::escape_down = true;
+  (void)net_receive_packet(&sender, buffer);
+  EXPECT_EQ(Seen::lines.size(), 2u);
+  EXPECT_FALSE(Seen::escape_down) << "Escape leaves the game after 8 s as it does without frames";
+  with_session([](NetSession& s) { EXPECT_TRUE(s.departure_notice.has_value()); });
+  Seen::tick_wait_ms = 0;
+  (void)net_receive_packet(&sender, buffer);
+  EXPECT_TRUE(Seen::lines.empty()) << "a tick ran: the notice goes";
+  EXPECT_EQ(log.count("net: waiting notice: WAITING FOR THE OTHER PLAYERS...\n"), 1);
+  EXPECT_EQ(log.count("net: waiting notice: WAITING FOR THE OTHER PLAYERS... PRESS ESC TO LEAVE THE GAME"), 1);
+  EXPECT_EQ(log.count("net: waiting notice removed"), 1);
 }
 
 TEST_F(Packet, IdleCallsAreSpacedOut) {

@@ -14,20 +14,14 @@
 #include "net/public_address.h"
 #include "net_fixture.h"
 #include "private_network.h"
+#include "wait_until.h"
 
 namespace {
 
 using namespace tolmar;
 using namespace std::chrono_literals;
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return done();
-}
+using testsupport::wait_until;
 
 TEST(PortForwarding, WritesOfAStoppedOrReplacedRunAreDropped) {
   uint32_t old_run = FORWARD_GENERATION.load();
@@ -64,7 +58,7 @@ TEST(PortForwarding, WritesOfAStoppedOrReplacedRunAreDropped) {
 TEST(PortForwarding, WithoutAskingTheRouterOnlyTheSelfTestWaits) {
   ASSERT_NO_FATAL_FAILURE(nettest::enter_private_network());
   start_port_forwarding(23513, false);
-  EXPECT_TRUE(wait_until([] { return !forward_status().busy; }, 500ms));
+  EXPECT_TRUE(wait_until([] { return !forward_status().busy; }));
   ForwardStatus status = forward_status();
   EXPECT_FALSE(status.ok_text);
   EXPECT_FALSE(status.error_text);

@@ -75,6 +75,18 @@ TEST(DataFolder, FolderHasGroupFileIgnoringCaseAndType) {
   EXPECT_FALSE(folder_has_group_file(dir.file("missing")));
 }
 
+TEST(DataFolder, ADataOptionMustNameAFolderWithTheArchive) {
+  testsupport::TempDir dir;
+  put(dir.file("good/Tolmar.grp"), "");
+  put(dir.file("empty/other.grp"), "");
+  put(dir.file("plain"), "");
+  const std::string start = "The --data folder ";
+  EXPECT_EQ(data_option_refusal(dir.file("good")), std::nullopt);
+  EXPECT_EQ(data_option_refusal(dir.file("missing")), start + dir.file("missing") + " does not exist.");
+  EXPECT_EQ(data_option_refusal(dir.file("plain")), start + dir.file("plain") + " is not a folder.");
+  EXPECT_EQ(data_option_refusal(dir.file("empty")), start + dir.file("empty") + " holds no TOLMAR.GRP.");
+}
+
 TEST(DataFolder, CheckGroupFile) {
   testsupport::TempDir dir;
   EXPECT_EQ(check_group_file(make_archive(dir.file("short"), 11, "Orlendmagra")), NOT_A_GROUP_FILE);

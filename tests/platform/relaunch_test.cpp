@@ -33,6 +33,24 @@ TEST(Relaunch, WantedUnlessQuitOrForbidden) {
   }
 }
 
+// A start that failed before play would fail the same way in the copy, and
+// the command line's information asks for nothing more.
+TEST(Relaunch, NotAfterAFailureBeforePlayNorAfterInformation) {
+  struct Case {
+    ProcessEnd end;
+    bool play_started;
+    bool wanted;
+  };
+  for (Case c : {Case{ProcessEnd::Orderly, false, true}, Case{ProcessEnd::Orderly, true, true},
+                 Case{ProcessEnd::Error, false, false}, Case{ProcessEnd::Error, true, true},
+                 Case{ProcessEnd::Information, false, false}, Case{ProcessEnd::Information, true, false}}) {
+    RelaunchSwitches s{.end = c.end, .play_started = c.play_started};
+    EXPECT_EQ(relaunch_wanted(s), c.wanted) << static_cast<int>(c.end) << c.play_started;
+    s.test_relaunch = s.autokeys = true;
+    EXPECT_EQ(relaunch_wanted(s), c.wanted) << "under the test switch too: " << static_cast<int>(c.end);
+  }
+}
+
 TEST(Relaunch, EnvironmentDropsTheSwitchesAndCarriesTheWindow) {
   Texts environment = {"PATH=/bin",
                        "TOLMAR_AUTOKEYS=100:1c",

@@ -151,21 +151,22 @@ TEST_F(TestSwitches, KeyFeedPlaysLinesAsTheyArriveEachKeyForAFrame) {
   env_["TOLMAR_TEST_KEYS"] = feed;
   EXPECT_EQ(run(0, 0), "");  // no file yet: nothing
   append(feed, "1c\n1c-\n1e");
-  run(0, 0);
+  run(0, 1);  // the first look after frame 1 was shown
   EXPECT_EQ(key_down[0x1C], 1);
-  run(5000, 0);
-  EXPECT_EQ(key_down[0x1C], 1) << "the release waits for a frame to show the press";
   run(5000, 1);
+  EXPECT_EQ(key_down[0x1C], 1) << "the release waits for a frame to show the press";
+  run(5000, 2);
   EXPECT_EQ(key_down[0x1C], 0);
   run(5000, 9);
   EXPECT_EQ(key_down[0x1E], 0) << "a line counts once its newline arrived";
   append(feed, "+\nframes 3\n01\nms 100\n01-\n");
-  run(5000, 9);
+  run(5000, 9);  // a second look while frame 10 is at work: A comes now
   EXPECT_EQ(key_down[0x1E], 1);
-  run(5000, 10);  // the pause starts once A was shown for a frame
-  run(5000, 12);
-  EXPECT_EQ(key_down[0x01], 0) << "three frames after the one that showed A";
+  run(5000, 10);  // frame 10 may have read the keys before A came
+  run(5000, 11);  // the pause starts once A was shown for a whole frame
   run(5000, 13);
+  EXPECT_EQ(key_down[0x01], 0) << "three frames after the one that showed A";
+  run(5000, 14);
   EXPECT_EQ(key_down[0x01], 1);
   run(5100, 20);  // the pause of 100 ms starts here
   run(5199, 21);
@@ -173,6 +174,24 @@ TEST_F(TestSwitches, KeyFeedPlaysLinesAsTheyArriveEachKeyForAFrame) {
   run(5200, 21);
   EXPECT_EQ(key_down[0x01], 0);
   EXPECT_EQ(typed(), "\r\x1b");
+}
+
+// The program looks at the switches also in the middle of a frame (its
+// input pump), after the frame may have read the keyboard: a key that comes
+// then stays through the next whole frame.
+TEST_F(TestSwitches, AKeyFedInTheMiddleOfAFrameStaysForTheWholeNextOne) {
+  testsupport::TempDir dir;
+  std::string feed = dir.file("keys");
+  env_["TOLMAR_TEST_KEYS"] = feed;
+  append(feed, "");
+  run(0, 4);  // the first look after frame 4 was shown
+  append(feed, "1c\n1c-\n");
+  run(0, 4);  // frame 5 at work
+  EXPECT_EQ(key_down[0x1C], 1);
+  run(0, 5);
+  EXPECT_EQ(key_down[0x1C], 1) << "frame 5 may have read the keys before Enter came: frame 6 must see it";
+  run(0, 6);
+  EXPECT_EQ(key_down[0x1C], 0);
 }
 
 TEST_F(TestSwitches, KeyFeedSkipsBadLinesWithAMessage) {
@@ -185,6 +204,37 @@ TEST_F(TestSwitches, KeyFeedSkipsBadLinesWithAMessage) {
   EXPECT_NE(log.find("] keyfeed: skipped \"80\": scan code above 7f"), std::string::npos) << log;
   EXPECT_NE(log.find("] keyfeed: skipped \"frames x\": no count"), std::string::npos) << log;
   EXPECT_EQ(key_down[0x1F], 1);
+}
+
+// The probes from the feed: as their switches run them, the shoot test's
+// report 2000 ms after the probe, once.
+TEST_F(TestSwitches, KeyFeedRunsTheProbesWhenTheirLinesArrive) {
+  testsupport::TempDir dir;
+  std::string feed = dir.file("keys");
+  env_["TOLMAR_TEST_KEYS"] = feed;
+  append(feed, "hittest\n");
+  run(700, 1);
+  EXPECT_EQ(CALLS, (std::vector<std::string>{"hittest", "near"}));
+  append(feed, "shoottest\n");
+  run(1000, 2);
+  run(2999, 3);
+  EXPECT_EQ(CALLS, (std::vector<std::string>{"hittest", "near", "shoottest"}));
+  run(3000, 4);
+  run(9000, 5);
+  EXPECT_EQ(CALLS, (std::vector<std::string>{"hittest", "near", "shoottest", "report"}));
+}
+
+TEST_F(TestSwitches, KeyFeedNotesWhenTheLinesBeforeWerePlayed) {
+  testsupport::TempDir dir;
+  std::string feed = dir.file("keys");
+  env_["TOLMAR_TEST_KEYS"] = feed;
+  append(feed, "1c\nframes 2\nnote  Enter was pressed \n");
+  EXPECT_EQ(run(0, 0), "");
+  EXPECT_EQ(run(0, 1), "") << "the pause starts once Enter was shown";
+  EXPECT_EQ(run(0, 2), "");
+  std::string log = run(0, 3);
+  EXPECT_NE(log.find("] keyfeed: Enter was pressed\n"), std::string::npos) << log;
+  EXPECT_EQ(run(0, 9), "") << "once";
 }
 
 TEST(KeyScriptEntry, Parsing) {

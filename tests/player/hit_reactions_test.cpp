@@ -96,14 +96,23 @@ TEST_F(HitReactions, BreakablesTakeTheirBrokenPicturesWithTheirSoundsAndDraws) {
   }
 }
 
-TEST_F(HitReactions, GlassDoorBreaksOnlyFromItsSolidForm) {
-  int16_t h = target(1003, 0, 0);
-  EXPECT_EQ(hit(h), 0);
-  EXPECT_EQ(sprites[h].z, -1024);
-  sprites[h].cstat = 1;
-  EXPECT_EQ(hit(h), 5 * 3);
-  EXPECT_EQ(sprites[h].z, -1024 + 4096);
-  EXPECT_EQ(sprites[h].cstat, 0);
+// Picture 1003 reacts only while its cstat has bit value 2; bit value 1
+// (blocking) alone leaves it as it is.
+TEST_F(HitReactions, GlassDoorBreaksOnlyWithCstatBitValueTwo) {
+  struct Case {
+    uint16_t cstat;
+    bool breaks;
+  };
+  for (Case c : {Case{0, false}, Case{1, false}, Case{0x101, false}, Case{2, true}, Case{3, true},
+                 Case{0x103, true}}) {
+    SCOPED_TRACE(c.cstat);
+    int16_t h = target(1003, 0, c.cstat);
+    EXPECT_EQ(hit(h), c.breaks ? 5 * 3 : 0);
+    EXPECT_EQ(sprites[h].z, c.breaks ? -1024 + 4096 : -1024);
+    EXPECT_EQ(sprites[h].cstat, c.breaks ? 0 : c.cstat);
+    EXPECT_EQ(called("sound 19 " + str(h)), c.breaks);
+    delete_sprite(h);
+  }
 }
 
 TEST_F(HitReactions, BallsPassOnSpeedToBallsAndBreakOneTimeInFourOtherwise) {

@@ -145,18 +145,10 @@ class SectorTest : public testing::Test {
   static int16_t sprite(int16_t sector, int32_t x, int32_t y, int32_t z, int16_t picture, int16_t lotag = 0,
                         int16_t hitag = 0, int16_t status = 0) {
     using namespace tolmar;
-    int16_t i = allocate_sprite(sector, status);
+    int16_t i = testworld::add_sprite(sector, status, x, y, z, picture);
     SpriteRecord& s = sprites[i];
-    s = SpriteRecord{};
-    s.sector_index = sector;
-    s.statnum = status;
-    s.x = x;
-    s.y = y;
-    s.z = z;
-    s.picnum = picture;
     s.lotag = lotag;
     s.hitag = hitag;
-    s.owner_sprite = -1;
     actor_states[i] = ActorState{};
     return i;
   }

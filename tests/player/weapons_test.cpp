@@ -12,6 +12,7 @@
 #include "player/shooting.h"
 #include "player/weapon_control.h"
 #include "player_fixture.h"
+#include "weapon_in_hand.h"
 
 namespace tolmar {
 
@@ -59,14 +60,7 @@ class Weapons : public PlayerFixture {
   }
   void TearDown() override { set_actor_services(ActorServices{}); }
 
-  void hold(int16_t weapon, int16_t ammo) {
-    PlayerState& p = players[0];
-    p.weapon = weapon;
-    p.has_weapon[weapon] = 1;
-    p.ammo[weapon] = ammo;
-    p.prev_weapon = -1;
-    p.wanted_weapon = -1;
-  }
+  static void hold(int16_t weapon, int16_t ammo) { testsupport::put_weapon_in_hand(0, weapon, ammo); }
   // The weapon frames of each tick, with fire held on the first `held`
   // ticks (all of them for -1).
   static std::string frames(int32_t ticks, int32_t held) {

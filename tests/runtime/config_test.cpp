@@ -1,6 +1,8 @@
 #include "runtime/config.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -389,6 +391,42 @@ TEST(ConfigFolder, ListingMatches) {
   ASSERT_TRUE(found);
   EXPECT_EQ(found.value(), std::nullopt);
   EXPECT_FALSE(find_entry_ignoring_case(dir.file("absent"), "TOLMAR.GRP"));
+}
+
+// A new file is named only once it is whole, and never over another file.
+TEST(ConfigFiles, CreatingANewFileWhole) {
+  TempDir dir;
+  Result<NewFile> made = create_file_with_contents(dir.file("shot.pcx"), "picture");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made.value(), NewFile::Created);
+  EXPECT_EQ(read_text(dir.file("shot.pcx")), "picture");
+  made = create_file_with_contents(dir.file("shot.pcx"), "another");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made.value(), NewFile::NameTaken);
+  EXPECT_EQ(read_text(dir.file("shot.pcx")), "picture");
+  ::mkdir(dir.file("folder").c_str(), 0755);
+  made = create_file_with_contents(dir.file("folder"), "x");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made.value(), NewFile::NameTaken);
+  EXPECT_FALSE(create_file_with_contents(dir.file("absent/x.pcx"), "x"));
+  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"folder", "shot.pcx"}));
+}
+
+// A disk that takes only part of the file: no file, no temporary left.
+TEST(ConfigFilesDeath, ANewFileThatCannotBeWrittenWholeLeavesNothing) {
+  TempDir dir;
+  EXPECT_EXIT(
+      {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Result<NewFile> made = create_file_with_contents(dir.file("big.pcx"), std::string(10000, 'x'));
+        std::fputs(made ? "made\n" : (made.error().text + "\n").c_str(), stderr);
+        std::exit(made ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "big.pcx: cannot write: File too large");
+  EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{});
 }
 
 TEST(ConfigFiles, ReplacingFailsCleanly) {

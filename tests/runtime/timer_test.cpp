@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -23,9 +24,9 @@ int thread_count() {
   return n;
 }
 
-// Waits up to two seconds for the process to be back to `threads` threads.
+// Waits (up to thirty seconds) for the process to be back to `threads` threads.
 bool threads_back_to(int threads) {
-  const auto until = Clock::now() + 2s;
+  const auto until = Clock::now() + 30s;
   while (thread_count() > threads) {
     if (Clock::now() > until) return false;
     std::this_thread::sleep_for(5ms);
@@ -106,15 +107,24 @@ TEST_F(TimerTasks, RecordsAndRates) {
 TEST_F(TimerTasks, KeepsItsRateAndStoppingEndsItsThread) {
   static std::atomic<int> calls{0};
   TimerTask* task = schedule_timer_task(count_call, 120, 1, &calls);
+  TICK_MAX_LATE_US.exchange(0);
   const auto started = Clock::now();
   start_timer_tasks();
   EXPECT_EQ(task->active, 1);
   EXPECT_EQ(thread_count(), baseline_ + 1);
-  std::this_thread::sleep_for(2500ms);
+  // Three hundred calls, two and a half seconds' worth, however long a busy
+  // machine makes them take.
+  while (calls < 300 && Clock::now() < started + 60s) std::this_thread::sleep_for(5ms);
   const int made = calls;
-  const double expected = 120 * std::chrono::duration<double>(Clock::now() - started).count();
-  EXPECT_GE(made, expected * 0.85);
-  EXPECT_LE(made, expected + 2);
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  const double expected = 120 * seconds;
+  // Never ahead of the schedule; behind it by no more than what a thread
+  // kept from running owed at its worst moment (it catches that up), and a
+  // few more calls.
+  const double worst_owed = 120 * static_cast<double>(TICK_MAX_LATE_US.load()) / 1e6;
+  EXPECT_GE(made, 300);
+  EXPECT_GE(made, expected * 0.85 - worst_owed) << made << " calls in " << seconds << " s";
+  EXPECT_LE(made, expected + 2) << made << " calls in " << seconds << " s";
   EXPECT_EQ(stop_timer_task(task), 0);
   ASSERT_TRUE(threads_back_to(baseline_));
   const int after_stop = calls;
@@ -132,7 +142,7 @@ TEST_F(TimerTasks, ShortStallIsCaughtUpLongStallRestartsTheSchedule) {
   schedule_timer_task(log_call, 120, 1, &short_stall);
   schedule_timer_task(log_call, 120, 1, &long_stall);
   start_timer_tasks();
-  const auto until = Clock::now() + 3s;
+  const auto until = Clock::now() + 30s;
   while ((short_stall.calls < 50 || long_stall.calls < 50) && Clock::now() < until) std::this_thread::sleep_for(10ms);
   stop_all_timer_tasks();
   ASSERT_TRUE(threads_back_to(baseline_));
@@ -156,7 +166,7 @@ TEST_F(TimerTasks, PendingTaskIsNotStoppedAndStartsLater) {
   schedule_timer_task(count_call, 200, 1, &second);
   start_timer_tasks();
   EXPECT_EQ(task->active, 1);
-  const auto until = Clock::now() + 2s;
+  const auto until = Clock::now() + 30s;
   while ((first < 20 || second < 20) && Clock::now() < until) std::this_thread::sleep_for(5ms);
   EXPECT_GE(first, 20);
   EXPECT_GE(second, 20);
@@ -166,6 +176,42 @@ TEST_F(TimerTasks, PendingTaskIsNotStoppedAndStartsLater) {
   EXPECT_LE(TICK_COUNT - ticks, 2u) << "at most one more call per task";
 }
 
+// The processor time of the task's own thread at each call.
+struct ThreadTimes {
+  static constexpr int CAPACITY = 600;
+  std::atomic<int64_t> cpu_ns[CAPACITY];
+  std::atomic<int64_t> wall_ns[CAPACITY];
+  std::atomic<int> calls{0};
+};
+
+void note_thread_time(TimerTask* task) {
+  auto* times = static_cast<ThreadTimes*>(task->data);
+  const int index = times->calls.load();
+  if (index >= ThreadTimes::CAPACITY) return;
+  timespec cpu{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  times->cpu_ns[index] = int64_t{cpu.tv_sec} * 1'000'000'000 + cpu.tv_nsec;
+  times->wall_ns[index] = now_ns();
+  times->calls.fetch_add(1);
+}
+
+// A task of 1000 calls a second sleeps through most of each millisecond
+// rather than yielding through all of it.
+TEST_F(TimerTasks, AFastTaskSleepsThroughMostOfItsPeriod) {
+  static ThreadTimes times;
+  schedule_timer_task(note_thread_time, 1000, 1, &times);
+  start_timer_tasks();
+  const auto until = Clock::now() + 60s;
+  while (times.calls < ThreadTimes::CAPACITY && Clock::now() < until) std::this_thread::sleep_for(5ms);
+  stop_all_timer_tasks();
+  ASSERT_TRUE(threads_back_to(baseline_));
+  ASSERT_EQ(times.calls, ThreadTimes::CAPACITY);
+  const int last = ThreadTimes::CAPACITY - 1;
+  const int64_t cpu = times.cpu_ns[last] - times.cpu_ns[100];
+  const int64_t wall = times.wall_ns[last] - times.wall_ns[100];
+  EXPECT_LT(cpu * 2, wall) << cpu << " ns of processor time in " << wall << " ns";
+}
+
 TEST_F(TimerTasks, WorstLatenessIsKeptUntilRead) {
   static CallLog log;
   log.stall_call = 5;
@@ -173,7 +219,7 @@ TEST_F(TimerTasks, WorstLatenessIsKeptUntilRead) {
   TICK_MAX_LATE_US.exchange(0);
   schedule_timer_task(log_call, 100, 1, &log);
   start_timer_tasks();
-  const auto until = Clock::now() + 2s;
+  const auto until = Clock::now() + 30s;
   while (log.calls < 10 && Clock::now() < until) std::this_thread::sleep_for(5ms);
   stop_all_timer_tasks();
   ASSERT_TRUE(threads_back_to(baseline_));

@@ -127,6 +127,38 @@ TEST(RuntimeUtilDeath, GameExitRequestsGoThroughTheGamesExitRoutine) {
 }
 
 namespace {
+void notice_to_stderr(ProcessEnd end, const std::string& text) {
+  fprintf(stderr, "notice %d [%s] end %d\n", static_cast<int>(end), text.c_str(), static_cast<int>(process_end()));
+}
+}  // namespace
+
+// Every error end of the runtime reaches the notice once, after its message.
+TEST(RuntimeUtilDeath, ErrorEndsReachTheNotice) {
+  EXPECT_EQ(process_end(), ProcessEnd::Orderly);
+  EXPECT_EXIT(
+      {
+        set_process_end_notice(notice_to_stderr);
+        fatal_exit("gone");
+      },
+      testing::ExitedWithCode(1), "^gone\nnotice 1 \\[gone\\] end 1\n$");
+  EXPECT_EXIT(
+      {
+        set_process_end_notice(notice_to_stderr);
+        SafeOpenRead("no-such-file.xyz");
+      },
+      testing::ExitedWithCode(1), "notice 1 \\[SafeOpenRead: cannot open no-such-file.xyz\\]");
+  EXPECT_EXIT(
+      {
+        set_process_end_notice(notice_to_stderr);
+        announce_process_end(ProcessEnd::Information, "help");
+        announce_process_end(ProcessEnd::Error, "second");
+        fprintf(stderr, "end %d\n", static_cast<int>(process_end()));
+        std::exit(3);
+      },
+      testing::ExitedWithCode(3), "^notice 2 \\[help\\] end 2\nend 1\n$");
+}
+
+namespace {
 
 FrameTimeStamp stamp(uint64_t seconds, uint32_t nanoseconds) { return {seconds, nanoseconds}; }
 

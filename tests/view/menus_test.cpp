@@ -13,8 +13,10 @@
 #include "player/sector_anims.h"
 #include "sound/sound_settings.h"
 #include "view/fonts.h"
+#include "view/frame_view.h"
 #include "view/menu_services.h"
 #include "view/net_setup.h"
+#include "view/text_entry.h"
 #include "view_fixture.h"
 
 namespace {
@@ -188,6 +190,34 @@ TEST_F(MenuTest, TheCursorIsDrawnBesideTheRow) {
   spun = viewtest::tiles();
   ASSERT_EQ(spun.size(), 1u);
   EXPECT_EQ(spun[0].x, (46 - tile_width[2820] - 4) << 16);
+}
+
+// The menus' cursor and the line editor's cursor pulse alike: shade
+// 4 - (sine of angle (clock & 127) x 16) >> 11, once round in 128 counts.
+TEST_F(MenuTest, TheMenuAndLineEditorCursorsShareOnePulse) {
+  struct Case {
+    int32_t clock;
+    int8_t shade;
+  };
+  for (Case c : {Case{0, 4}, Case{16, -1}, Case{32, -4}, Case{64, 4}, Case{96, 12}, Case{160, -4}, Case{1000, 12}}) {
+    SCOPED_TRACE(c.clock);
+    game_clock.store(c.clock);
+    auto cursor_shades = [] {
+      std::vector<int8_t> shades;
+      for (const viewtest::Call& t : viewtest::tiles())
+        if (t.tile_number >= 2813 && t.tile_number <= 2819) shades.push_back(t.shade);
+      return shades;
+    };
+    open_page(MAIN_MENU_PAGE);
+    frame();
+    EXPECT_EQ(menu_cursor_shade, c.shade);
+    EXPECT_EQ(cursor_shades(), (std::vector<int8_t>{c.shade, c.shade})) << "both cursors of the centred list";
+    calls().clear();
+    char line[8] = "AB";
+    typing_message = 2;
+    EXPECT_EQ(edit_text_line(160, 100, line, 7, 0), 0);
+    EXPECT_EQ(cursor_shades(), std::vector<int8_t>{c.shade}) << "the line editor's cursor";
+  }
 }
 
 TEST_F(MenuTest, PageChangesTakeTheirRememberedRows) {
@@ -482,6 +512,79 @@ TEST_F(MenuTest, SlotNamesAreReadUntilAFileOfAnotherVersion) {
   const auto t = tiles_of(static_cast<int16_t>(SMALL_FONT_BASE + 'T'));
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.back().y, (48 + 12 * 3) << 16);
+}
+
+// A load the game flow refuses leaves the question open with the reason
+// under it; Y held on it asks once, and leaving the page takes the reason
+// away.
+TEST_F(MenuTest, ARefusedLoadSaysWhyOnThePageAndHeldYAsksOnce) {
+  MenuServices s = recording_services();
+  s.load_saved_game = [](uint8_t slot) -> int32_t {
+    flow().loads.push_back(slot);
+    menu_notice_quote = 114;
+    return 1;
+  };
+  set_menu_services(s);
+  char kept[QUOTE_BYTES];
+  std::memcpy(kept, quote_texts[114], QUOTE_BYTES);
+  std::strcpy(quote_texts[114], "ZEBRA SAVE REFUSED");
+  std::strcpy(game_settings.save_slot_names[2], "SLOT");
+  const int16_t z = static_cast<int16_t>(PROPORTIONAL_FONT_BASE + 'Z');
+  for (int32_t page : {MENU_LOAD_CONFIRM + 2, MENU_QUICK_LOAD}) {
+    flow().loads.clear();
+    flow().last_slot = 2;
+    players[0].flow_flags = FLOW_MENU | FLOW_IN_GAME;
+    set_menu_page(page);
+    frame();
+    EXPECT_TRUE(viewtest::tiles_of(z).empty()) << page;
+    // Y pressed and held for five frames.
+    std::memset(key_down, 0, sizeof key_down);
+    key_down[21] = 1;
+    for (int32_t i = 0; i < 5; ++i) {
+      calls().clear();
+      run_menus();
+    }
+    EXPECT_EQ(flow().loads, std::vector<int32_t>{2}) << page;
+    EXPECT_EQ(menu_page, page);
+    EXPECT_TRUE(players[0].flow_flags & FLOW_MENU) << page;
+    const auto notice = viewtest::tiles_of(z);
+    ASSERT_FALSE(notice.empty()) << page;
+    EXPECT_EQ(notice.front().y >> 16 >= 108 && notice.front().y >> 16 <= 126, true) << (notice.front().y >> 16);
+    set_menu_page(MENU_LOAD);
+    EXPECT_EQ(menu_notice_quote, -1);
+  }
+  std::memcpy(quote_texts[114], kept, QUOTE_BYTES);
+}
+
+// The save page keeps the picture of the game in the save-screen file
+// through the game flow's one file writer.
+TEST_F(MenuTest, TheSavePageWritesItsPictureThroughTheFileWriter) {
+  static std::string written_name;
+  static std::vector<uint8_t> written;
+  written_name.clear();
+  written.clear();
+  MenuServices s = recording_services();
+  s.write_file_block = [](const char* name, const void* block, int32_t length) -> int32_t {
+    written_name = name;
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    written.assign(bytes, bytes + length);
+    return 0;
+  };
+  set_menu_services(s);
+  // Without a level the view leaves the picture as it was: a pattern.
+  uint8_t* picture = tile_pixels[SAVE_PICTURE_TILE];
+  if (!picture || tile_width[SAVE_PICTURE_TILE] * tile_height[SAVE_PICTURE_TILE] < SAVE_PICTURE_BYTES)
+    picture = make_fixed_tile(SAVE_PICTURE_TILE, 100, 160);
+  ASSERT_NE(picture, nullptr);
+  for (int32_t i = 0; i < SAVE_PICTURE_BYTES; ++i) picture[i] = static_cast<uint8_t>(i * 7);
+  players[0].flow_flags = FLOW_MENU | FLOW_IN_GAME;
+  open_page(MENU_SAVE_PREPARE);
+  frame();
+  EXPECT_EQ(menu_page, MENU_SAVE);
+  EXPECT_EQ(written_name, "tolmar.tmp");
+  ASSERT_EQ(written.size(), size_t{SAVE_PICTURE_BYTES});
+  ASSERT_NE(tile_pixels[SAVE_PICTURE_TILE], nullptr);
+  EXPECT_EQ(std::memcmp(written.data(), tile_pixels[SAVE_PICTURE_TILE], SAVE_PICTURE_BYTES), 0);
 }
 
 TEST_F(MenuTest, QuickLoadWithoutASlotSaysSoAndCloses) {

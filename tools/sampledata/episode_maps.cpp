@@ -234,7 +234,7 @@ std::vector<uint8_t> harbour_gate() {
     l.stand(hall, p.x, p.y, PLAYER_START, {.ang = 512});
   }
   for (int32_t x : {2048, 2560, 3072}) l.stand(hall, x, 512, BARREL, {.hitag = 5});
-  l.stand(hall, 4608, 4608, GRAVEL_MITE, {.ang = 1536});
+  // The hall is safe to start in: the mites wait behind the doors.
   l.put(hall, 1536, 3072, 0, st::SPRITE_LAMP);
   l.put(hall, 4608, 2048, 0, st::SPRITE_LAMP);
   // One of every pick-up, seven to a row from the south-west corner.
@@ -247,6 +247,7 @@ std::vector<uint8_t> harbour_gate() {
   l.extra(alcove, 4352, 6400, 768);
   l.effector(alcove, 4608, 6528, -3072, WAVE_FLOOR);
   l.stand(yard, 5120, 10240, GRAVEL_MITE, {.ang = 1024});
+  l.stand(yard, 6656, 8704, GRAVEL_MITE, {.ang = 1536});
   l.put(yard, 1536, 8704, 0, st::SPRITE_TREE, {.cstat = WALL_BLOCKING});
   l.put(yard, 6656, 11264, 0, st::SPRITE_TREE, {.cstat = WALL_BLOCKING});
   // The switch beside the shutter opens it through the activator of tag 40.
@@ -399,11 +400,13 @@ std::vector<uint8_t> beacon_shaft() {
   // The piston ceiling comes down on the floor and goes back up, 512 a tick.
   l.extra(crusher, 5888, 1792, 32);
   l.effector(crusher, 6144, 2048, -8192, PISTON_CEILING);
-  l.stand(run_out, 7168, 2048, GRAVEL_MITE, {.ang = 1024});
   // Opened with Open, the door shuts itself 90 ticks later.
   l.effector(door, 7936, 2048, 0, DOOR_TIMER, 90);
   l.sound(door, 7936, 1792, SND_DOOR);
   l.stand(beacon, 11264, 1024, LAMP_HOUND, {.ang = 1024});
+  // Nothing waits this side of the door: a mite in the run-out would walk
+  // into the crusher and toward the start room as the level begins.
+  l.stand(beacon, 8704, 3584, GRAVEL_MITE, {.ang = 0});
   l.stand(beacon, 10752, 3072, GRAVEL_MITE, {.ang = 1024});
   l.stand(beacon, 9216, 512, MEDKIT);
   for (int32_t y : {1280, 2816}) l.stand(exit, 13824, y, BARREL, {.hitag = 6});

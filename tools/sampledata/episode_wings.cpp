@@ -32,7 +32,7 @@ constexpr int16_t SECTOR_EXTRA = 10;
 constexpr int16_t SND_DOOR = 166;
 constexpr int16_t CRATE = st::SPRITE_CRATE;
 constexpr int16_t SPINNER_PROP = 578;
-constexpr int16_t EXPLOSION = 1890;
+constexpr int16_t BARREL = 1247;
 constexpr int16_t STRIKE = 4890;
 constexpr int16_t GLASS_MASK = 503;
 constexpr uint16_t CARRIED_FLOOR = 0x40;  // what stands on a turning floor turns with it
@@ -206,9 +206,11 @@ void add_pump_wing(MapBuilder& map, WingDoor door) {
   effector_at(map, w, 1, 0, 0, {.kind = WARP_ELEVATOR, .hitag = 71});
   effector_at(map, w, 2, 0, 0, {.kind = WARP_ELEVATOR, .hitag = 71});
   effector_at(map, w, 3, 0, -4096, {.kind = STEPPING_LIFT, .hitag = 2});
-  // A ceiling that the explosion above it brings down.
+  // A ceiling that comes down once the barrel under it is blown up: the
+  // barrel's blast is the explosion it waits for. The barrel's tag is a
+  // chain of its own, as every sample barrel has one.
   effector_at(map, w, 4, 0, 0, {.kind = SHOT_DOWN_CEILING, .hitag = 72});
-  add_prop(map, w.rooms[4], centre(4).x + 300, centre(4).y, -8192, EXPLOSION, 5);
+  add_tagged_prop(map, w.rooms[4], centre(4).x + 300, centre(4).y, BARREL, 0, 78);
   map.sector(w.rooms[5]).lotag = DELAYED_MOVES;
   effector_at(map, w, 5, 0, -3000, {.kind = DELAYED_HEIGHT, .hitag = 73});
   effector_at(map, w, 6, 0, 0, {.kind = PISTON_FOLLOWER});

@@ -1,5 +1,7 @@
-// The sample script's creature, blast, harbour, weapon and menu sounds: short tones, noise
-// bursts and chirps made here, each a Creative Voice file of one 8-bit block.
+// The sample script's creature, blast, harbour, weapon and menu sounds, and
+// those of the machines, the player's body and the screens between levels:
+// short tones, noise bursts and chirps made here, each a Creative Voice file
+// of one 8-bit block.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -159,6 +161,94 @@ Samples zap() {
 
 Samples whoosh() { return noise(0.3, 0.7, [](double t) { return 0.6 * swell(t); }); }
 
+// Bright noise that stops at once: something cracks.
+Samples crack() {
+  return mixed(noise(0.18, 0.05, [](double t) { return 0.9 * decay(t, 22.0); }),
+               noise(0.18, 0.9, [](double t) { return 0.4 * decay(t, 12.0); }));
+}
+
+// A crack with high rings that die at their own speeds: glass.
+Samples glass() {
+  Samples out = noise(0.5, 0.1, [](double t) { return 0.5 * decay(t, 10.0); });
+  for (double hz : {2600.0, 3300.0, 4100.0}) {
+    out = mixed(out, tone(0.5, [=](double) { return hz; }, [=](double t) { return 0.15 * decay(t, hz / 500.0); }));
+  }
+  return out;
+}
+
+// A sound pushed into a square, for the buzz of electricity and alarms.
+Samples squared(Samples s, double drive) {
+  for (double& v : s) v = std::clamp(v * drive, -0.45, 0.45);
+  return s;
+}
+
+// A buzz with crackles that come and go.
+Samples spark() {
+  auto crackles = [](double t) { return std::sin(TWO_PI * 23.0 * t) > 0.3 ? 0.5 * decay(t, 9.0) : 0.0; };
+  return mixed(squared(tone(0.3, [](double) { return 120.0; }, [](double t) { return decay(t, 5.0); }), 4.0),
+               noise(0.3, 0.0, crackles));
+}
+
+Samples splash() {
+  return mixed(noise(0.6, 0.75, [](double t) { return 0.8 * swell(t); }),
+               noise(0.6, 0.2, [](double t) { return 0.3 * decay(t, 7.0); }));
+}
+
+Samples drip() {
+  return tone(0.12, [](double t) { return 1800.0 - 1100.0 * t; }, [](double t) { return 0.6 * decay(t, 15.0); });
+}
+
+Samples alarm() {
+  return squared(tone(0.8, [](double t) { return std::fmod(t * 8.0, 2.0) < 1.0 ? 880.0 : 660.0; },
+                      [](double) { return 0.5; }),
+                 3.0);
+}
+
+// A steady machine: the same level at both ends, so that it loops.
+Samples motor() {
+  Samples out = tone(0.6, [](double) { return 90.0; }, [](double) { return 0.3; });
+  out = mixed(out, tone(0.6, [](double) { return 180.0; }, [](double) { return 0.15; }));
+  return mixed(out, tone(0.6, [](double) { return 270.0; }, [](double) { return 0.1; }));
+}
+
+Samples thud() {
+  return mixed(tone(0.15, [](double t) { return 90.0 - 40.0 * t; }, [](double t) { return 0.8 * decay(t, 12.0); }),
+               noise(0.15, 0.9, [](double t) { return 0.5 * decay(t, 18.0); }));
+}
+
+// Three sung syllables, rising and falling: a voice saying something short.
+Samples voice() {
+  Samples out;
+  for (double pitch : {220.0, 260.0, 190.0}) {
+    auto sung = [=](double t) { return pitch * (1.0 + 0.03 * std::sin(TWO_PI * 6.0 * t)); };
+    Samples syllable = tone(0.18, sung, [](double t) { return 0.45 * swell(t); });
+    Samples overtone = tone(0.18, [=](double t) { return 3.0 * sung(t); }, [](double t) { return 0.12 * swell(t); });
+    syllable = mixed(syllable, overtone);
+    out = joined(joined(out, syllable), Samples(frames_of(0.04), 0.0));
+  }
+  return out;
+}
+
+// Four rising notes.
+Samples fanfare() {
+  Samples out;
+  for (double hz : {523.25, 659.25, 783.99, 1046.5}) {
+    Samples note = tone(0.16, [=](double) { return hz; }, [](double t) { return 0.45 * decay(t, 3.0); });
+    Samples octave = tone(0.16, [=](double) { return 2.0 * hz; }, [](double t) { return 0.15 * decay(t, 5.0); });
+    out = joined(out, mixed(note, octave));
+  }
+  return out;
+}
+
+// Rings that belong to no scale over a click: metal struck.
+Samples clank() {
+  Samples out = noise(0.3, 0.3, [](double t) { return 0.5 * decay(t, 40.0); });
+  for (double hz : {540.0, 1310.0, 2250.0}) {
+    out = mixed(out, tone(0.3, [=](double) { return hz; }, [](double t) { return 0.25 * decay(t, 11.0); }));
+  }
+  return out;
+}
+
 }  // namespace
 
 void add_game_sounds(GroupWriter& grp) {
@@ -190,6 +280,17 @@ void add_game_sounds(GroupWriter& grp) {
       {"ROCKET.VOC", rocket()},
       {"ZAP.VOC", zap()},
       {"WHOOSH.VOC", whoosh()},
+      {"CRACK.VOC", crack()},
+      {"GLASS.VOC", glass()},
+      {"SPARK.VOC", spark()},
+      {"SPLASH.VOC", splash()},
+      {"DRIP.VOC", drip()},
+      {"ALARM.VOC", alarm()},
+      {"MOTOR.VOC", motor()},
+      {"THUD.VOC", thud()},
+      {"VOICE.VOC", voice()},
+      {"FANFARE.VOC", fanfare()},
+      {"CLANK.VOC", clank()},
   };
   for (const Made& m : made) grp.add(m.name, mono_voc_file(TIME_CONSTANT, m.samples));
 }

@@ -1,23 +1,30 @@
-// The players' own actor: in a game of several players a player's sprite
-// takes the hits of the others' weapons, so that they can score, and a dead
-// player comes back at a start spot when he presses Open. Alone, the player
-// stays as the sample levels have always had him.
+// The players' own actor: a player's sprite takes the hits of weapons and
+// blasts, his own among them, and a ceiling that comes down on him crushes
+// him. A dead player goes on with Open (Fire counts as Open once he is dead):
+// in a game of several at a start spot, alone at his last save or, without
+// one, at the start of the level.
 #include "script_data.h"
 
 namespace sampledata {
 
 const char* const PLAYERS_CON = R"CON(
-// The players' sprites: hurt by weapons only in a game of several, and
-// back at a start spot with Open once dead.
+// The players' sprites.
 actor PLAYER_BODY
-  ifmultiplayer
+  ifdead
   {
-    ifhitweapon
-      nullop
-    ifdead
-      ifhitspace
-        resetplayer
+    ifhitspace
+      resetplayer
+    break
   }
+  ifsquished
+  {
+    palfrom 48 63 0 0
+    guts GRIT 8
+    strength 0
+    break
+  }
+  ifhitweapon
+    palfrom 24 48 0 0
 enda
 )CON";
 

@@ -51,15 +51,15 @@ define SND_SPORE_SPOTS 121
 define SND_SPORE_COUGH 122
 define SND_WICK_SPOTS 117
 define SND_WICK_HUM 118
-define SND_BELL_TOLL 300
-define SND_JAR_SLOSH 301
-define SND_BUG_BUZZ 302
+define SND_BELL_TOLL 400
+define SND_JAR_SLOSH 401
+define SND_BUG_BUZZ 402
 define SND_PICKUP 210
 define SND_BLAST 14
 define SND_THUD 158
 define SND_SPLAT 69
 define SND_LOW_HEALTH 229
-define SND_HARBOUR_WIND 303
+define SND_HARBOUR_WIND 403
 // The sounds the game itself plays: weapons, landings and the menus.
 define SND_MENU_MOVE 0
 define SND_RICOCHET 1
@@ -200,8 +200,10 @@ definelevelname 1 5 TSLOPE.MAP 01:15 00:40 Slipway
 
 definequote 1 FULL CHART HIDDEN
 definequote 2 SWITCHED OFF
+definequote 3 FIRST AID PACK
 definequote 4 THE DOOR IS BARRED
 definequote 5 EVERYTHING YOU CAN CARRY
+definequote 6 TREADS
 definequote 7 THE PLATE GIVES WAY
 definequote 8 THE DOOR IS FREE AGAIN
 definequote 9 YOU FOUND A HIDDEN PLACE
@@ -210,9 +212,17 @@ definequote 12 TONIC TAKEN
 definequote 15 SWITCHED ON
 definequote 17 NOTHING CAN HURT YOU NOW
 definequote 18 YOU CAN BE HURT AGAIN
-definequote 21 THE HARBOUR CLOCK STRIKES
+definequote 20 CROSSHAIR ON
+definequote 21 CROSSHAIR OFF
 definequote 22 VIEW CHANGED
+definequote 23 MESSAGES ON
+definequote 24 MESSAGES OFF
 definequote 26 NO SONG
+definequote 29 BRIGHTNESS 1
+definequote 30 BRIGHTNESS 2
+definequote 31 BRIGHTNESS 3
+definequote 32 BRIGHTNESS 4
+definequote 33 BRIGHTNESS 5
 definequote 37 EVERYTHING SPEEDS UP
 definequote 44 MOUSE AIMING OFF
 definequote 45 MOUSE AIMING ON
@@ -231,21 +241,41 @@ definequote 75 TREADS KEEP YOUR FEET DRY
 definequote 76 BREATHER ON
 definequote 79 A FEATHER FALLS
 definequote 80 KICK
+definequote 81 WEAPONS OF OTHER PLAYERS SHOWN
+definequote 82 WEAPONS OF OTHER PLAYERS HIDDEN
+definequote 83 MAP FOLLOWS YOU
+definequote 84 MAP SCROLLS FREELY
+definequote 85 RUN MODE OFF
+definequote 86 RUN MODE ON
+definequote 88 THRUSTER PACK
+definequote 89 BREATHER
+definequote 90 TONIC
+definequote 91 DECOY
+definequote 96 BRIGHTNESS 6
+definequote 97 BRIGHTNESS 7
+definequote 98 BRIGHTNESS 8
 definequote 99 A WISP PASSES BY
 definequote 100 EVERY LOCK OPENS
+definequote 101 GOGGLES
 definequote 102 THE HARBOUR IS QUIET
+definequote 103 SCREEN SAVED
 definequote 105 NOTHING TO SEE HERE
 definequote 106 GOGGLES ON
 definequote 107 GOGGLES OFF
+definequote 109 FIRST PERSON VIEW
+definequote 110 THIRD PERSON VIEW
 definequote 111 FULL CHART SHOWN
 definequote 112 WALLS STOP YOU AGAIN
 definequote 113 YOU WALK THROUGH WALLS
-definequote 114 THAT SAVE CANNOT BE READ
+definequote 114 THAT SAVE IS FROM ANOTHER VERSION
+definequote 115 ANOTHER PLAYER KILLED YOU
+definequote 116 YOU KILLED ANOTHER PLAYER
+definequote 118 NOT WHILE YOU ARE DEAD
 definequote 119 EVERY WEAPON
 definequote 120 EVERY ITEM
 definequote 121 EVERY KEY
 definequote 122 GAME SAVED
-definequote 124 THAT SAVE IS FROM ANOTHER VERSION
+definequote 124 THAT SAVE IS FOR ANOTHER NUMBER OF PLAYERS
 definequote 130 YOU FOUND A FIRST AID PACK
 definequote 131 YOU FOUND A THRUSTER PACK
 definequote 132 YOU FOUND LAMP OIL
@@ -304,6 +334,7 @@ const char* const GAME_CON = R"CON(// GAME.CON - the Tolmar sample script.
 
 include DEFS.CON
 include USER.CON
+include SOUNDS.CON
 
 betaname Tolmar sample script, first cut
 
@@ -784,6 +815,7 @@ void add_script_files(GroupWriter& grp) {
   grp.add_text("GAME.CON", with_crlf(GAME_CON));
   grp.add_text("DEFS.CON", with_crlf(DEFS_CON));
   grp.add_text("USER.CON", with_crlf(USER_CON));
+  grp.add_text("SOUNDS.CON", with_crlf(SOUNDS_CON));
   grp.add_text("EPISODE.CON", with_crlf((std::string(EPISODE_CON) + PLAYERS_CON).c_str()));
   grp.add_text("EFFECTS.CON", with_crlf(EFFECTS_CON));
   grp.add_text("PHASES.CON", with_crlf((std::string(PHASES_HEAD) + SIMULATION_PRELUDE + PHASES_BODY).c_str()));

@@ -18,5 +18,8 @@ extern const char* const SIMULATION_PRELUDE;
 extern const char* const EPISODE_CON;
 // "EFFECTS.CON": the short scripted effects, each ending itself.
 extern const char* const EFFECTS_CON;
+// The players' own actor, at the end of "EPISODE.CON".
 extern const char* const PLAYERS_CON;
+// "SOUNDS.CON": the sounds the game plays by number beyond the others'.
+extern const char* const SOUNDS_CON;
 }

@@ -7,7 +7,12 @@
 // with other optimisation levels or sanitizers, or for other processors,
 // must print the same lines: the first piece of the lockstep checks.
 //
-//   tolmar_simulate ARCHIVE MAP SCRIPT [TICKS [INPUTS]]
+//   tolmar_simulate ARCHIVE MAP SCRIPT [TICKS [INPUTS]] [-- SWITCH...]
+//
+// The arguments after "--" are the game's own switches, read as the game
+// reads them: "-- /q4 /a", for one, makes a game of four players on this
+// machine of whom the three but the first are computer players, whose
+// records the tick builds from their own generator.
 //
 // As in the game, TOLMAR_STATELOG=FILE writes the state log and
 // TOLMAR_RANDOM_INPUT=SEED gives the player the test switch's generated
@@ -39,6 +44,7 @@
 #include "engine/tables.h"
 #include "engine/tiles.h"
 #include "engine/world.h"
+#include "game/command_line.h"
 #include "game/game_session.h"
 #include "game/game_tick.h"
 #include "game/level_entry.h"
@@ -56,8 +62,32 @@ namespace {
 using namespace tolmar;
 
 int usage(const char* program) {
-  std::fprintf(stderr, "usage: %s ARCHIVE MAP SCRIPT [TICKS [INPUTS]]\n", program);
+  std::fprintf(stderr, "usage: %s ARCHIVE MAP SCRIPT [TICKS [INPUTS]] [-- SWITCH...]\n", program);
   return 2;
+}
+
+// The arguments split at "--": the program name with the driver's own, and
+// the program name with the game's switches after it, null-terminated as
+// the game's command line reads them.
+struct Arguments {
+  std::vector<char*> own;
+  std::vector<char*> switches;
+};
+
+Arguments split_arguments(int argc, char** argv) {
+  Arguments a;
+  a.own.push_back(argv[0]);
+  a.switches.push_back(argv[0]);
+  bool game = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!game && std::strcmp(argv[i], "--") == 0) {
+      game = true;
+      continue;
+    }
+    (game ? a.switches : a.own).push_back(argv[i]);
+  }
+  a.switches.push_back(nullptr);
+  return a;
 }
 
 // The compiler asks before it falls back to the archive's script; no.
@@ -65,15 +95,20 @@ void answer_no(uint8_t) {
   if (input_state().key_chars.empty()) push_key_char('n');
 }
 
-// A one-player game at skill 2, before the level is entered (its sprites
-// count the level's enemies).
-void start_one_player_game() {
+// A game on this machine alone at skill 2, before the level is entered (its
+// sprites count the level's enemies): one player, or as many as "/q" asks,
+// in a chain on this one machine. False when a switch ends the game.
+bool start_game(std::vector<char*>& switches) {
   std::memset(players, 0, sizeof players);
-  start_player_chain(1);
   game_settings.player_count = 1;
+  if (read_command_line(static_cast<int32_t>(switches.size()) - 1, switches.data())) return false;
   game_settings.skill = 2;
+  take_chosen_options();
+  start_player_chain(game_settings.player_count);
+  connection_list[0] = 1;
   local_player = 0;
   viewed_player = 0;
+  return true;
 }
 
 // The sprite slots taken at the end, to see that nothing piles up.
@@ -193,7 +228,11 @@ void print_actor_census() {
 
 }  // namespace
 
+// Long: the run's steps in their fixed order.
 int main(int argc, char** argv) {
+  Arguments arguments = split_arguments(argc, argv);
+  argc = static_cast<int>(arguments.own.size());
+  argv = arguments.own.data();
   if (argc < 4 || argc > 6) return usage(argv[0]);
   int32_t ticks = argc >= 5 ? std::atoi(argv[4]) : 300;
   if (ticks < 0) return usage(argv[0]);
@@ -216,7 +255,7 @@ int main(int argc, char** argv) {
   install_hit_reactions();
   install_sector_routines();
   install_weapon_routines();
-  start_one_player_game();
+  if (!start_game(arguments.switches)) return 2;
   open_state_log();
   std::optional<RandomInput> generator = random_input_from_switch(local_player);
   if (!enter_level_map(argv[2], FLOW_IN_GAME)) {

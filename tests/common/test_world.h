@@ -24,6 +24,11 @@ int16_t add_sector(const std::vector<Loop>& loops, int32_t ceiling_z, int32_t fl
 // opposite directions into a portal.
 void join_portals();
 
+// A sprite put on the lists of its sector and status, its record cleared
+// but for those, its place and picture, owned by nothing (-1); -1 when no
+// slot is free. The caller sets whatever else it needs.
+int16_t add_sprite(int16_t sector, int16_t status, int32_t x, int32_t y, int32_t z, int16_t picture);
+
 // Two squares side by side: sector 0 is (0,0)-(1024,1024), sector 1 is
 // (1024,0)-(2048,1024), joined by a portal along x = 1024.
 void build_two_rooms();

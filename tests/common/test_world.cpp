@@ -75,6 +75,21 @@ void join_portals() {
   }
 }
 
+int16_t add_sprite(int16_t sector, int16_t status, int32_t x, int32_t y, int32_t z, int16_t picture) {
+  int16_t i = allocate_sprite(sector, status);
+  if (i < 0) return i;
+  SpriteRecord& s = sprites[i];
+  s = SpriteRecord{};
+  s.sector_index = sector;
+  s.statnum = status;
+  s.x = x;
+  s.y = y;
+  s.z = z;
+  s.picnum = picture;
+  s.owner_sprite = -1;
+  return i;
+}
+
 void build_two_rooms() {
   clear_world();
   add_sector({{{0, 0}, {1024, 0}, {1024, 1024}, {0, 1024}}}, -8192, 0);
