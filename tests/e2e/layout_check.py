@@ -16,6 +16,9 @@ X0,Y0,X1,Y1, inclusive. The checks:
       shows colour INDEX through shade row SHADE
   covered:TILE@X:Y:SHADE:RECT[:RECT...]  every unit of the first RECT outside
       the others shows something else than the tile placed as for bare
+  plain:TILE@X:Y:SHADE:RECT[:RECT...]  the tile itself, placed as for bare,
+      has one colour at every unit of the first RECT outside the others (a
+      window of the picture left plain for what is drawn in it)
 
 Prints each check that fails, with the number and the bounding box of the
 units that fail it; exit 0 when none does.
@@ -105,6 +108,18 @@ def check_covered(screen, tiles, shades, spec):
     return report('covered:' + spec, failed)
 
 
+def check_plain(tiles, shades, spec):
+    parts = spec.split(':')
+    tile = Placed(tiles, shades, parts)
+    area, *holes = [parse_rect(r) for r in parts[3:]]
+    units = [(x, y, colour) for x, y, colour in tile.units()
+             if inside(area, x, y) and not any(inside(r, x, y) for r in holes)]
+    if not units:
+        return 'plain:' + spec + ': the tile does not reach the area'
+    first = units[0][2]
+    return report('plain:' + spec, [(x, y) for x, y, colour in units if colour != first])
+
+
 def check_fill(screen, shades, spec, wanted):
     index, shade, *rects = spec.split(':')
     colour = shade_row(shades, int(shade))[int(index)]
@@ -130,6 +145,8 @@ def main():
         kind, _, spec = check.partition(':')
         if kind == 'bare':
             faults.append(check_bare(screen, tiles, shades, spec))
+        elif kind == 'plain':
+            faults.append(check_plain(tiles, shades, spec))
         elif kind == 'covered':
             faults.append(check_covered(screen, tiles, shades, spec))
         elif kind in ('fill', 'none'):

@@ -152,6 +152,15 @@ TEST_P(LayoutProgram, TheBarAndThePagesStayInsideTheirPanels) {
   std::vector<std::string> bar_check = {"bare:" + placed(STATUS_BAR_PICTURE, 0, layout::STATUS_BAR_TOP,
                                                          STATUS_BAR_SHADE)};
   for (const layout::Box& field : layout::BAR_FIELDS) bar_check[0] += ":" + box(field);
+  // And the bar's windows, where the numbers may be drawn, are plain windows
+  // of the picture: all that is drawn stays inside what shows as a window.
+  const std::string bar_picture = placed(STATUS_BAR_PICTURE, 0, layout::STATUS_BAR_TOP, STATUS_BAR_SHADE);
+  for (const layout::Box& field : {layout::BAR_HEALTH, layout::BAR_ARMOR, layout::BAR_AMMO, layout::BAR_ITEM})
+    bar_check.push_back("plain:" + bar_picture + ":" + box(field));
+  std::string weapons = "plain:" + bar_picture + ":" + box(layout::BAR_WEAPONS);
+  for (int x : layout::WEAPON_COLUMN_RULES)
+    weapons += ":" + box({x, layout::WEAPON_RULE_TOP, x, layout::WEAPON_RULE_BOTTOM});
+  bar_check.push_back(weapons);
   EXPECT_EQ(faults(bar, bar_check), "");
 
   const std::string panel =

@@ -23,6 +23,11 @@ inline constexpr Box BAR_WEAPONS = {86, 177, 186, 197};
 inline constexpr Box BAR_ITEM = {229, 177, 267, 198};
 inline constexpr Box BAR_KEYS = {273, 180, 301, 196};
 inline constexpr Box BAR_FIELDS[] = {BAR_HEALTH, BAR_ARMOR, BAR_AMMO, BAR_WEAPONS, BAR_ITEM, BAR_KEYS};
+// The weapon list's field is parted into its three columns by one-pixel
+// rules at these x, from row 178 to 196; the other rows and columns of a
+// field but the keys' are plain.
+inline constexpr int WEAPON_COLUMN_RULES[] = {124, 155};
+inline constexpr int WEAPON_RULE_TOP = 178, WEAPON_RULE_BOTTOM = 196;
 
 // The save picture (160 x 100, drawn turned at (101, 97)) and the frame the
 // save and load pages lay around it, 5 pixels wide.
