@@ -55,7 +55,9 @@ ArtTile status_bar() {
     c.panel(x, y - BAR_TOP, x + 11, y - BAR_TOP + 5, {Ramp::grey, 0.16}, 1, true);
   }
   // Weapon list columns: between one column's limits and the next one's labels.
-  for (int x : {124, 155}) c.fill_rect(x, 178 - BAR_TOP, x + 1, 197 - BAR_TOP, {Ramp::steel, 0.3});
+  for (int x : layout::WEAPON_COLUMN_RULES) {
+    c.fill_rect(x, layout::WEAPON_RULE_TOP - BAR_TOP, x + 1, layout::WEAPON_RULE_BOTTOM + 1 - BAR_TOP, {Ramp::steel, 0.3});
+  }
   return c.finish(false);
 }
 
