@@ -34,8 +34,7 @@ int32_t frag_rows_height() {
 
 void draw_background(int32_t y0, int32_t y1) {
   const ClipBox clip{0, y0, frame_width - 1, y1 - 1};
-  for (int32_t y = 0; y < y1; y += BACKGROUND_STEP) {
-    if (y + BACKGROUND_STEP <= y0) continue;
+  for (int32_t y = y0; y < y1; y += BACKGROUND_STEP) {
     for (int32_t x = 0; x < frame_width; x += BACKGROUND_STEP) {
       put_tile(x, y, BACKGROUND_PICTURE, BACKGROUND_SHADE, 0, BORDER_FLAGS, clip);
     }
@@ -48,7 +47,9 @@ void draw_border() {
   const int32_t x1 = std::max(view_x1 - BORDER_WIDTH, 0), y1 = std::max(view_y1 - BORDER_WIDTH, top);
   const int32_t x2 = std::min(view_x2 + BORDER_WIDTH, frame_width - 1);
   const int32_t y2 = std::min(view_y2 + BORDER_WIDTH, bar_top_row() - 1);
-  const ClipBox clip = whole_frame();
+  // The edge pieces are longer than the gaps they close: the frame's own
+  // rectangle keeps them off the status bar and the frag bar.
+  const ClipBox clip{x1, y1, x2, y2};
   for (int32_t y = y1 + BORDER_WIDTH; y < y2 - BORDER_WIDTH; y += EDGE_LENGTH) {
     put_tile(x1, y, BORDER_EDGE_PICTURE, 0, 0, BORDER_FLAGS, clip, 0);
     put_tile(x2 + 1, y + EDGE_LENGTH, BORDER_EDGE_PICTURE, 0, 0, BORDER_FLAGS, clip, 1024);

@@ -25,7 +25,7 @@ def read_pcx(path):
     stride, = struct.unpack_from('<H', data, 66)
     width, height = x1 - x0 + 1, y1 - y0 + 1
     out, pos = bytearray(), 128
-    while len(out) < stride * height:
+    while len(out) < stride * height and pos < len(data):
         b = data[pos]
         pos += 1
         if b >= 0xC0:
@@ -33,6 +33,8 @@ def read_pcx(path):
             pos += 1
         else:
             out.append(b)
+    if len(out) < stride * height:
+        sys.exit('PCX ends early: ' + path)
     return width, height, [out[y * stride:y * stride + width] for y in range(height)]
 
 

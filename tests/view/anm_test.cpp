@@ -3,9 +3,11 @@
 // file or record answers -1 without reading or writing out of bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,30 @@ TEST_F(AnmDecoder, EntriesBeforeAFileIsSetUpEndTheProgram) {
   free_anm();
   EXPECT_DEATH(DrawFrame(1), "RORAROZ_DrawFrame: Anim has not been initialized");
   EXPECT_DEATH(findpage(1), "RORAROZ_findpage: Anim has not been initialized");
+}
+
+// The title's logo is a picture: its last frame, once the name stands, has
+// many colours that change often along its rows, and only its sky's rows are
+// one colour from end to end; the other scenes' bands and stripes have a
+// dozen colours, more than half their rows plain and few changes.
+TEST(SampleLogo, ItsLastFrameIsAPictureNotBands) {
+  const auto& scenes = sampledata::sample_cutscenes();
+  const auto logo = std::find_if(scenes.begin(), scenes.end(),
+                                 [](const sampledata::SampleCutscene& s) { return std::strcmp(s.name, "logo.anm") == 0; });
+  ASSERT_NE(logo, scenes.end());
+  const AnmPicture frame = sampledata::sample_cutscene_movie(*logo).frames.back();
+  constexpr int32_t W = 320, H = 200;
+  const std::set<uint8_t> colours(frame.begin(), frame.end());
+  EXPECT_GE(colours.size(), 64u);
+  int32_t plain_rows = 0, changes = 0;
+  for (int32_t y = 0; y < H; ++y) {
+    int32_t row_changes = 0;
+    for (int32_t x = 1; x < W; ++x) row_changes += frame[y * W + x] != frame[y * W + x - 1];
+    plain_rows += row_changes == 0;
+    changes += row_changes;
+  }
+  EXPECT_LT(plain_rows, H * 2 / 5);
+  EXPECT_GE(changes, 2000);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 // over rooms, the camera behind the player, the border and the visibility.
 #include "view/frame_view.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/render_settings.h"
+#include "engine/screen_tiles.h"
 #include "engine/video.h"
 #include "view_fixture.h"
 
@@ -252,6 +256,52 @@ TEST_F(FrameView, TheBorderFramesAReducedWindow) {
   draw_view_border();
   EXPECT_TRUE(tiles_of(3250).empty());
   EXPECT_FALSE(tiles_of(1141).empty());
+}
+
+// Drawn for real: the frame stays the marker colour wherever nothing lands.
+TEST_F(FrameView, TheBorderStaysOffTheStatusBarAndTheBackgroundStartsUnderTheFragBar) {
+  constexpr uint8_t UNTOUCHED = 255;  // the transparent colour: no picture draws it
+  struct Case {
+    int32_t width, height, view_size, players;
+    ClipBox window;
+  };
+  // Windows whose last edge piece reaches past the frame's rectangle; the
+  // second row's frame is that of a game against another player.
+  const Case cases[] = {
+      {320, 200, 10, 1, {16, 10, 303, 161}},
+      {320, 200, 10, 2, {16, 12, 303, 150}},
+      {640, 480, 9, 1, {40, 30, 599, 395}},
+      {1600, 1200, 11, 5, {100, 110, 1499, 990}},
+  };
+  set_screen_calls({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    ASSERT_EQ(set_video_mode(1, c.width, c.height), 0);
+    game_settings.view_size = c.view_size;
+    game_settings.game_mode = 0;
+    start_player_chain(c.players);
+    set_view_window(c.window.x1, c.window.y1, c.window.x2, c.window.y2);
+    for (int32_t y = 0; y < frame_height; ++y) std::memset(frame_pixels + row_offset[y], UNTOUCHED, frame_width);
+    draw_view_border();
+    const int32_t bar = frame_height * 166 / 200;
+    const int32_t top = c.players < 2 ? 0 : frame_height / 25 * (c.players >= 5 ? 2 : 1);
+    int32_t on_bar = 0, on_frag_bar = 0;
+    for (int32_t x = 0; x < frame_width; ++x) {
+      for (int32_t y = bar; y < frame_height; ++y) on_bar += pixel(x, y) != UNTOUCHED;
+      for (int32_t y = 0; y < top; ++y) on_frag_bar += pixel(x, y) != UNTOUCHED;
+    }
+    EXPECT_EQ(on_bar, 0);
+    EXPECT_EQ(on_frag_bar, 0);
+    // The border's rectangle is drawn right up to its edges.
+    const int32_t x2 = std::min(c.window.x2 + 4, frame_width - 1), y2 = std::min(c.window.y2 + 4, bar - 1);
+    EXPECT_NE(pixel(x2, y2), UNTOUCHED);
+    // Left of the border, the background's first row is its picture's first row.
+    const int32_t left = c.window.x1 - 4;
+    const std::vector<uint8_t> laid(frame_pixels + row_offset[top], frame_pixels + row_offset[top] + left);
+    for (int32_t y = 0; y < frame_height; ++y) std::memset(frame_pixels + row_offset[y], UNTOUCHED, frame_width);
+    draw_screen_tile(0, 0, 65536, 0, 1141, 8, 0, 0xD8, 0, 0, frame_width - 1, 0);
+    EXPECT_EQ(laid, std::vector<uint8_t>(frame_pixels, frame_pixels + left));
+  }
 }
 
 TEST_F(FrameView, APausedGameOrADeadPlayerShowsTheTicksEnd) {

@@ -1,5 +1,6 @@
 // The overhead map as the engine draws it: its lines over the 3D view, or
 // over the textured map with nothing of the view left.
+#include "engine/geometry.h"
 #include "view_fixture.h"
 
 namespace {
@@ -42,6 +43,37 @@ TEST_F(MapPicture, LinesLieOverTheViewOrOverTheTexturedMap) {
   for (size_t i = 0; i < view.size(); ++i) different += view[i] != full[i];
   EXPECT_GT(different, static_cast<int32_t>(view.size()) / 2);  // the full map replaces it
   EXPECT_GT(count(full, MAP_WALL_COLOUR), 200);
+}
+
+// Walking the first level's hall, arch and armoury leaves all of them on the
+// map: the overlay pass marks each room the player stands in, with the open
+// rooms beside it, and the marks stay. Seen from the armoury, far out, the
+// walk's map has the hall's and the arch's walls besides the armoury's.
+TEST_F(MapPicture, RoomsWalkedThroughStayOnTheMap) {
+  struct Stop {
+    int32_t x, y;
+  };
+  const Stop hall{3072, 3072}, arch{6400, 3072}, armoury{8704, 3072};
+  auto stand = [](const Stop& at) {
+    PlayerState& p = players[0];
+    p.x = p.prev_x = at.x, p.y = p.prev_y = at.y;
+    find_sector_of_point(p.x, p.y, &p.current_sector);
+    sprites[p.sprite].x = p.x, sprites[p.sprite].y = p.y;
+  };
+  auto map_from_armoury = [&](const std::vector<Stop>& walk) {
+    load_sample_map("E1L1.MAP");
+    players[0].map_zoom = 96;
+    players[0].yaw = players[0].prev_yaw = 0;
+    for (const Stop& at : walk) {
+      stand(at);
+      frame_after(0);
+    }
+    stand(armoury);
+    return frame_after(2);
+  };
+  const int32_t walked = count(map_from_armoury({hall, arch, armoury}), MAP_WALL_COLOUR);
+  const int32_t dropped_in = count(map_from_armoury({armoury}), MAP_WALL_COLOUR);
+  EXPECT_GT(walked, dropped_in * 2);
 }
 
 }  // namespace

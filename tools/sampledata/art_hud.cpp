@@ -7,6 +7,7 @@
 
 #include "art_canvas.h"
 #include "art_items.h"
+#include "sample_layout.h"
 
 namespace sampledata::art {
 
@@ -14,27 +15,30 @@ namespace {
 
 constexpr int BAR_WIDTH = 320;
 constexpr int BAR_HEIGHT = 34;
-constexpr int BAR_TOP = 166;  // the bar's row on the 320 x 200 screen
+constexpr int BAR_TOP = layout::STATUS_BAR_TOP;  // the bar's row on the 320 x 200 screen
 
 // A field window of the bar in screen coordinates (inclusive), with its label.
 struct Field {
-  int x0, y0, x1, y1;
+  layout::Box box;
   std::string_view label;
 };
 
 // Where the numbers, the weapon list, the item box and the keys are drawn.
+// The weapon list's three columns reach from x 87 to 184 (its third column's
+// limits end 18 pixels right of its x, 166).
 constexpr Field FIELDS[] = {
-    {18, 181, 45, 195, "HEALTH"}, {50, 181, 77, 195, "ARMOR"}, {194, 181, 221, 195, "AMMO"},
-    {86, 177, 176, 197, ""},      {229, 177, 267, 198, "ITEM"}, {273, 180, 301, 196, "KEYS"},
+    {layout::BAR_HEALTH, "HEALTH"}, {layout::BAR_ARMOR, "ARMOR"}, {layout::BAR_AMMO, "AMMO"},
+    {layout::BAR_WEAPONS, ""},      {layout::BAR_ITEM, "ITEM"},   {layout::BAR_KEYS, "KEYS"},
 };
 
 void field_window(Canvas& c, const Field& f) {
-  int y0 = f.y0 - BAR_TOP, y1 = f.y1 - BAR_TOP;
-  c.panel(f.x0 - 1, y0 - 1, f.x1 + 1, y1 + 1, {Ramp::steel, 0.5}, 1, true);
-  c.fill_rect(f.x0, y0, f.x1 + 1, y1 + 1, {Ramp::grey, 0.08});
+  const layout::Box& b = f.box;
+  int y0 = b.y0 - BAR_TOP, y1 = b.y1 - BAR_TOP;
+  c.panel(b.x0 - 1, y0 - 1, b.x1 + 1, y1 + 1, {Ramp::steel, 0.5}, 1, true);
+  c.fill_rect(b.x0, y0, b.x1 + 1, y1 + 1, {Ramp::grey, 0.08});
   if (!f.label.empty()) {
     int w = static_cast<int>(f.label.size()) * 4 - 1;
-    c.small_text((f.x0 + f.x1) / 2 - w / 2 + 1, y0 - 7, f.label, {Ramp::yellow, 0.7});
+    c.small_text((b.x0 + b.x1) / 2 - w / 2 + 1, y0 - 7, f.label, {Ramp::yellow, 0.7});
   }
 }
 
@@ -50,8 +54,10 @@ ArtTile status_bar() {
   for (auto [x, y] : {std::pair{275, 182}, std::pair{288, 182}, std::pair{281, 189}}) {
     c.panel(x, y - BAR_TOP, x + 11, y - BAR_TOP + 5, {Ramp::grey, 0.16}, 1, true);
   }
-  // Weapon list columns.
-  for (int x : {131, 162}) c.fill_rect(x, 178 - BAR_TOP, x + 1, 197 - BAR_TOP, {Ramp::steel, 0.3});
+  // Weapon list columns: between one column's limits and the next one's labels.
+  for (int x : layout::WEAPON_COLUMN_RULES) {
+    c.fill_rect(x, layout::WEAPON_RULE_TOP - BAR_TOP, x + 1, layout::WEAPON_RULE_BOTTOM + 1 - BAR_TOP, {Ramp::steel, 0.3});
+  }
   return c.finish(false);
 }
 

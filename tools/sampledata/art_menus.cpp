@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "art_canvas.h"
+#include "sample_layout.h"
 
 namespace sampledata::art {
 
@@ -14,32 +15,34 @@ namespace {
 constexpr int SCREEN_W = 320;
 constexpr int SCREEN_H = 200;
 
-// The panel: a dark plate with diagonal brushing and an inset frame where
-// the page's rows stand. Pages darken it (shade 16), so it is drawn light.
-// The inset reaches from below the title bar to above the footer and across
-// all that the pages write: labels from x 16, lines 288 wide about the
-// middle, the scroll marks at x 300 and 304.
+// The panel: a thin steel rim round a blue plate with faint scan lines. Every
+// page stands on the plate: the options page's title bar from row 2, its
+// sliders to x 314, the save picture's frame from x 16. Pages darken it
+// (shade 16), so it is drawn light.
 ArtTile menu_panel() {
   Canvas c(SCREEN_W, SCREEN_H);
+  const layout::Box& plate = layout::MENU_PLATE;
   for (int y = 0; y < SCREEN_H; ++y) {
     for (int x = 0; x < SCREEN_W; ++x) {
       double stripe = ((x + y) / 6) % 2 ? 0.03 : 0;
       c.set(x, y, Ramp::steel, 0.5 + stripe + 0.06 * smooth_noise(x, y, 16, 20, 13, 401));
     }
   }
-  c.panel(0, 0, SCREEN_W - 1, SCREEN_H - 1, {Ramp::steel, 0.5}, 3);
-  c.panel(8, 34, SCREEN_W - 9, SCREEN_H - 19, {Ramp::blue, 0.3}, 2, true);
-  for (int y = 36; y < SCREEN_H - 21; y += 4) c.fill_rect(10, y, SCREEN_W - 10, y + 1, {Ramp::blue, 0.26});
-  for (auto [x, y] : {std::pair{10, 10}, std::pair{309, 10}, std::pair{10, 189}, std::pair{309, 189}}) {
-    c.fill_ellipse(x + 0.5, y + 0.5, 3, 3, {Ramp::steel, 0.65}, Shading::ball);
+  c.panel(0, 0, SCREEN_W - 1, SCREEN_H - 1, {Ramp::steel, 0.5}, 1);
+  c.panel(plate.x0, plate.y0, plate.x1, plate.y1, {Ramp::blue, 0.3}, 1, true);
+  for (int y = plate.y0 + 3; y < plate.y1 - 1; y += 4) {
+    c.fill_rect(plate.x0 + 2, y, plate.x1 - 1, y + 1, {Ramp::blue, 0.26});
   }
   return c.finish(false);
 }
 
+// The title bar: 16 rows, so that centred on row 10 (the options page) it
+// stays on the plate and clear of the first row's letters from row 19, and
+// centred on row 19 it holds the title drawn from row 12.
 ArtTile title_bar() {
-  Canvas c(240, 26);
-  c.fill_polygon({{12, 0}, {228, 0}, {240, 13}, {228, 26}, {12, 26}, {0, 13}}, {Ramp::blue, 0.45}, Shading::rod_x);
-  c.fill_polygon({{16, 4}, {224, 4}, {233, 13}, {224, 22}, {16, 22}, {7, 13}}, {Ramp::blue, 0.3});
+  Canvas c(240, 16);
+  c.fill_polygon({{10, 0}, {230, 0}, {240, 8}, {230, 16}, {10, 16}, {0, 8}}, {Ramp::steel, 0.62}, Shading::rod_x);
+  c.fill_polygon({{13, 2}, {227, 2}, {233, 8}, {227, 14}, {13, 14}, {7, 8}}, {Ramp::blue, 0.42});
   c.outline(0.12);
   return c.finish(false);
 }
@@ -95,11 +98,18 @@ ArtTile save_slot() {
   return t;
 }
 
-// A strip of the preview frame, drawn turned around the picture.
-ArtTile preview_strip(int length) {
-  Canvas c(5, length);
-  c.panel(0, 0, 4, length - 1, {Ramp::steel, 0.62}, 1);
-  return c.finish(false);
+// A strip of the preview frame, drawn turned around the picture. Its centre
+// offsets put it just outside the picture from where the pages place it: the
+// sides (22, 97) and (180, 97) turned half round, the long strips (99, 50)
+// and (103, 144) turned a quarter either way; a picture point (u, v) of a
+// strip turned by a quarter lands at (x - (v - cy), y + (u - cx)), where
+// (cx, cy) is the strip's centre with its offsets.
+ArtTile preview_strip(int length, int offset_x, int offset_y) {
+  Canvas c(layout::PREVIEW_FRAME_WIDTH, length);
+  c.panel(0, 0, layout::PREVIEW_FRAME_WIDTH - 1, length - 1, {Ramp::steel, 0.62}, 1);
+  ArtTile t = c.finish(false);
+  t.anim = centre_offset(offset_x, offset_y);
+  return t;
 }
 
 // The background around a small view: worn plates, seamless in 128.
@@ -150,8 +160,10 @@ void draw_menus(ArtBook& book) {
   book.put(2489, slider_bar());
   book.put(2490, slider_knob());
   book.put(2495, save_slot());
-  book.put(2494, preview_strip(164));
-  book.put(2496, preview_strip(104));
+  // The long strips span the picture's 160 columns; the sides its 100 rows
+  // and both strips' 5.
+  book.put(2494, preview_strip(160, 6, 2));
+  book.put(2496, preview_strip(110, 4, 0));
   book.put(1141, border_background());
   book.put(3250, border_edge());
   book.put(3251, border_corner());

@@ -1,6 +1,7 @@
 #pragma once
-// The sample game's cut-scenes: short original animations of shapes over
-// bands, one for every cut-scene the game plays.
+// The sample game's cut-scenes, one for every cut-scene the game plays: the
+// logo is a picture of the game's name coming down over a harbour at night,
+// the others short original animations of shapes over bands.
 #include <cstdint>
 #include <vector>
 
