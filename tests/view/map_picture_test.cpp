@@ -76,4 +76,17 @@ TEST_F(MapPicture, RoomsWalkedThroughStayOnTheMap) {
   EXPECT_GT(walked, dropped_in * 2);
 }
 
+// The lines over the view stand out: the sample levels' views hardly draw
+// with their colour (the art never does; a tinted shade may land on it), so
+// the lines are not lost in the walls.
+TEST_F(MapPicture, TheSampleLevelsViewsHardlyDrawWithTheLinesColour) {
+  for (const char* level : {"E1L1.MAP", "E1L2.MAP", "E1L3.MAP"}) {
+    load_sample_map(level);
+    players[0].map_zoom = 512;
+    const std::vector<uint8_t> view = frame_after(0), over_view = frame_after(1);
+    EXPECT_LT(count(view, MAP_WALL_COLOUR), 64) << level;
+    EXPECT_GT(count(over_view, MAP_WALL_COLOUR), 200) << level;
+  }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "art_core.h"
+#include "engine_data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,9 @@ void put_u32(std::vector<uint8_t>& out, uint32_t v) {
 
 uint8_t ramp_colour(Ramp ramp, int step) {
   int last = ramp == Ramp::fire ? RAMP_STEPS - 2 : RAMP_STEPS - 1;
-  return static_cast<uint8_t>(static_cast<int>(ramp) * RAMP_STEPS + std::clamp(step, 0, last));
+  int index = static_cast<int>(ramp) * RAMP_STEPS + std::clamp(step, 0, last);
+  // The map's line colour sits in the stone ramp: its neighbour stands in.
+  return static_cast<uint8_t>(index == MAP_LINE_INDEX ? index + 1 : index);
 }
 
 int ramp_step(Ramp ramp, double level) {

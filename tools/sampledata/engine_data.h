@@ -10,6 +10,10 @@ namespace sampledata {
 
 // 256 x (red, green, blue), 6-bit components.
 std::array<uint8_t, 768> sample_palette();
+// The overhead map draws its walls in this palette index over the view: the
+// sample palette gives it a bright colour of its own, and the stone ramp whose
+// ninth step it would be skips it, so the lines stand out from the walls.
+inline constexpr int MAP_LINE_INDEX = 24;
 // Loads the sample palette into the engine's nearest-colour search.
 void use_sample_palette();
 // The sample palette's nearest colour of a 6-bit colour (rounded, clamped).

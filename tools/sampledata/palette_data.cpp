@@ -78,6 +78,9 @@ std::array<uint8_t, 768> sample_palette() {
       palette[3 * i + 2] = component(c.b);
     }
   }
+  palette[3 * MAP_LINE_INDEX] = 63;
+  palette[3 * MAP_LINE_INDEX + 1] = 30;
+  palette[3 * MAP_LINE_INDEX + 2] = 63;
   return palette;
 }
 
