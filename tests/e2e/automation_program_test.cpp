@@ -51,15 +51,19 @@ size_t count_of(const std::string& log, const std::string& text) {
 }  // namespace
 
 // The entries are due from the program's start, whenever it gets to them: a
-// slow start plays them late, but in order, once, and never early.
+// slow start plays them late, but in order, once, and never early. The entry
+// due before the one it follows is X, a key without a use: Escape held while
+// the program starts would end it, sooner or later as its start is slow.
 TEST(AutomationProgram, TheKeyScriptPlaysOnTimeAndOnce) {
   testsupport::TempDir work;
   e2e::KeyFeed keys(work.file("keys"));
-  AutomatedRun run("100:1c,50:01,200:3b,300:3b-,400:zz,700:3b", keys.env());
-  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: off"); }, 120s)) << run.log();
+  AutomatedRun run("100:1c,50:2d,200:3b,300:3b-,400:zz,700:3b", keys.env());
+  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: off") || run.program->wait_exit(0ms); }, 120s))
+      << run.log();
+  ASSERT_TRUE(run.logged("key sheet: off")) << "the program ended first\n" << run.log();
   // The script is spent: nothing more may follow. The hook plays the script
   // before the feed, so once the note is logged the script had its turn
-  // again (unless Escape, still held, ended the game first).
+  // again.
   keys.note("script spent");
   std::optional<int> exit;
   ASSERT_TRUE(e2e::wait_until(
