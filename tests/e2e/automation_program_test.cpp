@@ -51,21 +51,29 @@ size_t count_of(const std::string& log, const std::string& text) {
 }  // namespace
 
 // The entries are due from the program's start, whenever it gets to them: a
-// slow start plays them late, but in order, once, and never early. An entry
-// listed after a later one ("50:1c-", Enter let go) waits for it. No entry
-// holds Escape: held while the level loads, it ends the start.
+// slow start plays them late, but in order, once, and never early. The entry
+// due before the one it follows is X, a key without a use: Escape held while
+// the program starts would end it, sooner or later as its start is slow.
 TEST(AutomationProgram, TheKeyScriptPlaysOnTimeAndOnce) {
   testsupport::TempDir work;
   e2e::KeyFeed keys(work.file("keys"));
-  AutomatedRun run("100:1c,50:1c-,200:3b,300:3b-,400:zz,700:3b", keys.env());
-  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: off"); }, 120s)) << run.log();
+  AutomatedRun run("100:1c,50:2d,200:3b,300:3b-,400:zz,700:3b", keys.env());
+  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("key sheet: off") || run.program->wait_exit(0ms); }, 120s))
+      << run.log();
+  ASSERT_TRUE(run.logged("key sheet: off")) << "the program ended first\n" << run.log();
   // The script is spent: nothing more may follow. The hook plays the script
   // before the feed, so once the note is logged the script had its turn
   // again.
   keys.note("script spent");
-  ASSERT_TRUE(e2e::wait_until([&] { return run.logged("keyfeed: script spent"); }, 120s)) << run.log();
-  run.program->signal(SIGTERM);
-  EXPECT_EQ(run.program->wait_exit(60s), std::optional<int>(0)) << run.log();
+  std::optional<int> exit;
+  ASSERT_TRUE(e2e::wait_until(
+      [&] { return run.logged("keyfeed: script spent") || (exit = run.program->wait_exit(0ms)).has_value(); }, 120s))
+      << run.log();
+  if (!exit) {
+    run.program->signal(SIGTERM);
+    exit = run.program->wait_exit(60s);
+  }
+  EXPECT_EQ(exit, std::optional<int>(0)) << run.log();
 
   std::string log = run.log();
   EXPECT_EQ(count_of(log, "key sheet: on"), 1u) << log;

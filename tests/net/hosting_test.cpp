@@ -268,11 +268,10 @@ TEST(Joining, ThroughTheLobbyIntoTheGameAgainstAHandMadeHost) {
   ASSERT_TRUE(ack);
   EXPECT_EQ(read_ack(ack->body), 1u);
 
-  // Keep it talking for the one-second statistics line.
-  for (int i = 0; i < 12; ++i) {
-    std::this_thread::sleep_for(100ms);
-    ASSERT_FALSE(host.send_to(request->from, build_ack(0)));
-  }
+  // Keep it talking until the one-second statistics line comes.
+  const std::string stats = "net Game me2 total3 inbox0 [idx0 next1 unacked0 expect2 ooo0 rtt";
+  EXPECT_TRUE(wait_until(
+      [&] { return !host.send_to(request->from, build_ack(0)) && log.count_so_far(stats) >= 1; }, 60s, 100ms));
   ASSERT_FALSE(host.send_to(request->from, build_close(CloseReason::window_closed)));
   ASSERT_TRUE(wait_until([&] { return net_receive_packet(&sender, buffer) == 1; }));
   EXPECT_EQ(buffer[0], QUIT_MESSAGE);

@@ -8,6 +8,7 @@
 
 #include "fake_servers.h"
 #include "private_network.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -61,7 +62,9 @@ TEST(NatPmp, GatewaysThatAcceptRefuseOrStaySilent) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(natpmp_map_port({127, 0, 0, 1}, 23513, 14400), c.want) << c.what;
     auto took = std::chrono::steady_clock::now() - start;
-    std::this_thread::sleep_for(50ms);
+    // The client has sent all it sends; the gateway's thread may still be
+    // reading it.
+    testsupport::wait_until([&] { return gateway.received() >= c.requests; }, 10s);
     EXPECT_EQ(gateway.received(), c.requests) << c.what;
     if (c.requests == 3) {
       EXPECT_GE(took, 700ms);

@@ -291,15 +291,27 @@ TEST_F(Packet, WaitingNoticeWhileFramesGoOnButNoTickRuns) {
 
 TEST_F(Packet, IdleCallsAreSpacedOut) {
   (void)milliseconds_since_start();  // start-up sets the start instant
-  std::this_thread::sleep_for(15ms);
   int16_t sender;
   uint8_t buffer[MAX_GAME_MESSAGE];
-  (void)net_receive_packet(&sender, buffer);
-  (void)net_receive_packet(&sender, buffer);
-  EXPECT_EQ(Seen::idles, 1);
+  // Two calls within the spacing idle once. A busy machine may stop the test
+  // between them for longer than that: such a pair proves nothing and is
+  // tried again.
+  bool close_pair = false;
+  for (int attempt = 0; attempt < 100 && !close_pair; ++attempt) {
+    std::this_thread::sleep_for(15ms);
+    const int before = Seen::idles;
+    const uint64_t from = milliseconds_since_start();
+    (void)net_receive_packet(&sender, buffer);
+    (void)net_receive_packet(&sender, buffer);
+    close_pair = milliseconds_since_start() - from < 10;
+    EXPECT_GE(Seen::idles - before, 1) << "attempt " << attempt;
+    if (close_pair) EXPECT_EQ(Seen::idles - before, 1) << "attempt " << attempt;
+  }
+  ASSERT_TRUE(close_pair);
+  const int before = Seen::idles;
   std::this_thread::sleep_for(15ms);
   (void)net_receive_packet(&sender, buffer);
-  EXPECT_EQ(Seen::idles, 2);
+  EXPECT_EQ(Seen::idles - before, 1);
 }
 
 TEST_F(Packet, LauncherAndOverlayViews) {

@@ -10,6 +10,7 @@
 #include "fake_servers.h"
 #include "net_fixture.h"
 #include "private_network.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -96,7 +97,9 @@ TEST(PublicAddress, StunAnswersAreReadAsTheyCome) {
     });
     ASSERT_TRUE(server.ok());
     EXPECT_EQ(stun_public_address({"127.0.0.1:3478"}), c.want) << c.what;
-    std::this_thread::sleep_for(30ms);
+    // The client has sent all it sends; the server's thread may still be
+    // reading it.
+    testsupport::wait_until([&] { return server.received() >= c.requests; }, 10s);
     EXPECT_EQ(server.received(), c.requests) << c.what;
   }
 }

@@ -20,8 +20,17 @@ using namespace soundtest;
 
 const std::string SYSTEM_SOUNDFONT = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-const Bytes SONG = sample_member("LANTERN.MID");
-const Bytes BANK = sample_member("TLMTIMBR.TMB");
+// Read on first use: every test of this executable runs in a process of its
+// own, and most of them are in other files and need neither member.
+const Bytes& song_member() {
+  static const Bytes song = sample_member("LANTERN.MID");
+  return song;
+}
+
+const Bytes& bank_member() {
+  static const Bytes bank = sample_member("TLMTIMBR.TMB");
+  return bank;
+}
 
 enum class Engine { None, Fm, SoundFont, Other };
 
@@ -30,7 +39,7 @@ class SongStart : public AudioOff {
   void SetUp() override {
     AudioOff::SetUp();
     cwd.emplace(dir.path());
-    mixer_take_timbres(BANK.data(), BANK.size());
+    mixer_take_timbres(bank_member().data(), bank_member().size());
   }
   void TearDown() override {
     clear_timbre_bank_for_tests();
@@ -44,7 +53,7 @@ class SongStart : public AudioOff {
     start_log = testing::internal::GetCapturedStderr();
   }
   void style(const std::string& line) { testsupport::write_text(dir.file("TOLMAR.CFG"), "[Sound Setup]\n" + line + "\n"); }
-  int32_t begin(const Bytes& song = SONG, int32_t loop = 1) { return mixer_begin_song(song.data(), song.size(), loop); }
+  int32_t begin(const Bytes& song = song_member(), int32_t loop = 1) { return mixer_begin_song(song.data(), song.size(), loop); }
   AudioMixer& mixer() { return *active_mixer(); }
   MusicSource* source() { return mixer().music.source.get(); }
   Engine engine() {
@@ -104,7 +113,7 @@ TEST_F(SongStart, RefusedSongsLeaveTheMusicPlaying) {
   start_audio(false);
   ASSERT_EQ(begin(), 0);
   MusicSource* playing = source();
-  Bytes not_midi = SONG;
+  Bytes not_midi = song_member();
   not_midi[3] = 'X';
   Bytes too_long = smf(96, {track({note_on(0, 0, 60)})});
   too_long[18] = 0x10;  // the track claims 256 MiB
