@@ -95,12 +95,26 @@ def wait_listening(ns, kind, port, limit=60):
     raise AssertionError(f"nothing listens on {port} in {ns.name}")
 
 
+def wait_running(ns, interface, limit=60):
+    """Waits until the interface is running (its carrier seen): the kernel
+    marks a new link's carrier some time after both ends are up, and the
+    program passes over an interface that is not running yet."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        if "state UP" in run_in(ns, "ip", "-o", "link", "show", "dev", interface):
+            return
+        time.sleep(0.05)
+    raise AssertionError(f"{interface} in {ns.name} never came up")
+
+
 def pair(a, a_if, a_addr, b, b_if, b_addr):
     ip("-n", a.name, "link", "add", a_if, "type", "veth", "peer", "name", b_if, "netns", b.name)
     ip("-n", a.name, "addr", "add", a_addr + "/24", "dev", a_if)
     ip("-n", b.name, "addr", "add", b_addr + "/24", "dev", b_if)
     ip("-n", a.name, "link", "set", a_if, "up")
     ip("-n", b.name, "link", "set", b_if, "up")
+    wait_running(a, a_if)
+    wait_running(b, b_if)
 
 
 class HomeNetwork:
