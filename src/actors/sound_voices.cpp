@@ -157,6 +157,12 @@ int32_t play_ambience_sound(int32_t sound, int16_t sprite) {
   return count_and_hear(sound, sprite, s.x, s.y, s.z, SoundKind::ambience);
 }
 
+int32_t play_uncounted_sprite_sound(int32_t sound, int16_t sprite) {
+  if (!is_sound(sound) || !sprite_slot(sprite)) return -1;
+  const SpriteRecord& s = sprites[sprite];
+  return hear(sound, sprite, s.x, s.y, s.z, SoundKind::effect);
+}
+
 int32_t play_global_sound(int32_t sound) {
   return HEARING.start_global_voice ? HEARING.start_global_voice(sound) : -1;
 }

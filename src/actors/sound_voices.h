@@ -82,6 +82,11 @@ int32_t play_sprite_sound(int32_t sound, int16_t sprite);
 // play_sprite_sound for the level's ambience, as the ambient sprites start
 // it: counted alike, heard only while the listener's ambience switch is on.
 int32_t play_ambience_sound(int32_t sound, int16_t sprite);
+// A sound at the sprite's position that this machine alone chooses to play
+// (what its own view hears): heard, never counted, so that the game's count
+// of voices stays the same on every machine of a network game. -1 for a
+// number that is no sound or a sprite that is no sprite slot.
+int32_t play_uncounted_sprite_sound(int32_t sound, int16_t sprite);
 // A sound at a fixed level, neither placed nor counted: what the hearing answers.
 int32_t play_global_sound(int32_t sound);
 // play_global_sound for the level's ambience.

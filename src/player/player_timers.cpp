@@ -49,13 +49,20 @@ bool heard_here(int16_t player) {
   return player == viewed_player || game_settings.game_mode == GAME_MODE_COOPERATIVE;
 }
 
+// A sound of the player that a machine plays for the view it shows: which
+// player that is, and its clock, are the machine's own, so the voice is
+// heard but not counted among the game's voices.
+void play_heard_here(int32_t sound, int16_t player) {
+  if (heard_here(player)) play_uncounted_sprite_sound(sound, players[player].sprite);
+}
+
 void count_down_steroids(int16_t player) {
   PlayerState& p = players[player];
   if (p.steroids_charge <= 0 || p.steroids_charge >= STEROIDS_FULL) return;
   p.steroids_charge -= 1;
   if (p.steroids_charge == 0) select_first_charged(p, {ITEM_MEDKIT, ITEM_HOLOGRAM, ITEM_JETPACK, ITEM_NIGHT_VISION,
                                                        ITEM_SCUBA, ITEM_BOOTS});
-  if ((p.steroids_charge & 7) == 0 && heard_here(player)) play_at_player(SOUND_STEROIDS_TICK, p);
+  if ((p.steroids_charge & 7) == 0) play_heard_here(SOUND_STEROIDS_TICK, player);
 }
 
 void count_down_items(int16_t player) {
@@ -144,8 +151,8 @@ bool run_knuckles(int16_t player) {
   if (p.knuckle_count == KNUCKLE_SOUND_FRAME && game_clock.load(std::memory_order_relaxed) > KNUCKLE_QUIET_CLOCK &&
       heard_here(player)) {
     // Only a sound is chosen: the display generator, never the simulation's.
-    play_at_player(SOUND_KNUCKLE_REMARKS[display_random() & 1], p);
-    play_at_player(SOUND_KNUCKLES, p);
+    play_heard_here(SOUND_KNUCKLE_REMARKS[display_random() & 1], player);
+    play_heard_here(SOUND_KNUCKLES, player);
   }
   if (p.knuckle_count == KNUCKLE_LAST_FRAME || (tick_buttons(player) & BUTTON_FIRE)) p.knuckle_count = 0;
   return true;
@@ -187,7 +194,7 @@ bool tick_player_timers(int16_t player) {
     p.toilet_timer -= 1;
     if (p.toilet_timer == TOILET_FLUSH) {
       play_at_player(SOUND_TOILET, p);
-      if (heard_here(player)) play_at_player(SOUND_TOILET_SPEECH, p);
+      play_heard_here(SOUND_TOILET_SPEECH, player);
     } else if (p.toilet_timer == TOILET_DONE) {
       p.weapon_holstered = 0;
       p.weapon_raise = 10;

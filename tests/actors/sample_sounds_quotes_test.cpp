@@ -48,8 +48,10 @@ struct Routine {
 
 const std::vector<Routine> SOUND_ROUTINES = {
     {"play_sprite_sound", 0}, {"play_global_sound", 0}, {"play_positional_sound", 0},
+    {"play_uncounted_sprite_sound", 0},
     // The player's and the sector module's own ways to the same.
-    {"sound_at", 0}, {"play_at", 0}, {"play_at_player", 0}, {"play_once_at_player", 0}, {"play_at_switch", 0},
+    {"sound_at", 0}, {"play_at", 0}, {"play_at_player", 0}, {"play_heard_here", 0}, {"play_once_at_player", 0},
+    {"play_at_switch", 0},
 };
 const std::vector<Routine> QUOTE_ROUTINES = {
     {"show_player_quote", 1},
@@ -83,6 +85,7 @@ const std::vector<Explained> EXPLAINED = {
     {"hit_walls.cpp", "sound", Meaning::forwarded},
     {"sector_anims.cpp", "sound", Meaning::forwarded},
     {"switches.cpp", "sound", Meaning::forwarded},
+    {"player_timers.cpp", "sound", Meaning::forwarded},
     // The wrapper, and a sector whose tag names the sound.
     {"sector_use.cpp", "sound", Meaning::forwarded},
     {"script_actions.cpp", "low32(v[0])", Meaning::data},

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,10 +28,11 @@ struct SimulationOutput {
 };
 
 SimulationOutput simulate(const char* program, int ticks, const char* stage = "TPHASES.MAP PHASES.CON",
-                          const std::string& inputs = "") {
+                          const std::string& inputs = "", const std::string& switches = "") {
   std::string out;
   std::string command = std::string(program) + " " TOLMAR_SAMPLE_DIR "/TOLMAR.GRP " + stage + " " +
-                        std::to_string(ticks) + (inputs.empty() ? "" : " " + inputs);
+                        std::to_string(ticks) + (inputs.empty() ? "" : " " + inputs) +
+                        (switches.empty() ? "" : " -- " + switches);
   EXPECT_EQ(testsupport::run_command(command, &out), 0) << out;
   SimulationOutput run;
   std::istringstream lines(out);
@@ -229,6 +231,26 @@ TEST(Simulate, FourPlayersWithComputerPlayersLogTheSameStatesInEveryBuild) {
   EXPECT_EQ(testsupport::run_command(std::string(TOLMAR_SIMULATE_O2) + " " TOLMAR_SAMPLE_DIR
                                      "/TOLMAR.GRP E1L1.MAP GAME.CON 5 -- /q0 2>&1", &out), 2)
       << "a switch the game refuses ends the run";
+}
+
+// A choice the game's switches make reaches the level as it is entered:
+// "/m" takes the first level's creatures away and leaves every other actor
+// and standing object.
+TEST(Simulate, TheGamesSwitchesChooseWhatTheLevelHolds) {
+  auto census = [](const std::string& switches) {
+    std::vector<std::string> actors = simulate(TOLMAR_SIMULATE_O2, 1, "E1L1.MAP GAME.CON", "", switches).actors;
+    std::sort(actors.begin(), actors.end());
+    return actors;
+  };
+  std::vector<std::string> plain = census("");
+  std::vector<std::string> without = census("/m");
+  std::vector<std::string> gone;
+  std::set_difference(plain.begin(), plain.end(), without.begin(), without.end(), std::back_inserter(gone));
+  EXPECT_FALSE(gone.empty()) << "the level's creatures stayed";
+  EXPECT_TRUE(std::includes(plain.begin(), plain.end(), without.begin(), without.end()))
+      << "\"/m\" changed more than the creatures";
+  EXPECT_EQ(simulate(TOLMAR_SIMULATE_O2, 1, "E1L1.MAP GAME.CON", "", "/m").standing,
+            simulate(TOLMAR_SIMULATE_O2, 1, "E1L1.MAP GAME.CON").standing);
 }
 
 TEST(Simulate, RefusesWhatItCannotLoad) {

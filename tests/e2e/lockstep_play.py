@@ -51,8 +51,11 @@ from netns_play import SCRIPT as RELAY_SCRIPT, GAME_PORT, Namespace, expect, rel
 SUPPRESSIONS = os.path.join(HERE, "lsan.supp")
 TICK_LINE = re.compile(r"^\d+ [0-9a-f]{16}$")
 # Ticks past the compared ones: the first instance to reach its limit ends
-# the game for all, and the others may still be a few ticks behind it.
-MARGIN = 300
+# the game for all, and the others may still be behind it. A machine samples
+# its own records at most 40 ticks past the ticks it has run, and the first
+# ran its last tick with every machine's record of it, so none is more than
+# 40 ticks behind.
+MARGIN = 100
 # The path of the impaired scenarios: a fifth lost, the rest delayed by
 # 30 ms but for a tenth, which goes at once and overtakes.
 LOSS = 0.2

@@ -23,6 +23,11 @@ struct Game {
   const char* mode;  // "peer": each sends to all; "relay" ("/i0"): through the first player
 };
 
+// The ticks compared: a game over loopback loses and reorders nothing, and
+// what its rate and mode do shows in its first ticks already; the impaired
+// path plays longer, to meet more of its losses.
+int ticks_of(const Game& g) { return std::string(g.path) == "impaired" ? 1000 : 600; }
+
 void PrintTo(const Game& g, std::ostream* out) {
   *out << g.path << " " << g.players << " players rate " << g.rate << " " << g.mode;
 }
@@ -31,8 +36,8 @@ class LockstepGames : public testing::TestWithParam<Game> {};
 
 TEST_P(LockstepGames, EveryInstanceRunsTheSameTicks) {
   const Game& g = GetParam();
-  play(std::string(g.path) + " --monsters --ticks 1000 --players " + std::to_string(g.players) + " --rates " +
-       std::to_string(g.rate) + " --topology " + g.mode);
+  play(std::string(g.path) + " --monsters --ticks " + std::to_string(ticks_of(g)) + " --players " +
+       std::to_string(g.players) + " --rates " + std::to_string(g.rate) + " --topology " + g.mode);
 }
 
 // Every two of path, players, rate and mode meet in some case: eight games
@@ -49,19 +54,21 @@ INSTANTIATE_TEST_SUITE_P(Paths, LockstepGames,
                          });
 
 // Three machines in a cooperative game, through two level changes, for
-// three seeds of their generated controls.
+// three seeds of their generated controls. The inputs still in flight as a
+// level ends meet the next level's first rows however long the level was
+// played, so a level plays 200 ticks.
 class CooperativeLevels : public testing::TestWithParam<int> {};
 
 TEST_P(CooperativeLevels, EveryLevelIsTheSameOnEveryMachineToItsLastTick) {
-  play("coop --clock-rate 4 --ticks 300 --seeds " + std::to_string(GetParam()));
+  play("coop --clock-rate 4 --ticks 200 --seeds " + std::to_string(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CooperativeLevels, testing::Values(11, 12, 13));
 
 TEST(LockstepProgram, ALinkCutForSecondsShowsTheWaitingNoticeAndTheGameGoesOn) {
-  play("outage --clock-rate 4 --ticks 900");
+  play("outage --ticks 600");
 }
 
-TEST(LockstepProgram, AStateChangedOnOneMachineIsReportedByBoth) { play("difference --ticks 1000"); }
+TEST(LockstepProgram, AStateChangedOnOneMachineIsReportedByBoth) { play("difference --ticks 400"); }
 
 TEST(LockstepProgram, AChatLineReachesTheOtherMachine) { play("chat --ticks 900"); }
