@@ -107,10 +107,13 @@ TEST(Relaunch, StartsTheProgramWithExactlyWhatItIsGiven) {
   std::string report = dir.file("report");
   std::string script =
       "import os,sys\n"
+      // Looked at before this process opens files of its own, which may
+      // take the same number.
+      "s='inherited' if os.path.exists('/proc/self/fd/'+os.environ['MARKER']) else 'clean'\n"
       "r=os.environ['REPORT']\n"
       "open(r+'.cmd','wb').write(open('/proc/self/cmdline','rb').read())\n"
       "open(r+'.env','wb').write(open('/proc/self/environ','rb').read())\n"
-      "open(r+'.fd','w').write('inherited' if os.path.exists('/proc/self/fd/'+os.environ['MARKER']) else 'clean')\n"
+      "open(r+'.fd','w').write(s)\n"
       "os.rename(r+'.fd',r)\n";
   RelaunchCommand command{python,
                           {"-c", script, " --x", "$(touch pwned); \"q\""},
