@@ -90,38 +90,38 @@ class Placed:
                     yield x, y, self.row[self.pixels[tx * self.height + ty]]
 
 
-def check_bare(screen, tiles, shades, spec):
-    parts = spec.split(':')
+def check_bare(screen, tiles, shades, rule):
+    parts = rule.split(':')
     tile = Placed(tiles, shades, parts)
     allowed = [parse_rect(r) for r in parts[3:]]
     failed = [(x, y) for x, y, colour in tile.units()
               if not any(inside(r, x, y) for r in allowed) and screen.unit(x, y) != colour]
-    return report('bare:' + spec, failed)
+    return report('bare:' + rule, failed)
 
 
-def check_covered(screen, tiles, shades, spec):
-    parts = spec.split(':')
+def check_covered(screen, tiles, shades, rule):
+    parts = rule.split(':')
     tile = Placed(tiles, shades, parts)
     area, *holes = [parse_rect(r) for r in parts[3:]]
     failed = [(x, y) for x, y, colour in tile.units()
               if inside(area, x, y) and not any(inside(r, x, y) for r in holes) and screen.unit(x, y) == colour]
-    return report('covered:' + spec, failed)
+    return report('covered:' + rule, failed)
 
 
-def check_plain(tiles, shades, spec):
-    parts = spec.split(':')
+def check_plain(tiles, shades, rule):
+    parts = rule.split(':')
     tile = Placed(tiles, shades, parts)
     area, *holes = [parse_rect(r) for r in parts[3:]]
     units = [(x, y, colour) for x, y, colour in tile.units()
              if inside(area, x, y) and not any(inside(r, x, y) for r in holes)]
     if not units:
-        return 'plain:' + spec + ': the tile does not reach the area'
+        return 'plain:' + rule + ': the tile does not reach the area'
     first = units[0][2]
-    return report('plain:' + spec, [(x, y) for x, y, colour in units if colour != first])
+    return report('plain:' + rule, [(x, y) for x, y, colour in units if colour != first])
 
 
-def check_fill(screen, shades, spec, wanted):
-    index, shade, *rects = spec.split(':')
+def check_fill(screen, shades, rule, wanted):
+    index, shade, *rects = rule.split(':')
     colour = shade_row(shades, int(shade))[int(index)]
     area, *others = [parse_rect(r) for r in rects]
     failed = []
@@ -131,7 +131,7 @@ def check_fill(screen, shades, spec, wanted):
                 continue
             if (screen.unit(x, y) == colour) != wanted:
                 failed.append((x, y))
-    return report(('fill:' if wanted else 'none:') + spec, failed)
+    return report(('fill:' if wanted else 'none:') + rule, failed)
 
 
 def main():
@@ -142,15 +142,15 @@ def main():
     screen = Screen(pcx)
     faults = []
     for check in sys.argv[3:]:
-        kind, _, spec = check.partition(':')
+        kind, _, rule = check.partition(':')
         if kind == 'bare':
-            faults.append(check_bare(screen, tiles, shades, spec))
+            faults.append(check_bare(screen, tiles, shades, rule))
         elif kind == 'plain':
-            faults.append(check_plain(tiles, shades, spec))
+            faults.append(check_plain(tiles, shades, rule))
         elif kind == 'covered':
-            faults.append(check_covered(screen, tiles, shades, spec))
+            faults.append(check_covered(screen, tiles, shades, rule))
         elif kind in ('fill', 'none'):
-            faults.append(check_fill(screen, shades, spec, kind == 'fill'))
+            faults.append(check_fill(screen, shades, rule, kind == 'fill'))
         else:
             sys.exit('unknown check: ' + check)
     faults = [f for f in faults if f]
